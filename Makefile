@@ -1,0 +1,42 @@
+# The two commands of the README: `make test` and `make demo`.
+JOBS   ?= $(shell nproc)
+ASAN   := build/asan
+FUZZ   := build/fuzz
+REL    := build/release
+FUZZ_SECONDS ?= 20
+
+export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS  := suppressions=$(CURDIR)/tools/setup/lsan.supp:print_suppressions=0
+
+.PHONY: setup test build fuzz demo bench clean
+
+setup:
+	@bash tools/setup/install-deps.sh
+
+build: setup
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON
+	cmake --build $(ASAN) -j $(JOBS)
+
+fuzz: setup
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON \
+	      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ) -j $(JOBS) --target qz_fuzzers
+	bash tools/setup/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
+
+# Fuzz first, so the test runner's summary closes the output.
+test: build fuzz
+	cd $(ASAN) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+demo: setup
+	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(REL) -j $(JOBS)
+	bash tools/demo/run-demo.sh $(REL)
+
+bench: setup
+	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(REL) -j $(JOBS) --target qz_benches
+	bash tools/setup/run-benches.sh $(REL)
+
+clean:
+	rm -rf build

@@ -1,0 +1,35 @@
+# Third-party libraries, all from Debian packages (tools/setup/packages/*.txt).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+if(NOT QZ_FUZZ)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+endif()
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+
+# tolua++ ships only a static library built for Lua 5.1; it is linked
+# against LuaJIT, never against a second Lua runtime.
+find_library(TOLUAPP_LIBRARY NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
+add_library(qz_toluapp INTERFACE)
+target_link_libraries(qz_toluapp INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUAJIT)
+
+# The LZMA SDK comes as C sources under /usr/include/lzma.
+find_path(LZMA_SDK_DIR LzmaDec.c PATHS /usr/include/lzma REQUIRED)
+add_library(qz_lzmasdk STATIC ${LZMA_SDK_DIR}/LzmaDec.c ${LZMA_SDK_DIR}/LzmaEnc.c
+                              ${LZMA_SDK_DIR}/LzFind.c)
+target_compile_definitions(qz_lzmasdk PUBLIC _7ZIP_ST)
+target_compile_options(qz_lzmasdk PRIVATE -w)
+target_include_directories(qz_lzmasdk SYSTEM PUBLIC ${LZMA_SDK_DIR})
