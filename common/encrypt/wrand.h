@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide WELL512a generator. Unseeded it draws the same sequence
+// on every run (repeatable game rolls); winit_seed perturbs it.
+#include <cstdint>
+
+// The next raw 32-bit value.
+uint32_t wrand_value();
+
+// The next value modulo n (0 .. n-1); n = 0 gives 0 without a step.
+uint32_t wrand(uint32_t n);
+
+// XORs the seed into every state word (0 means the current time in
+// seconds); the index is left as it is.
+void winit_seed(int32_t seed);
