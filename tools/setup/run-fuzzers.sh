@@ -4,6 +4,7 @@
 # committed corpus only changes by hand (a crash found becomes a seed there).
 set -uo pipefail
 build=${1:?build folder}
+build=$(cd "$build" && pwd)   # the harnesses run from their own scratch folders
 seconds=${2:-20}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out="$build/fuzz-runs"
