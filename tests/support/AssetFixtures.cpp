@@ -1,0 +1,100 @@
+#include "tests/support/AssetFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <unistd.h>
+
+#include "common/archive/PathHash.h"
+
+namespace qztest {
+
+void mpq_encrypt(unsigned char* data, uint32_t length, uint32_t key)
+{
+    const uint32_t* table = get_crypt_table() + 0x400;
+    uint32_t seed = 0xEEEEEEEEu;
+    for (uint32_t at = 0; at + 4 <= length; at += 4) {
+        const uint32_t plain = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                               static_cast<uint32_t>(data[at + 2]) << 16 |
+                               static_cast<uint32_t>(data[at + 3]) << 24;
+        seed += table[key & 0xFF];
+        const uint32_t cipher = plain ^ (key + seed);
+        key = ((~key << 0x15) + 0x11111111u) | (key >> 0x0B);
+        seed = plain + seed + (seed << 5) + 3;
+        for (int b = 0; b < 4; ++b)
+            data[at + b] = static_cast<unsigned char>(cipher >> (8 * b));
+    }
+}
+
+namespace {
+void put_u32(std::vector<unsigned char>& out, uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        out.push_back(static_cast<unsigned char>(v >> (8 * b)));
+}
+} // namespace
+
+std::vector<unsigned char> manifest_body(const std::vector<ManifestEntry>& entries)
+{
+    std::vector<unsigned char> body;
+    put_u32(body, static_cast<uint32_t>(entries.size()));
+    for (const ManifestEntry& e : entries) {
+        put_u32(body, e.data_type);
+        put_u32(body, e.data_len);
+        put_u32(body, e.check_sum);
+        body.insert(body.end(), e.path.begin(), e.path.end());
+        body.push_back(0);
+    }
+    return body;
+}
+
+TempFolder::TempFolder()
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qzassets-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data()))
+        m_strPath = std::string(buf.data()) + "/";
+}
+
+namespace {
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+} // namespace
+
+TempFolder::~TempFolder()
+{
+    if (!m_strPath.empty())
+        nftw(m_strPath.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool write_file(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+bool write_file(const std::string& path, const std::string& text)
+{
+    return write_file(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+std::vector<unsigned char> read_file(const std::string& path)
+{
+    std::vector<unsigned char> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    unsigned char chunk[16384];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        out.insert(out.end(), chunk, chunk + n);
+    fclose(f);
+    return out;
+}
+
+} // namespace qztest
