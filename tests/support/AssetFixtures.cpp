@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/archive/PathHash.h"
+#include "common/utils/LzmaUtil.h"
 
 namespace qztest {
 
@@ -47,6 +48,29 @@ std::vector<unsigned char> manifest_body(const std::vector<ManifestEntry>& entri
         body.push_back(0);
     }
     return body;
+}
+
+std::vector<unsigned char> build_manifest_from_body(const std::string& digest,
+                                                    const std::vector<unsigned char>& body)
+{
+    static const char kMagic[] = "dovrant_assets_manifest:";
+    std::vector<unsigned char> file(kMagic, kMagic + sizeof kMagic);   // with its zero
+    std::string text = digest;
+    text.resize(32, '0');
+    file.insert(file.end(), text.begin(), text.end());
+    std::vector<unsigned char> packed(body.size() + body.size() / 2 + 1024);
+    uint32_t packedLength = static_cast<uint32_t>(packed.size());
+    const LzmaUtil lzma;
+    if (!lzma.compress(body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()), packed.data(),
+                       &packedLength))
+        return std::vector<unsigned char>();
+    file.insert(file.end(), packed.begin(), packed.begin() + packedLength);
+    return file;
+}
+
+std::vector<unsigned char> build_manifest(const std::string& digest, const std::vector<ManifestEntry>& entries)
+{
+    return build_manifest_from_body(digest, manifest_body(entries));
 }
 
 TempFolder::TempFolder()
