@@ -1,0 +1,523 @@
+#include "common/utils/unicode_help.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const unsigned int kWholeText = static_cast<unsigned int>(-1);
+
+unsigned int gbk_index(unsigned char lead, unsigned char trail)
+{
+    return (lead - 0x81u) * 190u + (trail - 0x40u) - (trail >= 0x80 ? 1u : 0u);
+}
+
+// Index of the first (lowest) GBK code of a code point, or -1.
+int find_gbk(uint16_t code)
+{
+    for (unsigned int k = 0; k < g_uUnicodeSize; ++k) {
+        if (g_uUnicodeTable[k] == code)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+size_t wide_length(const wchar_t* text)
+{
+    size_t n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n;
+}
+
+void charset_log_warn(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    fputs(line, stderr);
+}
+
+void charset_log_debug(const char* text)
+{
+    fputs(text, stderr);
+}
+
+void* alloc_zeroed(size_t count, size_t size)
+{
+    return calloc(count, size);
+}
+
+} // namespace
+
+bool is_valid_gb2312(unsigned char lead, unsigned char trail)
+{
+    return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+}
+
+unsigned int gb2312_to_unicode(const char* src, unsigned int length, wchar_t* dst, unsigned int capacity)
+{
+    if (src == nullptr)
+        return 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const size_t n = length == kWholeText ? std::strlen(src) + 1 : length;
+    unsigned int count = 0;
+    for (size_t i = 0; i < n;) {
+        if (dst != nullptr && count >= capacity)
+            break;
+        wchar_t code;
+        if (i + 1 < n && is_valid_gb2312(s[i], s[i + 1])) {
+            code = static_cast<wchar_t>(g_uUnicodeTable[gbk_index(s[i], s[i + 1])]);
+            i += 2;
+        } else {
+            code = static_cast<wchar_t>(s[i]);
+            i += 1;
+        }
+        if (dst != nullptr)
+            dst[count] = code;
+        ++count;
+    }
+    return count;
+}
+
+unsigned int unicode_to_gb2312(const wchar_t* src, unsigned int count, char* dst, unsigned int capacity)
+{
+    if (src == nullptr)
+        return 0;
+    const size_t n = count == kWholeText ? wide_length(src) + 1 : count;
+    unsigned int bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t value = static_cast<uint32_t>(src[i]);
+        if (value < 0x80) {
+            if (dst != nullptr) {
+                if (bytes + 1 > capacity)
+                    break;
+                dst[bytes] = static_cast<char>(value);
+            }
+            bytes += 1;
+            continue;
+        }
+        const int k = find_gbk(static_cast<uint16_t>(value));
+        if (k < 0) {
+            charset_log_warn(" ... CHAR %x(%d) %x(%d) invalid,skipped\n", value, value,
+                             static_cast<unsigned>(i), static_cast<int>(i));
+            continue;
+        }
+        if (dst != nullptr) {
+            if (bytes + 2 > capacity)
+                break;
+            const unsigned int row = static_cast<unsigned int>(k) / 190;
+            const unsigned int col = static_cast<unsigned int>(k) % 190;
+            dst[bytes] = static_cast<char>(0x81 + row);
+            dst[bytes + 1] = static_cast<char>(0x40 + col + (col > 62 ? 1 : 0));
+        }
+        bytes += 2;
+    }
+    return bytes;
+}
+
+char* gbk_to_utf8(const char* text, int length)
+{
+    if (text == nullptr)
+        return nullptr;
+    const unsigned int len = length < 0 ? kWholeText : static_cast<unsigned int>(length);
+    const unsigned int chars = gb2312_to_unicode(text, len, nullptr, 0);
+    if (chars > 0x3FFFFFFF)
+        return nullptr;
+    wchar_t* wide = static_cast<wchar_t*>(alloc_zeroed(chars + 1, sizeof(wchar_t)));
+    if (wide == nullptr)
+        return nullptr;
+    gb2312_to_unicode(text, len, wide, chars);
+    const unsigned int bytes = unicode_to_utf8(wide, chars, nullptr, 0);
+    char* out = static_cast<char*>(alloc_zeroed(bytes + 1, 1));
+    if (out != nullptr)
+        unicode_to_utf8(wide, chars, out, bytes);
+    free(wide);
+    return out;
+}
+
+char* utf8_to_gbk(const char* text, int length)
+{
+    if (text == nullptr)
+        return nullptr;
+    const unsigned int len = length < 0 ? kWholeText : static_cast<unsigned int>(length);
+    const unsigned int chars = utf8_to_unicode(text, len, nullptr, 0);
+    if (chars > 0x3FFFFFFF)
+        return nullptr;
+    wchar_t* wide = static_cast<wchar_t*>(alloc_zeroed(chars + 1, sizeof(wchar_t)));
+    if (wide == nullptr)
+        return nullptr;
+    utf8_to_unicode(text, len, wide, chars);
+    const unsigned int bytes = unicode_to_gb2312(wide, chars, nullptr, 0);
+    char* out = static_cast<char*>(alloc_zeroed(bytes + 1, 1));
+    if (out != nullptr)
+        unicode_to_gb2312(wide, chars, out, bytes);
+    free(wide);
+    return out;
+}
+
+unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst, unsigned int capacity)
+{
+    if (src == nullptr)
+        return 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const size_t n = length == kWholeText ? std::strlen(src) + 1 : length;
+    unsigned int count = 0;
+    for (size_t i = 0; i < n;) {
+        if (dst != nullptr && count >= capacity)
+            break;
+        const unsigned char lead = s[i];
+        const size_t need = lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + need > n)
+            break;
+        // A zero inside the sequence is the terminator: the sequence is cut.
+        if (need >= 2 && (s[i + 1] == 0 || (need == 3 && s[i + 2] == 0)))
+            break;
+        uint32_t code;
+        if (need == 1)
+            code = lead;
+        else if (need == 2)
+            code = (lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
+        else
+            code = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+        if (dst != nullptr)
+            dst[count] = static_cast<wchar_t>(code);
+        ++count;
+        i += need;
+    }
+    if (dst != nullptr && count < capacity)
+        dst[count] = 0;
+    return count;
+}
+
+unsigned int unicode_to_utf8(const wchar_t* src, unsigned int count, char* dst, unsigned int capacity)
+{
+    if (src == nullptr)
+        return 0;
+    const size_t n = count == kWholeText ? wide_length(src) + 1 : count;
+    unsigned int bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = static_cast<uint32_t>(src[i]) & 0xFFFF;
+        const unsigned int need = v < 0x80 ? 1 : v < 0x800 ? 2 : 3;
+        if (dst != nullptr) {
+            if (bytes + need > capacity)
+                break;
+            unsigned char* d = reinterpret_cast<unsigned char*>(dst + bytes);
+            if (need == 1) {
+                d[0] = static_cast<unsigned char>(v);
+            } else if (need == 2) {
+                d[0] = static_cast<unsigned char>(0xC0 | v >> 6);
+                d[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            } else {
+                d[0] = static_cast<unsigned char>(0xE0 | v >> 12);
+                d[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+                d[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            }
+        }
+        bytes += need;
+    }
+    if (dst != nullptr && bytes < capacity)
+        dst[bytes] = 0;
+    return bytes;
+}
+
+bool is_utf8_string(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    bool high = false;
+    int pending = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        const unsigned char c = *p;
+        if (pending > 0) {
+            if ((c & 0xC0) != 0x80)
+                return false;
+            --pending;
+            continue;
+        }
+        if (c < 0x80)
+            continue;
+        high = true;
+        int ones = 0;
+        while (ones < 8 && (c & (0x80 >> ones)))
+            ++ones;
+        if (ones < 2)          // a continuation byte where a lead belongs
+            return false;
+        pending = ones - 1;
+    }
+    return high && pending == 0;
+}
+
+int utf8_to_utf32(const char* src, uint32_t* out)
+{
+    if (src == nullptr)
+        return 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const unsigned char lead = s[0];
+    if (lead < 0x80) {
+        if (out != nullptr)
+            *out = lead;
+        return 1;
+    }
+    if (lead < 0xC0 || lead >= 0xFE)
+        return 0;
+    const int len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+    uint32_t code = lead & (0x7Fu >> len);
+    for (int j = 1; j < len; ++j) {
+        // Checked byte by byte, so a terminator stops the walk here.
+        if ((s[j] & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (s[j] & 0x3Fu);
+    }
+    if (out != nullptr)
+        *out = code;
+    return len;
+}
+
+int utf32_to_utf8(uint32_t code, char* out)
+{
+    int len;
+    unsigned char mark;
+    if (code < 0x80)            { len = 1; mark = 0x00; }
+    else if (code < 0x800)      { len = 2; mark = 0xC0; }
+    else if (code < 0x10000)    { len = 3; mark = 0xE0; }
+    else if (code < 0x200000)   { len = 4; mark = 0xF0; }
+    else if (code < 0x4000000)  { len = 5; mark = 0xF8; }
+    else if (code < 0x80000000) { len = 6; mark = 0xFC; }
+    else return 0;
+    if (out != nullptr) {
+        unsigned char* d = reinterpret_cast<unsigned char*>(out);
+        for (int j = len - 1; j > 0; --j) {
+            d[j] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+            code >>= 6;
+        }
+        d[0] = static_cast<unsigned char>(mark | code);
+    }
+    return len;
+}
+
+int utf32_to_utf16(uint32_t code, uint16_t* out)
+{
+    if (code <= 0xFFFF) {
+        if (out != nullptr)
+            out[0] = static_cast<uint16_t>(code);
+        return 1;
+    }
+    if (code > 0xEFFFF)
+        return 0;
+    code -= 0x10000;
+    if (out != nullptr) {
+        out[0] = static_cast<uint16_t>(0xD800 | (code >> 10));
+        out[1] = static_cast<uint16_t>(0xDC00 | (code & 0x3FF));
+    }
+    return 2;
+}
+
+int utf16_to_utf32(const uint16_t* src, uint32_t* out)
+{
+    if (src == nullptr)
+        return 0;
+    const uint32_t u = src[0];
+    if (u < 0xD800 || u > 0xDFFF) {
+        if (out != nullptr)
+            *out = u;
+        return 1;
+    }
+    if (u >= 0xDC00)
+        return 0;
+    const uint32_t v = src[1];   // the terminator (0) is no low surrogate
+    if (v < 0xDC00 || v > 0xDFFF)
+        return 0;
+    if (out != nullptr)
+        *out = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+    return 2;
+}
+
+int utf8_str_To_utf16_str(const char* text, uint16_t* out)
+{
+    if (text == nullptr)
+        return 0;
+    int units = 0;
+    for (const char* p = text; *p;) {
+        uint32_t code = 0;
+        const int len = utf8_to_utf32(p, &code);
+        if (len == 0)
+            return 0;
+        const int k = utf32_to_utf16(code, out ? out + units : nullptr);
+        if (k == 0)
+            return 0;
+        units += k;
+        p += len;
+    }
+    if (out != nullptr)
+        out[units] = 0;
+    return units;
+}
+
+int utf16_str_to_utf8_str(const uint16_t* text, char* out)
+{
+    if (text == nullptr)
+        return 0;
+    int bytes = 0;
+    for (const uint16_t* p = text; *p;) {
+        uint32_t code = 0;
+        const int len = utf16_to_utf32(p, &code);
+        if (len == 0)
+            return 0;
+        const int k = utf32_to_utf8(code, out ? out + bytes : nullptr);
+        if (k == 0)
+            return 0;
+        bytes += k;
+        p += len;
+    }
+    if (out != nullptr)
+        out[bytes] = 0;
+    return bytes;
+}
+
+int utf8_to_utf16(const char* src, uint32_t* length, uint16_t* out, uint32_t* outCount)
+{
+    if (src == nullptr || length == nullptr || out == nullptr || outCount == nullptr)
+        return 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const uint32_t n = *length;
+    uint32_t i = 0, units = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            out[units++] = c;
+            i += 1;
+        } else if (c <= 0xDF) {
+            if (n - i < 2)
+                break;          // cut at the end of the input
+            out[units++] = static_cast<uint16_t>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if (c <= 0xEF) {
+            if (n - i < 3)
+                break;
+            out[units++] = static_cast<uint16_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            // 4-byte and invalid leads: the byte is skipped.
+            charset_log_debug(" ... utf8_to_utf16() error!/n");
+            i += 1;
+        }
+    }
+    *length = i;
+    *outCount = units;
+    return static_cast<int>(units);
+}
+
+int utf16_to_utf8(const uint16_t* src, uint32_t* length, char* out, int* outCount)
+{
+    if (src == nullptr || length == nullptr || out == nullptr || outCount == nullptr)
+        return 0;
+    const uint32_t units = *length / 2;
+    unsigned char* d = reinterpret_cast<unsigned char*>(out);
+    uint32_t bytes = 0;
+    for (uint32_t i = 0; i < units; ++i) {
+        const uint32_t v = src[i];
+        if (v < 0x80) {
+            d[bytes++] = static_cast<unsigned char>(v);
+        } else if (v < 0x800) {
+            d[bytes++] = static_cast<unsigned char>(0xC0 | v >> 6);
+            d[bytes++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+        } else {
+            d[bytes++] = static_cast<unsigned char>(0xE0 | v >> 12);
+            d[bytes++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+            d[bytes++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+        }
+    }
+    *length = units * 2;
+    *outCount = static_cast<int>(bytes);
+    return static_cast<int>(bytes);
+}
+
+int UTF82UniCode(const char* src, int length, wchar_t* dst, int* count)
+{
+    if (src == nullptr || count == nullptr)
+        return -1;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    const size_t n = length < 0 ? std::strlen(src) + 1 : static_cast<size_t>(length);
+    const int capacity = *count;
+    int chars = 0;
+    for (size_t i = 0; i < n;) {
+        if (dst != nullptr && chars >= capacity) {
+            *count = chars;
+            return 1;
+        }
+        const unsigned char lead = s[i];
+        size_t need;
+        if (lead < 0x80)
+            need = 1;
+        else if ((lead & 0xE0) == 0xC0)
+            need = 2;
+        else if ((lead & 0xF0) == 0xE0)
+            need = 3;
+        else
+            return -1;
+        if (i + need > n)
+            return -1;
+        if (need >= 2 && (s[i + 1] == 0 || (need == 3 && s[i + 2] == 0)))
+            return -1;   // cut by the terminator
+        if (dst != nullptr) {
+            uint32_t code;
+            if (need == 1)
+                code = lead;
+            else if (need == 2)
+                code = (lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
+            else
+                code = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+            dst[chars] = static_cast<wchar_t>(code);
+        }
+        ++chars;
+        i += need;
+    }
+    *count = chars;
+    return 0;
+}
+
+int UniCode2UTF8(const uint32_t* src, int count, char* dst, int* length)
+{
+    if (src == nullptr || length == nullptr)
+        return -1;
+    size_t n;
+    if (count < 0) {
+        n = 0;
+        while (src[n] != 0)
+            ++n;
+        ++n;
+    } else {
+        n = static_cast<size_t>(count);
+    }
+    const int capacity = *length;
+    int bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = src[i] & 0xFFFF;
+        const int need = v < 0x80 ? 1 : (v & 0xF800) ? 3 : 2;
+        if (dst != nullptr) {
+            if (bytes >= capacity || bytes + need > capacity) {
+                *length = bytes;
+                return 1;
+            }
+            unsigned char* d = reinterpret_cast<unsigned char*>(dst + bytes);
+            if (need == 1) {
+                d[0] = static_cast<unsigned char>(v);
+            } else if (need == 2) {
+                d[0] = static_cast<unsigned char>(0xC0 | v >> 6);
+                d[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            } else {
+                d[0] = static_cast<unsigned char>(0xE0 | v >> 12);
+                d[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+                d[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+            }
+        }
+        bytes += need;
+    }
+    *length = bytes;
+    return 0;
+}
