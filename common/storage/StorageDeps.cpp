@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
+#if __has_include("platform/log/SystemLog.h")
+#include "platform/log/SystemLog.h"
+#define QZ_HAVE_SYSTEM_LOG 1
+#endif
+
 void storage_log(const char* format, ...)
 {
     char line[1024];
@@ -13,7 +18,11 @@ void storage_log(const char* format, ...)
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
+#ifdef QZ_HAVE_SYSTEM_LOG
+    SystemLog::write(SystemLog::PRIO_DEBUG, "ANDROID_D", line);
+#else
     fprintf(stderr, "ANDROID_D: %s", line);
+#endif
 }
 
 bool storage_is_file(const char* path)

@@ -7,7 +7,8 @@
 
 #include "common/archive/PathHash.h"
 
-#if __has_include("common/base/QZMutex.h")
+#if __has_include("common/base/QZAutoLock.h")
+#include "common/base/QZAutoLock.h"
 #include "common/base/QZMutex.h"
 #else
 #include <mutex>

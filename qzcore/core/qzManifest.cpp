@@ -1,6 +1,7 @@
 #include "qzcore/core/qzManifest.h"
 
 #include <cstring>
+#include <set>
 
 #include "common/utils/LzmaUtil.h"
 #include "common/utils/MemoryBuffer.h"
@@ -45,7 +46,7 @@ QZManifest::Result QZManifest::decodeBody(const unsigned char* bytes, uint32_t l
         // Only a stream that filled the whole room is worth a second try.
         if (decoded < capacity || capacity >= kMaxDecodedSize)
             break;
-        capacity = capacity * 2 > kMaxDecodedSize ? kMaxDecodedSize : capacity * 2;
+        capacity = capacity * 4 > kMaxDecodedSize ? kMaxDecodedSize : capacity * 4;
     }
     body.clear();
     body.shrink_to_fit();
@@ -90,4 +91,40 @@ QZManifest::Result QZManifest::readRecords(const std::vector<unsigned char>& bod
     }
     out.insert(out.end(), records.begin(), records.end());
     return kOk;
+}
+
+QZManifest::CompareCounts QZManifest::compare(std::vector<DBFileInfo*>& records,
+                                              const std::map<PathHash, DBFileVersion*>& versions,
+                                              std::map<PathHash, DBFileInfo*>& pending,
+                                              std::vector<PathHash>& remove)
+{
+    CompareCounts counts;
+    std::set<PathHash> named;
+    for (DBFileInfo*& record : records) {
+        named.insert(record->key);
+        auto stored = versions.find(record->key);
+        if (stored != versions.end() && stored->second && stored->second->check_sum == record->check_sum) {
+            delete record;   // unchanged
+            record = nullptr;
+            continue;
+        }
+        if (stored == versions.end())
+            ++counts.added;
+        else
+            ++counts.updated;
+        counts.pendingBytes += record->data_len;
+        if (pending.emplace(record->key, record).second)
+            record = nullptr;
+        else {
+            delete record;   // the earlier record of the key stays
+            record = nullptr;
+        }
+    }
+    records.clear();
+    for (const auto& entry : versions)
+        if (!named.count(entry.first)) {
+            remove.push_back(entry.first);
+            ++counts.deleted;
+        }
+    return counts;
 }

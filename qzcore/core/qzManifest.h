@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
 
     // Decodes the body into `body`: first into the zero-filled target sized
     // from the file's length (4 times, 1.5 times above 50 MiB); a stream that
-    // fills it before its end is decoded again into twice the room, up to
+    // fills it before its end is decoded again into four times the room, up to
     // kMaxDecodedSize. kBadBody when there is no body or it does not decode
     // completely.
     static Result decodeBody(const unsigned char* bytes, uint32_t length, std::vector<unsigned char>& body);
@@ -43,6 +44,22 @@ public:
     // (keyed by the path hash) that the caller owns; on kBadRecords (a count
     // or a record that does not fit the bytes) nothing is appended.
     static Result readRecords(const std::vector<unsigned char>& body, std::vector<DBFileInfo*>& out);
+
+    struct CompareCounts {
+        int added = 0;
+        int updated = 0;
+        int deleted = 0;
+        uint64_t pendingBytes = 0;   // announced lengths of added and updated records
+    };
+    // Compares the manifest's records with the store's version map. New and
+    // changed records move into `pending` (the first record of a key wins;
+    // a later duplicate is still counted and its length added); unchanged
+    // and duplicate records are deleted. `remove` receives the stored keys
+    // that the manifest no longer names. The version records are left to
+    // the caller. `records` is empty afterwards.
+    static CompareCounts compare(std::vector<DBFileInfo*>& records,
+                                 const std::map<PathHash, DBFileVersion*>& versions,
+                                 std::map<PathHash, DBFileInfo*>& pending, std::vector<PathHash>& remove);
 
     // The room of the first decode target for a file of that length.
     static uint32_t decodeCapacity(uint32_t fileLength);

@@ -111,3 +111,48 @@ TEST(Manifest, BrokenFilesFail)
 }
 
 } // namespace
+
+namespace {
+
+DBFileInfo* rec(const std::string& path, uint32_t sum, uint32_t len)
+{
+    DBFileInfo* r = new DBFileInfo;
+    r->file_name = path;
+    r->key = PathHash(path);
+    r->check_sum = sum;
+    r->data_len = len;
+    return r;
+}
+
+TEST(Manifest, CompareSortsNewChangedUnchangedAndGone)
+{
+    std::map<PathHash, DBFileVersion*> versions;
+    for (const char* p : {"ui/same.png", "ui/changed.png", "ui/gone.png"}) {
+        DBFileVersion* v = new DBFileVersion;
+        v->key = PathHash(p);
+        v->check_sum = 1;
+        versions[v->key] = v;
+    }
+    std::vector<DBFileInfo*> records = {rec("ui/same.png", 1, 10), rec("ui/changed.png", 2, 20),
+                                        rec("ui/new.png", 3, 30), rec("ui/new.png", 4, 40)};
+    std::map<PathHash, DBFileInfo*> pending;
+    std::vector<PathHash> remove;
+    const QZManifest::CompareCounts c = QZManifest::compare(records, versions, pending, remove);
+    EXPECT_EQ(c.added, 2);        // the duplicate still counts
+    EXPECT_EQ(c.updated, 1);
+    EXPECT_EQ(c.deleted, 1);
+    EXPECT_EQ(c.pendingBytes, 90u);
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[PathHash("ui/new.png")]->check_sum, 3u);   // the first record wins
+    EXPECT_EQ(pending[PathHash("ui/changed.png")]->data_len, 20u);
+    ASSERT_EQ(remove.size(), 1u);
+    const PathHash gone("ui/gone.png");
+    EXPECT_FALSE(remove[0] < gone || gone < remove[0]);
+    EXPECT_TRUE(records.empty());
+    for (auto& p : pending)
+        delete p.second;
+    for (auto& v : versions)
+        delete v.second;
+}
+
+} // namespace
