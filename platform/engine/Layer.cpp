@@ -87,14 +87,4 @@ void Layer::touchMoved(Touch* touch, Event*) { callScriptTouchHandler(kScriptTou
 void Layer::touchEnded(Touch* touch, Event*) { callScriptTouchHandler(kScriptTouchEnded, touch); }
 void Layer::touchCancelled(Touch* touch, Event*) { callScriptTouchHandler(kScriptTouchCancelled, touch); }
 
-LayerRGBA* LayerRGBA::create() {
-  LayerRGBA* layer = new LayerRGBA();
-  if (layer->init()) {
-    layer->autorelease();
-    return layer;
-  }
-  delete layer;
-  return nullptr;
-}
-
 }  // namespace engine
