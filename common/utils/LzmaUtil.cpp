@@ -69,12 +69,13 @@ bool LzmaUtil::decompress(const unsigned char* in, uint32_t inLength, unsigned c
     SizeT consumed = streamLength;
     ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
     const SRes res = LzmaDec_DecodeToDic(&dec, capacity, in + kPropsSize, &consumed,
-                                         LZMA_FINISH_ANY, &status);
+                                         LZMA_FINISH_END, &status);
     // Success needs all input used and a clean end: the end marker, the
     // output filled exactly at the stream's end, or (the usual case, since
     // the writer puts no marker) the input ending between two symbols with
-    // the range decoder at rest. Filling the output before the end
-    // (NOT_FINISHED) is a cut result, not a success.
+    // the range decoder at rest. A full output is checked for the end
+    // (FINISH_END), so filling it before the stream ends is a failure, never
+    // a cut result reported as success.
     bool ok = false;
     if (res == SZ_OK && consumed == streamLength) {
         switch (status) {

@@ -125,6 +125,12 @@ TEST(LzmaUtil, StreamsWithAndWithoutEndMarkPass)
     Decoded withMark = decompress(marked, text.size() * 3);
     EXPECT_TRUE(withMark.ok);
     EXPECT_EQ(withMark.text, text);
+    // Output filled exactly, the end mark still behind: complete, and the
+    // mark is read.
+    Decoded markedExact = decompress(marked, text.size());
+    EXPECT_TRUE(markedExact.ok);
+    EXPECT_EQ(markedExact.text, text);
+    EXPECT_FALSE(decompress(marked, text.size() - 1).ok);
 
     // The empty input round-trips to nothing.
     Decoded empty = decompress(compress(""), 16);
