@@ -1,0 +1,84 @@
+#include "platform/log/SystemLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace SystemLog {
+
+const char* const TAG_DEBUG = "ANDROID_D";
+const char* const TAG_INFO = "ANDROID_I";
+const char* const TAG_WARN = "ANDROID_W";
+const char* const TAG_ERROR = "ANDROID_E";
+
+namespace {
+
+// Kept alive for the whole process, so that objects destroyed at exit can
+// still write.
+struct State
+{
+    std::mutex lock;
+    Hook hook;
+    bool echo = true;
+};
+
+State& state()
+{
+    static State* s = new State;
+    return *s;
+}
+
+}  // namespace
+
+const char* tag_for(int priority)
+{
+    switch (priority) {
+    case PRIO_INFO: return TAG_INFO;
+    case PRIO_WARN: return TAG_WARN;
+    case PRIO_ERROR: return TAG_ERROR;
+    default: return TAG_DEBUG;
+    }
+}
+
+void write(int priority, const char* tag, const char* text)
+{
+    if (tag == nullptr)
+        tag = tag_for(priority);
+    if (text == nullptr)
+        text = "";
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.hook)
+        s.hook(priority, tag, text);
+    if (s.echo)
+        std::fprintf(stderr, "%s: %s\n", tag, text);
+}
+
+void print(int priority, const char* tag, const char* format, ...)
+{
+    char line[1024];
+    line[0] = 0;
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+    }
+    write(priority, tag, line);
+}
+
+void set_hook(Hook hook)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.hook = std::move(hook);
+}
+
+void set_echo(bool on)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.echo = on;
+}
+
+}  // namespace SystemLog
