@@ -1,0 +1,267 @@
+#include "qznet/QZTcpClient.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include <cstdlib>
+
+#include "common/base/time_help.h"
+#include "qznet/QZNetLog.h"
+
+std::atomic<bool> QZTcpClient::s_bReconnect{true};
+std::atomic<int> QZTcpClient::s_nReconnectCount{0};
+
+namespace {
+uint32_t default_tick() { return static_cast<uint32_t>(get_tick_count()); }
+
+// Longest a reconnect asked for by another thread may take: a pass of the
+// loop that is itself connecting, then our own connect.
+const unsigned kReconnectRequestMs = (2 * QZTcpClient::CONNECT_SECONDS + 2) * 1000;
+}  // namespace
+
+QZTcpClient::QZTcpClient()
+    : m_Sock(),
+      m_pNetThread(nullptr),
+      m_nCurrNetStatus(NET_STATE_IDLE),
+      m_nPort(0),
+      m_bConnected(false),
+      m_bReconnectRequest(false),
+      m_bReconnectResult(false),
+      m_ReconnectDone(false, false),
+      m_Wake(false, false),
+      m_NetThreadId(std::thread::id()),
+      m_pfnTick(default_tick),
+      m_nWaitDivisor(1) {
+  memset(m_szHost, 0, sizeof(m_szHost));
+  memset(m_szLocalIP, 0, sizeof(m_szLocalIP));
+  m_pNetThread = new QZThread(this, 0);
+  if (!m_pNetThread) {
+    qznet_log().error(" ... QZTcpClient: can't create the network thread object");
+    abort();
+  }
+}
+
+QZTcpClient::~QZTcpClient() {
+  stop();
+  delete m_pNetThread;
+  m_pNetThread = nullptr;
+  m_Sock.closeSock();
+}
+
+void QZTcpClient::setTimingForTest(uint32_t (*tick)(), unsigned waitDivisor) {
+  m_pfnTick = tick ? tick : default_tick;
+  m_nWaitDivisor = waitDivisor ? waitDivisor : 1;
+}
+
+void QZTcpClient::setServerInfo(const char* host, unsigned short port) {
+  memset(m_szHost, 0, sizeof(m_szHost));
+  memset(m_szLocalIP, 0, sizeof(m_szLocalIP));
+  m_nPort = port;
+  if (!host) {
+    qznet_log().error(" ... QZTcpClient::setServerInfo: host is null");
+    return;
+  }
+  size_t len = strlen(host);
+  if (len >= sizeof(m_szHost)) {
+    // Cutting the name would connect somewhere else: refuse it instead.
+    qznet_log().error(" ... QZTcpClient::setServerInfo: host name of %u characters is too long",
+                      static_cast<unsigned>(len));
+    return;
+  }
+  memcpy(m_szHost, host, len + 1);
+}
+
+int QZTcpClient::startup() {
+  QZSock::initNet();
+  if (!m_Sock.isOpen()) {
+    if (!m_Sock.createSock(SOCK_TYPE_TCP)) {
+      qznet_log().error(" ... Can't create socket");
+      return -1;
+    }
+    m_Sock.setReuse(true);
+  }
+  if (m_pNetThread->get_thread_handle()) stop();
+  if (m_pNetThread->start() != 0) {
+    qznet_log().warn(" ... QZTcpClient::startup net communicate thread error");
+    return -1;
+  }
+  return 0;
+}
+
+int QZTcpClient::cleanup() {
+  qznet_log().debug(" ... QZTcpClient::Cleanup");
+  stop();
+  m_Sock.closeSock();
+  m_bConnected = false;
+  QZSock::cleanNet();
+  m_nCurrNetStatus = NET_STATE_IDLE;
+  return 0;
+}
+
+void QZTcpClient::stop() {
+  if (!m_pNetThread) return;
+  if (onNetThread()) {
+    // The loop cannot wait for itself; it ends at the start of its next pass.
+    m_pNetThread->interrupt();
+    return;
+  }
+  m_pNetThread->interrupt();
+  m_Wake.set();
+  m_pNetThread->stop();
+  m_Wake.reset();
+}
+
+void QZTcpClient::emitReconnect() {
+  s_bReconnect = true;
+  s_nReconnectCount = 0;
+}
+
+bool QZTcpClient::onNetThread() const { return m_NetThreadId.load() == std::this_thread::get_id(); }
+
+bool QZTcpClient::connectAgain() {
+  if (onNetThread() || !m_pNetThread->is_alive()) {
+    // Nobody else is using the socket and the rings.
+    return onConnectAgain();
+  }
+  // The network thread owns the socket: ask it, and wait for its answer.
+  m_ReconnectDone.reset();
+  m_bReconnectRequest = true;
+  m_Wake.set();
+  if (m_ReconnectDone.wait(kReconnectRequestMs) != 0) {
+    qznet_log().error(" ... QZTcpClient::connectAgain: no answer from the network thread");
+    return false;
+  }
+  return m_bReconnectResult.load();
+}
+
+void QZTcpClient::serveReconnectRequest() {
+  bool ok = onConnectAgain();
+  if (ok) s_nReconnectCount = 0;
+  m_bReconnectResult = ok;
+  m_ReconnectDone.set();
+}
+
+const char* QZTcpClient::getLocalIP() {
+  std::string ip = QZSock::IP4ToString(QZSock::getIP4(m_Sock.getHandle()));
+  memset(m_szLocalIP, 0, sizeof(m_szLocalIP));
+  memcpy(m_szLocalIP, ip.c_str(), ip.size() < sizeof(m_szLocalIP) ? ip.size() : sizeof(m_szLocalIP) - 1);
+  return m_szLocalIP;
+}
+
+void QZTcpClient::onConnected() {
+  m_nCurrNetStatus = NET_STATE_CONNECTED;
+  m_bConnected = true;
+  s_bReconnect = true;
+}
+
+void QZTcpClient::onGetServerKey() { m_nCurrNetStatus = NET_STATE_KEYED; }
+
+void QZTcpClient::onFinishCheck() { m_nCurrNetStatus = NET_STATE_VERIFIED; }
+
+void QZTcpClient::onDisconnected() {
+  unsigned state = m_nCurrNetStatus.load();
+  m_nCurrNetStatus = state == NET_STATE_VERIFIED ? NET_STATE_DROPPED : NET_STATE_LOST;
+  m_bConnected = false;
+  int e = errno;
+  m_Sock.closeSock();
+  errno = e;
+}
+
+bool QZTcpClient::onConnectAgain() {
+  qznet_log().debug(" ... QZTcpClient::connectAgain");
+  if (!m_Sock.isOpen()) {
+    if (!m_Sock.createSock(SOCK_TYPE_TCP)) {
+      qznet_log().error(" ... Can't create socket");
+      return false;
+    }
+    m_Sock.setReuse(true);
+  }
+  if (m_Sock.connectServer(m_szHost, m_nPort, CONNECT_SECONDS)) {
+    onConnected();
+    return true;
+  }
+  int e = errno;
+  qznet_log().error(" ... Can't connect server,ip:%s, port:%d", m_szHost, m_nPort);
+  onError(e);
+  m_Sock.closeSock();
+  return false;
+}
+
+void QZTcpClient::pause(unsigned ms, bool scaled) {
+  if (scaled) ms /= m_nWaitDivisor.load();
+  if (ms == 0) ms = 1;
+  m_Wake.wait(ms);
+}
+
+void QZTcpClient::run() {
+  m_NetThreadId = std::this_thread::get_id();
+  qznet_log().debug(" ... QZTcpClient::startup net communicate thread");
+  uint32_t mark = m_pfnTick();
+  QZThread* self = QZThread::get_tls_value();
+  for (;;) {
+    if (!self || self->is_interrupted()) break;
+
+    if (m_bReconnectRequest.exchange(false)) serveReconnectRequest();
+
+    unsigned state = m_nCurrNetStatus.load();
+    if (state == NET_STATE_IDLE) {
+      if (!m_Sock.connectServer(m_szHost, m_nPort, CONNECT_SECONDS)) {
+        int e = errno;
+        qznet_log().error(" ... Can't connect server:%s and net communicate thread exit", m_szHost);
+        onError(e);
+        m_Sock.closeSock();
+        break;
+      }
+      onConnected();
+    } else if (state == NET_STATE_DROPPED) {
+      if (s_bReconnect.load() && s_nReconnectCount.load() < MAX_RECONNECTS) {
+        if (!connectAgain()) {
+          int count = ++s_nReconnectCount;
+          pause(static_cast<unsigned>(count) * 1000, true);
+          continue;
+        }
+        s_nReconnectCount = 0;
+      } else {
+        pause(200, true);
+        continue;
+      }
+    }
+
+    // Keep-alive after a quiet minute (unsigned difference: wraps safely).
+    uint32_t now = m_pfnTick();
+    if (static_cast<uint32_t>(now - mark) > KEEPALIVE_MS - 1) {
+      mark = now;
+      onKeepAlive();
+    }
+
+    pause(10, false);
+
+    if (!m_Sock.isOpen()) {
+      pause(100, false);
+      continue;
+    }
+    bool readable = false, writable = false;
+    if (m_Sock.waitReadOrWrite(100, &readable, &writable) <= 0) continue;
+    if (!m_bConnected.load()) continue;
+
+    state = m_nCurrNetStatus.load();
+    if (readable) {
+      if (state == NET_STATE_CONNECTED) {
+        onGetServerKey();
+        continue;
+      }
+      if (state == NET_STATE_KEYED) {
+        onFinishCheck();
+      } else if (state == NET_STATE_VERIFIED) {
+        mark = m_pfnTick();
+        onRecvData();
+        continue;
+      }
+    }
+    if (writable) {
+      if (m_nCurrNetStatus.load() == NET_STATE_KEYED) onFinishCheck();
+      if (m_Sock.isOpen()) onSendData();
+    }
+  }
+  m_NetThreadId = std::thread::id();
+}

@@ -1,0 +1,216 @@
+// The whole connection over loopback TCP against the fixture server:
+// handshake, states, packets both ways, loss, reconnect and keep-alive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "NetTestUtil.h"
+
+using nettest::Bytes;
+using nettest::StateLog;
+using nettest::TestParser;
+using nettest::wait_for;
+using qztest::QZTestGameServer;
+
+namespace {
+
+std::atomic<uint32_t> g_tick{0};
+uint32_t fake_tick() { return g_tick.load(); }
+
+struct ConnectionFixture : ::testing::Test {
+  void SetUp() override {
+    StateLog::clear();
+    QZTcpClient::emitReconnect();
+    ASSERT_TRUE(server.start());
+    p.m_pNetCallback = StateLog::callback;
+    p.setTimingForTest(nullptr, 100);  // back-off of 10..50 ms
+    p.setServerInfo("127.0.0.1", server.port());
+  }
+  void TearDown() override { p.cleanup(); }
+
+  bool waitState(int state, int ms = 5000) {
+    return wait_for([&] { return p.getCurNetworkState() == state; }, ms);
+  }
+  void connect() {
+    ASSERT_EQ(0, p.startup());
+    ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+    ASSERT_TRUE(server.waitHandshakes(1, 3000));
+  }
+  bool push(const Bytes& body) {
+    QZStreamBuffer* m = nettest::make_msg(body);
+    bool ok = p.pushMsg(m);
+    m->release();
+    return ok;
+  }
+  std::vector<Bytes> collect(size_t n, int ms) {
+    std::vector<Bytes> out;
+    wait_for(
+        [&] {
+          while (out.size() < n) {
+            QZStreamBuffer* m = p.peekMsg();
+            if (!m) break;
+            out.push_back(nettest::body_of(m));
+            p.clearMsg(QZNetParser::RECV_TYPE);
+          }
+          return out.size() >= n;
+        },
+        ms);
+    return out;
+  }
+
+  QZTestGameServer server;
+  TestParser p;
+};
+
+TEST_F(ConnectionFixture, HandshakeOverSingleByteWritesThenPacketsBothWays) {
+  server.setSplitHandshake(true, 15);
+  connect();
+  EXPECT_EQ(1, server.handshakes());
+  EXPECT_EQ(0, server.badKeyChecks());
+  std::vector<int> states = StateLog::get();
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), std::vector<int>(states.begin(), states.begin() + 3));
+
+  // Client to server: each header checks against the expected counter.
+  ASSERT_TRUE(push({0, 1, 'a'}));
+  ASSERT_TRUE(push({0, 2, 'b', 'c'}));
+  ASSERT_TRUE(server.waitPackets(2, 3000));
+  std::vector<qztest::ReceivedPacket> got = server.packets();
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(got[i].marker_ok && got[i].header_ok && got[i].body_ok) << i;
+    EXPECT_EQ(i, got[i].counter);
+  }
+  EXPECT_EQ(Bytes({0, 2, 'b', 'c'}), got[1].body);
+
+  // Server to client: two packets in one write, then one split into bytes,
+  // stray bytes and an empty body.
+  Bytes two = server.frame({7, 1});
+  Bytes second = server.frame({7, 2, 9});
+  two.insert(two.end(), second.begin(), second.end());
+  ASSERT_TRUE(server.sendRaw(two));
+  ASSERT_TRUE(server.sendPacket({7, 3, 1, 2, 3}, true));
+  ASSERT_TRUE(server.sendRaw({0x01, 0x02, 0x03}));
+  ASSERT_TRUE(server.sendPacket({}));
+  std::vector<Bytes> msgs = collect(4, 5000);
+  ASSERT_EQ(4u, msgs.size());
+  EXPECT_EQ(Bytes({7, 1}), msgs[0]);
+  EXPECT_EQ(Bytes({7, 2, 9}), msgs[1]);
+  EXPECT_EQ(Bytes({7, 3, 1, 2, 3}), msgs[2]);
+  EXPECT_TRUE(msgs[3].empty());
+  EXPECT_EQ("127.0.0.1", std::string(p.getLocalIP()));
+}
+
+TEST_F(ConnectionFixture, DropMidPacketThenReconnectDeliversNoCorruptMessage) {
+  p.enableCrevasse(true);
+  connect();
+  Bytes cut = server.frame(Bytes(200, 0x5C));
+  cut.resize(16 + 50);
+  ASSERT_TRUE(server.sendRaw(cut));
+  ASSERT_TRUE(wait_for([&] { return QZNetParser::getRecvDataSize() > 0; }, 2000));
+  EXPECT_TRUE(collect(1, 100).empty());  // parse now waits inside the cut body
+  server.dropConnection();
+
+  // Lost after verification: state 5, then an automatic reconnect.
+  ASSERT_TRUE(server.waitHandshakes(2, 5000));
+  ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+  std::vector<int> states = StateLog::get();
+  EXPECT_NE(states.end(), std::find(states.begin(), states.end(), NET_STATE_DROPPED));
+
+  Bytes fresh = {0, 42, 'f', 'r', 'e', 's', 'h'};
+  ASSERT_TRUE(server.sendPacket(fresh));
+  std::vector<Bytes> msgs = collect(1, 3000);
+  ASSERT_EQ(1u, msgs.size());
+  EXPECT_EQ(fresh, msgs[0]);
+  EXPECT_TRUE(collect(1, 100).empty());
+
+  // The packet counter starts over with the new session.
+  server.clearPackets();
+  ASSERT_TRUE(push({1, 1}));
+  ASSERT_TRUE(server.waitPackets(1, 3000));
+  EXPECT_EQ(0, server.packets()[0].counter);
+  EXPECT_TRUE(server.packets()[0].header_ok);
+}
+
+TEST_F(ConnectionFixture, ReconnectBacksOffGivesUpAndResumesOnRequest) {
+  connect();
+  server.setRefuse(true);
+  server.dropConnection();
+  ASSERT_TRUE(waitState(NET_STATE_DROPPED));
+  EXPECT_FALSE(push({1, 2}));
+
+  // Five failed attempts, then no more until emitReconnect.
+  ASSERT_TRUE(wait_for([] { return QZTcpClient::getReconnectCount() >= QZTcpClient::MAX_RECONNECTS; }, 5000));
+  size_t reports = StateLog::get().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(reports, StateLog::get().size());
+  EXPECT_EQ(QZTcpClient::MAX_RECONNECTS, QZTcpClient::getReconnectCount());
+  std::vector<int> states = StateLog::get();
+  EXPECT_GE(std::count(states.begin(), states.end(), NET_STATE_DROPPED), QZTcpClient::MAX_RECONNECTS + 1);
+
+  ASSERT_TRUE(server.setRefuse(false));
+  QZTcpClient::emitReconnect();
+  ASSERT_TRUE(server.waitHandshakes(2, 5000));
+  ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+  EXPECT_EQ(0, QZTcpClient::getReconnectCount());
+  EXPECT_TRUE(push({1, 3}));
+}
+
+TEST_F(ConnectionFixture, LostBeforeVerificationWaitsForTheOwner) {
+  server.setSilent(true);
+  ASSERT_EQ(0, p.startup());
+  ASSERT_TRUE(waitState(NET_STATE_CONNECTED));
+  EXPECT_FALSE(push({1}));  // not through the handshake
+  server.dropConnection();
+  ASSERT_TRUE(waitState(NET_STATE_LOST));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(NET_STATE_LOST, p.getCurNetworkState());
+  EXPECT_EQ(1, server.connections());
+  EXPECT_FALSE(push({1}));
+
+  // The owner reconnects from its own thread; the network thread does it.
+  server.setSilent(false);
+  EXPECT_TRUE(p.connectAgain());
+  ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+  EXPECT_EQ(1, server.handshakes());
+  EXPECT_TRUE(push({1, 4}));
+}
+
+TEST_F(ConnectionFixture, KeepAliveAfterQuietMinuteAcrossTickWrap) {
+  g_tick = 0xFFFFFFFFu - 1000;
+  p.setTimingForTest(fake_tick, 100);
+  connect();
+  // Incoming data moves the keep-alive mark.
+  ASSERT_TRUE(server.sendPacket({5, 5}));
+  ASSERT_EQ(1u, collect(1, 3000).size());
+  server.clearPackets();
+
+  g_tick = g_tick + (QZTcpClient::KEEPALIVE_MS - 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(0u, server.packets().size());
+
+  g_tick = g_tick + 1;  // now a full minute since the last data, across the wrap
+  ASSERT_TRUE(server.waitPackets(1, 3000));
+  qztest::ReceivedPacket pulse = server.packets()[0];
+  EXPECT_TRUE(pulse.header_ok && pulse.body_ok);
+  ASSERT_EQ(6u, pulse.body.size());
+  EXPECT_EQ(0xFF, pulse.body[0]);
+  EXPECT_EQ(0x80, pulse.body[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(1u, server.packets().size());  // once per quiet minute
+}
+
+TEST_F(ConnectionFixture, FirstConnectRefusedEndsTheThread) {
+  server.setRefuse(true);
+  ASSERT_EQ(0, p.startup());
+  ASSERT_TRUE(wait_for([] { return !StateLog::get().empty(); }, 5000));
+  EXPECT_EQ(std::vector<int>{NET_STATE_IDLE}, StateLog::get());
+  EXPECT_EQ(NET_STATE_IDLE, p.getCurNetworkState());
+
+  // A new startup starts it again.
+  ASSERT_TRUE(server.setRefuse(false));
+  ASSERT_EQ(0, p.startup());
+  ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+}
+
+}  // namespace
