@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <string>
 
 #include "NetTestUtil.h"
+#include "tests/support/LogCapture.h"
 
 using nettest::Bytes;
 using nettest::StateLog;
@@ -64,9 +67,19 @@ struct ConnectionFixture : ::testing::Test {
 };
 
 TEST_F(ConnectionFixture, HandshakeOverSingleByteWritesThenPacketsBothWays) {
+  QZLogCapture log;
   server.setSplitHandshake(true, 15);
   connect();
   EXPECT_EQ(1, server.handshakes());
+  // Anyone reading the log could derive the key from the salts.
+  EXPECT_TRUE(log.contains("", "key_crc"));
+  for (uint32_t salt : {server.clientSalt(), server.serverSalt()}) {
+    ASSERT_NE(0u, salt);
+    char hex[16];
+    snprintf(hex, sizeof(hex), "%x", salt);
+    EXPECT_FALSE(log.contains("", std::to_string(salt))) << salt;
+    EXPECT_FALSE(log.contains("", hex)) << hex;
+  }
   EXPECT_EQ(0, server.badKeyChecks());
   std::vector<int> states = StateLog::get();
   ASSERT_GE(states.size(), 3u);

@@ -138,6 +138,16 @@ uint32_t QZTestGameServer::sessionKey() const {
   return m_key;
 }
 
+uint32_t QZTestGameServer::clientSalt() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_clientSalt;
+}
+
+uint32_t QZTestGameServer::serverSalt() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_serverSalt;
+}
+
 std::vector<ReceivedPacket> QZTestGameServer::packets() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_packets;

@@ -71,6 +71,9 @@ class QZTestGameServer {
   void clearPackets();
   bool hasClient() const;
   uint32_t sessionKey() const;
+  // Salts of the last handshake.
+  uint32_t clientSalt() const;
+  uint32_t serverSalt() const;
 
   // Frames a server packet: header check over the receive filler, checks
   // scrambled with the key.
