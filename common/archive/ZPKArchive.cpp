@@ -5,19 +5,17 @@
 #include <memory>
 #include <vector>
 
-#include "common/archive/zpk_log.h"
+#include "common/log/QZLog.h"
 #include "common/utils/MemoryBuffer.h"
+#include "common/utils/util.h"
 
 namespace {
 
 std::string lower_name(const std::string& name)
 {
-    std::string lower(name.c_str());   // up to the first NUL, as the key is
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
+    std::vector<char> text(name.c_str(), name.c_str() + std::strlen(name.c_str()) + 1);
+    str_to_lower(text.data());
+    return std::string(text.data());
 }
 
 uint32_t le32(const unsigned char* p)
@@ -106,12 +104,13 @@ bool ZPKArchive::read_index(Reader& reader, uint32_t archiveSize, unsigned int b
 {
     uint32_t magic = 0, version = 0;
     if (!reader.read_u32(magic) || !reader.read_u32(version) || magic != MAGIC || version != VERSION) {
-        zpk_log_error(" ... zpk archive %s: bad header at offset %u", source, base);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk archive %s: bad header at offset %u",
+                                                 source, base);
         return false;
     }
     uint32_t count = 0, reserved = 0, flag = 0;
     if (!reader.read_u32(count) || !reader.read_u32(reserved) || !reader.read_u32(flag)) {
-        zpk_log_error(" ... zpk archive %s: cut header", source);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk archive %s: cut header", source);
         return false;
     }
     const bool compressed = flag == 1;
@@ -124,7 +123,8 @@ bool ZPKArchive::read_index(Reader& reader, uint32_t archiveSize, unsigned int b
         uint32_t offset = 0;
         if (!reader.read_name(entry->m_strName) || !reader.read_u32(offset) ||
             !reader.read_u32(entry->m_uSize) || !reader.read_u32(entry->m_uChecksum)) {
-            zpk_log_error(" ... zpk archive %s: index cut at record %u of %u", source, i, count);
+            QZSingleton<QZLog>::get_instance().error(" ... zpk archive %s: index cut at record %u of %u",
+                                                     source, i, count);
             return false;
         }
         const uint64_t absolute = uint64_t(offset) + base;

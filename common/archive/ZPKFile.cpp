@@ -7,7 +7,7 @@
 
 #include "common/archive/StringHash.h"
 #include "common/archive/ZPKArchive.h"
-#include "common/archive/zpk_log.h"
+#include "common/log/QZLog.h"
 #include "common/utils/MemoryBuffer.h"
 
 ZPKFile::ZPKFile()
@@ -97,14 +97,16 @@ bool ZPKFile::next_block()
     // before it is used.
     unsigned char header[4];
     if (fread(header, 1, 4, m_pFile) != 4) {
-        zpk_log_error(" ... zpk entry %s: block header cut at %u", m_strName.c_str(), m_uPosition);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk entry %s: block header cut at %u",
+                                                 m_strName.c_str(), m_uPosition);
         return false;
     }
     MemoryBuffer reader(static_cast<const void*>(header), 4);
     const uint32_t decoded = reader.read_ushort();
     const uint32_t packed = reader.read_ushort();
     if (decoded == 0 || packed == 0) {
-        zpk_log_error(" ... zpk entry %s: empty block at %u", m_strName.c_str(), m_uPosition);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk entry %s: empty block at %u",
+                                                 m_strName.c_str(), m_uPosition);
         return false;
     }
     if (m_pBlock == nullptr) {
@@ -115,7 +117,8 @@ bool ZPKFile::next_block()
         m_pBlock = static_cast<unsigned char*>(malloc(m_uBlockCapacity));
         m_pPacked = static_cast<unsigned char*>(malloc(m_uPackedCapacity));
         if (m_pBlock == nullptr || m_pPacked == nullptr) {
-            zpk_log_error(" ... zpk entry %s: no memory for blocks of %u bytes", m_strName.c_str(), decoded);
+            QZSingleton<QZLog>::get_instance().error(" ... zpk entry %s: no memory for blocks of %u bytes",
+                                                     m_strName.c_str(), decoded);
             free(m_pBlock);
             free(m_pPacked);
             m_pBlock = m_pPacked = nullptr;
@@ -123,19 +126,22 @@ bool ZPKFile::next_block()
         }
     }
     if (decoded > m_uBlockCapacity || packed > m_uPackedCapacity) {
-        zpk_log_error(" ... zpk entry %s: block of %u/%u bytes exceeds %u/%u", m_strName.c_str(), decoded,
-                      packed, m_uBlockCapacity, m_uPackedCapacity);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk entry %s: block of %u/%u bytes exceeds %u/%u",
+                                                 m_strName.c_str(), decoded, packed, m_uBlockCapacity,
+                                                 m_uPackedCapacity);
         return false;
     }
     if (fread(m_pPacked, 1, packed, m_pFile) != packed) {
-        zpk_log_error(" ... zpk entry %s: block cut at %u", m_strName.c_str(), m_uPosition);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk entry %s: block cut at %u",
+                                                 m_strName.c_str(), m_uPosition);
         return false;
     }
     const int result = LZ4_decompress_safe(reinterpret_cast<const char*>(m_pPacked),
                                            reinterpret_cast<char*>(m_pBlock), static_cast<int>(packed),
                                            static_cast<int>(decoded));
     if (result != static_cast<int>(decoded)) {
-        zpk_log_error(" ... zpk entry %s: corrupt block at %u", m_strName.c_str(), m_uPosition);
+        QZSingleton<QZLog>::get_instance().error(" ... zpk entry %s: corrupt block at %u",
+                                                 m_strName.c_str(), m_uPosition);
         return false;
     }
     m_uBlockLen = decoded;

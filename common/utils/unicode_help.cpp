@@ -1,9 +1,10 @@
 #include "common/utils/unicode_help.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "common/log/QZLog.h"
+#include "common/utils/util.h"
 
 namespace {
 
@@ -32,24 +33,9 @@ size_t wide_length(const wchar_t* text)
     return n;
 }
 
-void charset_log_warn(const char* format, ...)
+void* alloc_zeroed(unsigned int count, unsigned int size)
 {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    fputs(line, stderr);
-}
-
-void charset_log_debug(const char* text)
-{
-    fputs(text, stderr);
-}
-
-void* alloc_zeroed(size_t count, size_t size)
-{
-    return calloc(count, size);
+    return qz_calloc(static_cast<int>(count), static_cast<int>(size));
 }
 
 } // namespace
@@ -103,8 +89,10 @@ unsigned int unicode_to_gb2312(const wchar_t* src, unsigned int count, char* dst
         }
         const int k = find_gbk(static_cast<uint16_t>(value));
         if (k < 0) {
-            charset_log_warn(" ... CHAR %x(%d) %x(%d) invalid,skipped\n", value, value,
-                             static_cast<unsigned>(i), static_cast<int>(i));
+            // The second pair is the character's position in the source.
+            QZSingleton<QZLog>::get_instance().warn(" ... CHAR %x(%d) %x(%d) invalid,skipped\n", value,
+                                                    static_cast<int>(value), static_cast<unsigned>(i),
+                                                    static_cast<int>(i));
             continue;
         }
         if (dst != nullptr) {
@@ -403,7 +391,7 @@ int utf8_to_utf16(const char* src, uint32_t* length, uint16_t* out, uint32_t* ou
             i += 3;
         } else {
             // 4-byte and invalid leads: the byte is skipped.
-            charset_log_debug(" ... utf8_to_utf16() error!/n");
+            QZSingleton<QZLog>::get_instance().debug(" ... utf8_to_utf16() error!/n");
             i += 1;
         }
     }

@@ -3,6 +3,7 @@
 // end cleanly, never overread, overwrite or hang.
 #include "common/archive/ZPKArchive.h"
 #include "common/archive/ZPKFile.h"
+#include "platform/log/SystemLog.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,13 @@ void exercise(ZPKArchive& archive, const std::string& name, bool fromFile)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Every refused archive logs a line; the echo would only slow the run.
+    SystemLog::set_echo(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

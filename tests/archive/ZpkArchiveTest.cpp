@@ -1,5 +1,6 @@
 #include "common/archive/ZPKArchive.h"
 #include "common/archive/ZPKFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ZpkWriter.h"
 
 #include <gtest/gtest.h>
@@ -231,12 +232,14 @@ TEST_F(ZpkArchiveTest, CorruptIndexFailsCleanly)
 {
     // An entry count of 0xFFFFFFFF over a three-record index: the walk stops
     // at the end of the data and the archive is refused.
+    QZLogCapture capture;
     std::string bad = m_writer.build(false);
     set32(bad, 8, 0xFFFFFFFF);
     ZPKArchive a;
     EXPECT_FALSE(a.open(file(bad, 0), 0));
     EXPECT_FALSE(a.load(reinterpret_cast<const unsigned char*>(bad.data()), static_cast<unsigned>(bad.size()), 0));
     EXPECT_FALSE(a.is_exist("ui/main.png"));
+    EXPECT_EQ(capture.count("ANDROID_E", "index cut at record 3 of 4294967295"), 2);
 
     // A name without its zero byte before the end.
     ZpkWriter w;
@@ -286,6 +289,7 @@ TEST_F(ZpkArchiveTest, CorruptBlocksEndTheEntryCleanly)
         std::string s = good.substr(0, first + 3000); cases.push_back({"cut file", s, 9999});
     }
     for (const Case& c : cases) {
+        QZLogCapture capture;
         ZPKArchive archive;
         ASSERT_TRUE(archive.open(file(c.bytes, 9), 9)) << c.what;
         ZPKFile f(&archive, "data/big.bin");
@@ -297,6 +301,7 @@ TEST_F(ZpkArchiveTest, CorruptBlocksEndTheEntryCleanly)
         EXPECT_EQ(f.read_uint(), 0u) << c.what;   // stays ended
         // A forward seek over the damage stops where decoding stopped.
         EXPECT_LT(f.seek(9000), 9000u) << c.what;
+        EXPECT_TRUE(capture.contains("ANDROID_E", " ... zpk entry data/big.bin: ")) << c.what;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "common/utils/unicode_help.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,23 @@ TEST(Gbk, FromWideCharacters)
         gb2312_to_unicode(gbk, 2, &back, 1);
         ASSERT_EQ(back, w) << k;
     }
+}
+
+TEST(Gbk, SkippedCharactersAreLogged)
+{
+    QZLogCapture capture;
+    const wchar_t c0 = 0xC0;
+    char out[4] = {};
+    EXPECT_EQ(unicode_to_gb2312(&c0, 1, out, sizeof(out)), 0u);
+    EXPECT_TRUE(capture.contains("ANDROID_W", " ... CHAR c0(192) 0(0) invalid,skipped"));
+
+    // utf8_to_gbk counts first and converts second: each such character twice.
+    capture.clear();
+    char* gbk = utf8_to_gbk("a\xC3\x80" "b", -1);
+    ASSERT_NE(gbk, nullptr);
+    EXPECT_STREQ(gbk, "ab");
+    free(gbk);
+    EXPECT_EQ(capture.count("ANDROID_W", " ... CHAR c0(192) 1(1) invalid,skipped"), 2);
 }
 
 TEST(Gbk, WholeTextConversions)
@@ -267,7 +285,8 @@ TEST(WholeStrings, Utf8AndUtf16)
 
 TEST(Buffers, Utf8ToUtf16AndBack)
 {
-    const char text[] = "a\xDF\xBF\xE4\xB8\xAD\xF0z";   // 0xF0 is skipped
+    QZLogCapture capture;
+    const char text[] = "a\xDF\xBF\xE4\xB8\xAD\xF0z";   // 0xF0 is skipped, with a debug line
     uint32_t length = sizeof(text) - 1;
     uint16_t units[16];
     uint32_t count = 0;
@@ -275,6 +294,7 @@ TEST(Buffers, Utf8ToUtf16AndBack)
     EXPECT_EQ(length, sizeof(text) - 1);
     const uint16_t expected[] = {'a', 0x7FF, 0x4E2D, 'z'};
     EXPECT_EQ(std::memcmp(units, expected, sizeof(expected)), 0);
+    EXPECT_EQ(capture.count("ANDROID_D", " ... utf8_to_utf16() error!/n"), 1);
 
     uint32_t byteLength = 3 * 2;
     char out[16] = {};
