@@ -352,8 +352,8 @@ const char* read_by_format(const char* text, const char* format, struct tm* out,
                 yday = static_cast<int>(n * 7) + wd - w1;
             else if (c == 'W')
                 yday = static_cast<int>(n * 7) + (wd + 6) % 7 - m1;
-            else
-                yday = static_cast<int>((n - 1) * 7) + (m1 < 4 ? 7 : 0) + wd - m1;
+            else   // ISO: week 1 holds the year's first Thursday
+                yday = static_cast<int>((n - 1) * 7) + (m1 < 4 ? 0 : 7) + (wd + 6) % 7 - m1;
             if (yday < 0) {
                 yday = 0;
                 out->tm_wday = c == 'U' ? w1 : (c == 'W' ? (m1 + 1) % 7 : m1);
