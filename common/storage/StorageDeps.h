@@ -7,31 +7,8 @@
 
 #include "common/archive/PathHash.h"
 
-#if __has_include("common/base/QZAutoLock.h")
 #include "common/base/QZAutoLock.h"
 #include "common/base/QZMutex.h"
-#else
-#include <mutex>
-// Stand-in until the foundation's locks are in the tree.
-namespace storage_shim {
-class QZMutex {
-public:
-    int lock() { m_mutex.lock(); return 0; }
-    int unlock() { m_mutex.unlock(); return 0; }
-private:
-    std::mutex m_mutex;
-};
-class QZAutoLock {
-public:
-    explicit QZAutoLock(QZMutex* m) : m_pMutex(m) { if (m_pMutex) m_pMutex->lock(); }
-    virtual ~QZAutoLock() { if (m_pMutex) m_pMutex->unlock(); }
-private:
-    QZMutex* m_pMutex;
-};
-} // namespace storage_shim
-using storage_shim::QZMutex;
-using storage_shim::QZAutoLock;
-#endif
 
 // The word of a key by hash kind (0, 1, 2).
 inline uint32_t storage_key_word(const PathHash& key, int kind) { return key.m_value.m_uHash[kind]; }

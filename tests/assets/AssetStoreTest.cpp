@@ -379,16 +379,17 @@ TEST(AssetStoreInfo, VersionNamesBuildAndLibrary)
 TEST_F(AssetStore, ReadsWhileAnotherThreadSavesAndFlushes)
 {
     ASSERT_TRUE(save("ui/shared.txt", "shared content"));
-    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int i = 0; i < 200 && !stop; ++i) {
+        for (int i = 0; i < 200; ++i) {
             save("ui/w" + std::to_string(i), std::string(512, 'w'), i % 2 == 0);
             if (i % 10 == 0)
                 store()->flush();
         }
+        done = true;
     });
-    int hits = 0;
-    for (int i = 0; i < 400; ++i) {
+    int hits = 0, reads = 0;
+    for (; reads < 400 || !done; ++reads) {
         bool hit = false;
         const std::string got = read("ui/shared.txt", &hit);
         if (hit) {
@@ -398,9 +399,8 @@ TEST_F(AssetStore, ReadsWhileAnotherThreadSavesAndFlushes)
         uint32_t keys, bytes;
         store()->pendingStatus(nullptr, keys, bytes);
     }
-    stop = true;
     writer.join();
-    EXPECT_EQ(hits, 400);
+    EXPECT_EQ(hits, reads);
     store()->flush();
     EXPECT_EQ(read("ui/w198"), std::string(512, 'w'));
 }

@@ -1,9 +1,11 @@
 #include "tests/support/AssetFixtures.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/archive/PathHash.h"
@@ -100,6 +102,18 @@ bool write_file(const std::string& path, const std::vector<unsigned char>& bytes
         return false;
     const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
+}
+
+bool make_folder(const std::string& path)
+{
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at == path.size() || path[at] == '/') {
+            const std::string part = path.substr(0, at);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool write_file(const std::string& path, const std::string& text)

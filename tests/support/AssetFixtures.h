@@ -42,6 +42,8 @@ private:
 };
 
 bool write_file(const std::string& path, const std::vector<unsigned char>& bytes);
+// Creates the folder and its missing parents.
+bool make_folder(const std::string& path);
 bool write_file(const std::string& path, const std::string& text);
 std::vector<unsigned char> read_file(const std::string& path);
 
