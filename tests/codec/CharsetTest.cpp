@@ -30,6 +30,15 @@ TEST(Gbk, TableShapeAndValidPairs)
     EXPECT_EQ(g_uUnicodeTable[(0xAA - 0x81) * 190 + (0xA1 - 0x40) - 1], 0xE000);   // AA A1
     EXPECT_EQ(g_uUnicodeTable[(0xF8 - 0x81) * 190 + (0xA1 - 0x40) - 1], 0xE234);   // F8 A1
     EXPECT_EQ(g_uUnicodeTable[(0xA1 - 0x81) * 190 + 0], 0xE4C6);                   // A1 40
+    // The unassigned codes outside those areas follow on from U+E766.
+    EXPECT_EQ(g_uUnicodeTable[(0xA2 - 0x81) * 190 + (0xAB - 0x40) - 1], 0xE766);   // A2 AB
+    EXPECT_EQ(g_uUnicodeTable[(0xFE - 0x81) * 190 + (0x50 - 0x40)], 0xE815);       // FE 50
+    // Every code has its own code point, so each maps back to itself.
+    std::vector<bool> seen(0x10000);
+    for (unsigned k = 0; k < g_uUnicodeSize; ++k) {
+        ASSERT_FALSE(seen[g_uUnicodeTable[k]]) << k;
+        seen[g_uUnicodeTable[k]] = true;
+    }
 }
 
 struct GbkCase { std::string gbk; std::vector<wchar_t> wide; };
@@ -85,7 +94,7 @@ TEST(Gbk, FromWideCharacters)
     const wchar_t two[] = {0x554A, 0x554A};
     char out[3] = {};
     EXPECT_EQ(unicode_to_gb2312(two, 2, out, 3), 2u);
-    // Every table entry maps back to its own code or to an earlier one of the same value.
+    // Table entries map back to their own code.
     for (unsigned k = 0; k < g_uUnicodeSize; k += 97) {
         const wchar_t w = g_uUnicodeTable[k];
         char gbk[2];

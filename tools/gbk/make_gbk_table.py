@@ -7,9 +7,14 @@ double-byte GBK code, in the order of the index
 for leads 0x81-0xFE and trails 0x40-0x7E, 0x80-0xFE (23,940 entries).
 
 The codes come from Python's standard "gbk" codec. The codes it leaves
-undefined (the user-defined areas AAA1-AFFE, F8A1-FEFE, A140-A7A0 and the
-few unassigned points) take the Private Use Area values of code page 936,
-which Python's "gb18030" codec carries for them.
+undefined take the Private Use Area values of code page 936:
+  - the user-defined areas AAA1-AFFE, F8A1-FEFE and A140-A7A0 run through
+    U+E000-U+E765 (Python's "gb18030" codec carries exactly these values);
+  - the 255 other unassigned codes take U+E766-U+E864 one after another in
+    code order (where the "gb18030" codec still maps one of them into the
+    Private Use Area, the value is checked against it; later editions of
+    GB 18030 gave some of them ordinary characters, which code page 936
+    does not have).
 
 Run it from the repository root:  python3 tools/gbk/make_gbk_table.py
 """
@@ -20,21 +25,36 @@ LEADS = range(0x81, 0xFF)
 TRAILS = [t for t in range(0x40, 0xFF) if t != 0x7F]
 
 
-def code_point(lead, trail):
-    pair = bytes([lead, trail])
-    for codec in ("gbk", "gb18030"):
-        try:
-            text = pair.decode(codec)
-        except UnicodeDecodeError:
-            continue
-        if len(text) == 1 and ord(text) <= 0xFFFF:
-            return ord(text)
-    raise SystemExit("no mapping for %02X%02X" % (lead, trail))
+def decode(pair, codec):
+    try:
+        text = pair.decode(codec)
+    except UnicodeDecodeError:
+        return None
+    return ord(text) if len(text) == 1 else None
+
+
+def user_defined(lead, trail):
+    return ((0xAA <= lead <= 0xAF or 0xF8 <= lead <= 0xFE) and trail >= 0xA1) or \
+           (0xA1 <= lead <= 0xA7 and trail <= 0xA0)
 
 
 def main():
-    table = [code_point(lead, trail) for lead in LEADS for trail in TRAILS]
-    assert len(table) == 23940
+    table = []
+    spare = 0xE766
+    for lead in LEADS:
+        for trail in TRAILS:
+            pair = bytes([lead, trail])
+            code = decode(pair, "gbk")
+            if code is None and user_defined(lead, trail):
+                code = decode(pair, "gb18030")
+                assert code is not None and 0xE000 <= code <= 0xE765, pair.hex()
+            elif code is None:
+                check = decode(pair, "gb18030")
+                assert check is None or not 0xE000 <= check <= 0xF8FF or check == spare, pair.hex()
+                code = spare
+                spare += 1
+            table.append(code)
+    assert len(table) == 23940 and spare == 0xE865
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = os.path.join(root, "common", "utils", "gbk_table.cpp")
     with open(out, "w") as f:
