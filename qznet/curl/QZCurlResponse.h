@@ -1,0 +1,45 @@
+// The outcome of one HTTP transfer: the request it answers, whether it
+// succeeded, the HTTP status, the error text and the received body. Pooled
+// like the requests; the consumer gives a finished pair back with
+// QZCurlClient::cleanResult.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/base/QZQueuedBlocks.h"
+
+class QZCurlRequest;
+
+class QZCurlResponse {
+ public:
+  QZCurlResponse();
+  virtual ~QZCurlResponse();
+  QZCurlResponse(const QZCurlResponse&) = delete;
+  QZCurlResponse& operator=(const QZCurlResponse&) = delete;
+
+  static QZCurlResponse* allocObject();
+  void release();
+  void clear();
+
+  // The received body (memory transfers); the transfer appends to it.
+  std::vector<unsigned char>& getResponseData() { return m_vecResponseData; }
+
+  void setErrorBuffer(const char* szText) { m_strErrorBuffer = szText ? szText : ""; }
+  const std::string& getErrorBuffer() const { return m_strErrorBuffer; }
+  void setCurlRequest(QZCurlRequest* pRequest) { m_pRequest = pRequest; }
+  QZCurlRequest* getCurlRequest() const { return m_pRequest; }
+  void setResponseCode(int nCode) { m_nResponseCode = nCode; }
+  int getResponseCode() const { return m_nResponseCode; }
+  void setSucceed(bool bSucceed) { m_bSucceed = bSucceed; }
+  bool isSucceed() const { return m_bSucceed; }
+
+  static QZQueuedBlocks<QZCurlResponse> m_BuffPool;
+
+ private:
+  std::vector<unsigned char> m_vecResponseData;
+  std::string m_strErrorBuffer;
+  QZCurlRequest* m_pRequest;
+  int m_nResponseCode;
+  bool m_bSucceed;
+};
