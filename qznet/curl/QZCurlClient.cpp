@@ -12,6 +12,7 @@
 #include "common/base/QZEvent.h"
 #include "common/base/QZMutex.h"
 #include "common/base/QZThread.h"
+#include "common/base/time_help.h"
 #include "qznet/curl/QZCurlLog.h"
 #include "qznet/curl/QZCurlTransfer.h"
 
@@ -411,7 +412,7 @@ void QZCurlClient::curl_handle_message(CURLMsg* pMsg) {
   --s_nRunning;
 
   if (!bOk && pRequest && pRequest->getRetryCount() > 0 && nCode != 404) {
-    QZThread::sleep(50);
+    sleep_ms(50);
     pRequest->setResume(true);
     // Counted down first: a retry whose set-up fails hands the pair over.
     pRequest->setRetryCount(pRequest->getRetryCount() - 1);

@@ -20,6 +20,7 @@
 #include "qznet/curl/QZCurlClient.h"
 #include "qznet/curl/QZCurlTransfer.h"
 #include "tests/support/QZTestHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -74,9 +75,7 @@ class CurlClient : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.start());
-    char tmpl[] = "/tmp/qz_http_client_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    m_dir = tmpl;
+    m_dir = m_tmp.path();
     std::lock_guard<std::mutex> lock(g_cbMutex);
     g_cbAnswers.clear();
   }
@@ -84,8 +83,6 @@ class CurlClient : public ::testing::Test {
     client()->close();
     while (QZCurlResponse* r = client()->getResult()) client()->cleanResult(r);
     m_server.stop();
-    std::string cmd = "rm -rf '" + m_dir + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
   }
   static QZCurlClient* client() { return QZCurlClient::shareInstance(); }
 
@@ -110,6 +107,7 @@ class CurlClient : public ::testing::Test {
   }
 
   QZTestHttpServer m_server;
+  QZTempDir m_tmp;
   std::string m_dir;
 };
 

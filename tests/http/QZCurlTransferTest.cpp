@@ -17,6 +17,7 @@
 #include "qznet/curl/QZCurlResponse.h"
 #include "qznet/curl/QZCurlTransfer.h"
 #include "tests/support/QZTestHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ class CurlTransfer : public ::testing::Test {
     ASSERT_TRUE(m_server.start());
     m_handle = QZCurlTransfer::curl_easy_init_configure();
     ASSERT_NE(nullptr, m_handle);
-    char tmpl[] = "/tmp/qz_http_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    m_dir = tmpl;
+    m_dir = m_tmp.path();
     m_req = QZCurlRequest::allocObject();
     m_res = QZCurlResponse::allocObject();
     m_res->setCurlRequest(m_req);
@@ -59,8 +58,6 @@ class CurlTransfer : public ::testing::Test {
     m_res->release();
     QZCurlTransfer::curl_easy_cleanup_configure(m_handle);
     m_server.stop();
-    std::string cmd = "rm -rf '" + m_dir + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
   }
 
   // One transfer as the client runs it: reset, set-up, perform, body file.
@@ -91,6 +88,7 @@ class CurlTransfer : public ::testing::Test {
   CURL* m_handle = nullptr;
   QZCurlRequest* m_req = nullptr;
   QZCurlResponse* m_res = nullptr;
+  QZTempDir m_tmp;
   std::string m_dir;
   long m_code = 0;
 };
@@ -325,9 +323,8 @@ TEST(CurlCallbacks, ReadBodyBytesCopiesWhatFitsAndKeepsTheRest) {
 }
 
 TEST(CurlTestServer, ServesAFolderWithRangesAndRefusesEscapes) {
-  char tmpl[] = "/tmp/qz_http_dir_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(tmpl));
-  const std::string dir = tmpl;
+  QZTempDir tmp;
+  const std::string dir = tmp.path();
   write_file(dir + "/a.txt", "hello folder");
   QZTestHttpServer server;
   ASSERT_TRUE(server.start());
@@ -356,8 +353,6 @@ TEST(CurlTestServer, ServesAFolderWithRangesAndRefusesEscapes) {
   QZCurlTransfer::curl_easy_cleanup_configure(h);
   curl_global_cleanup();
   server.stop();
-  std::string cmd = "rm -rf '" + dir + "'";
-  ASSERT_EQ(0, system(cmd.c_str()));
 }
 
 }  // namespace
