@@ -1,7 +1,14 @@
 // The HTTP client worker against the loopback server: success and retry
 // rules, resume of broken-off bodies, file targets, the batches of the multi
 // mode, prompt close, result callbacks and the one-off queries.
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +28,8 @@
 #include "qznet/curl/QZCurlTransfer.h"
 #include "tests/support/QZTestHttpServer.h"
 #include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -438,6 +447,59 @@ TEST_F(CurlClient, OneOffQueriesAnswerOnlyWhileStarted) {
   EXPECT_FALSE(client()->getHeaderInfo(dead.c_str(), text));
   EXPECT_TRUE(text.empty());
   EXPECT_NE(std::string::npos, client()->versionInfo().find("libcurl"));
+}
+
+// A TLS peer with a self-signed certificate (openssl s_server) is refused.
+TEST_F(CurlClient, HttpsRefusesAnUntrustedPeer) {
+  if (system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl program";
+  const std::string key = m_dir + "/key.pem", cert = m_dir + "/cert.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                           key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(0, system(make.c_str()));
+  QZTestHttpServer probe;  // a free port
+  ASSERT_TRUE(probe.start());
+  const uint16_t port = probe.port();
+  probe.stop();
+  const std::string accept = "127.0.0.1:" + std::to_string(port);
+  const char* argv[] = {"openssl", "s_server", "-accept", accept.c_str(), "-key", key.c_str(),
+                        "-cert", cert.c_str(), "-www", "-quiet", nullptr};
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "openssl", &io, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&io);
+  ASSERT_EQ(0, spawned);
+  bool listening = false;
+  for (int i = 0; i < 250 && !listening; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listening = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    close(fd);
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (listening) {
+    ASSERT_TRUE(client()->init(QZCurlClient::MODE_MULTI));
+    QZCurlRequest* req = get("/");
+    req->setURL("https://" + accept + "/");
+    client()->send(req);
+    QZCurlResponse* r = wait_result();
+    EXPECT_NE(nullptr, r);
+    if (r) {
+      EXPECT_FALSE(r->isSucceed());
+      EXPECT_NE(std::string::npos, r->getErrorBuffer().find("certificate")) << r->getErrorBuffer();
+      EXPECT_TRUE(r->getResponseData().empty());
+      client()->cleanResult(r);
+    }
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(listening);
 }
 
 }  // namespace
