@@ -329,6 +329,16 @@ int utf8_str_To_utf16_str(const char* text, uint16_t* out)
 {
     if (text == nullptr)
         return 0;
+    if (out != nullptr) {
+        // Checked whole before anything is written: a text that fails gives
+        // just the terminator, so a buffer sized by the counting pass (0 + 1)
+        // is never overrun.
+        const int units = utf8_str_To_utf16_str(text, nullptr);
+        if (units == 0) {
+            out[0] = 0;
+            return 0;
+        }
+    }
     int units = 0;
     for (const char* p = text; *p;) {
         uint32_t code = 0;
@@ -350,6 +360,10 @@ int utf16_str_to_utf8_str(const uint16_t* text, char* out)
 {
     if (text == nullptr)
         return 0;
+    if (out != nullptr && utf16_str_to_utf8_str(text, nullptr) == 0) {
+        out[0] = 0;   // as above: nothing but the terminator for a failing text
+        return 0;
+    }
     int bytes = 0;
     for (const uint16_t* p = text; *p;) {
         uint32_t code = 0;

@@ -287,8 +287,16 @@ TEST(WholeStrings, Utf8AndUtf16)
     ASSERT_EQ(utf16_str_to_utf8_str(units, back), 10);
     EXPECT_STREQ(back, text);
 
-    const uint16_t lone[] = {'a', 0xDC00, 0};
-    EXPECT_EQ(utf16_str_to_utf8_str(lone, back), 0);
+    // A failing text writes nothing but the terminator, so a buffer sized by
+    // the counting pass (0 units + 1) holds it.
+    std::vector<uint16_t> one(1, 0xFFFF);
+    EXPECT_EQ(utf8_str_To_utf16_str("\xF0\x9F\x98\x80\xE4\xB8", nullptr), 0);
+    EXPECT_EQ(utf8_str_To_utf16_str("\xF0\x9F\x98\x80\xE4\xB8", one.data()), 0);
+    EXPECT_EQ(one[0], 0);
+    const uint16_t lone[] = {'a', 'b', 0xDC00, 0};
+    std::vector<char> oneByte(1, 'x');
+    EXPECT_EQ(utf16_str_to_utf8_str(lone, oneByte.data()), 0);
+    EXPECT_EQ(oneByte[0], 0);
     EXPECT_EQ(utf8_str_To_utf16_str("\xC3(", units), 0);
 }
 
