@@ -345,7 +345,7 @@ bool QZCurlTransfer::applyProxyInfo(CURL* h, const ProxyInfo* pProxy) {
            pProxy->m_strPassword.c_str());
   ok = set_ok(curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC))) &&
        set_ok(curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, szUserPwd));
-  memset(szUserPwd, 0, sizeof(szUserPwd));
+  explicit_bzero(szUserPwd, sizeof(szUserPwd));
   return ok;
 }
 
