@@ -1,0 +1,31 @@
+// The few services of the foundation, the engine and the core that the
+// update manager, the HTTP loader and the file worker use, in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The logger's levels (the game's own texts begin with " ... ").
+void asset_log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void asset_log_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void asset_log_debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The millisecond tick of the foundation's clock.
+uint32_t asset_tick_count();
+// Appends the non-empty pieces of the text between separators.
+void asset_split(std::vector<std::string>& out, const char* text, char separator);
+// The text before the first "/", or "/" itself without one.
+std::string asset_top_folder(const std::string& path);
+
+// The writable folder of the engine's file utilities (ends in "/").
+std::string asset_writable_path();
+// Creates the missing folders of a file path.
+bool asset_check_path(const char* path);
+
+// Posts a core event with one integer or with texts.
+void asset_post_event(uint32_t id, int value);
+void asset_post_event(uint32_t id, const std::vector<std::string>& args);
+
+// Runs a script handler with a light user data (null for none) and a length.
+void asset_call_script_handler(int handler, void* data, int length);
