@@ -1,0 +1,72 @@
+// qzhost: the Linux stand-in for the phone's shell. It creates the
+// offscreen GL view at the given size, launches the application, runs the
+// director's loop at the frame interval for a number of frames or seconds,
+// injects scripted touches and writes screen captures.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DemoApplication.h"
+#include "HostOptions.h"
+#include "TouchScript.h"
+#include "platform/engine/Director.h"
+#include "platform/render/GLView.h"
+
+int main(int argc, char** argv) {
+    qzhost::HostOptions options;
+    if (!qzhost::parseOptions(argc, argv, &options)) {
+        qzhost::printUsage();
+        return 2;
+    }
+    std::vector<qzhost::ScriptedTouch> touches;
+    if (!options.touchScript.empty() && !qzhost::loadTouchScript(options.touchScript, &touches)) return 2;
+
+    engine::GLView* view = engine::GLView::sharedOpenGLView();
+    if (!view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height))) {
+        std::fprintf(stderr, "qzhost: no offscreen GL view of %d x %d\n", options.width, options.height);
+        return 1;
+    }
+    if (options.designWidth > 0)
+        view->setDesignResolutionSize(options.designWidth, options.designHeight, options.policy);
+    engine::Director* director = engine::Director::sharedDirector();
+    director->setOpenGLView(view);
+    director->setAnimationInterval(options.interval);
+
+    qzhost::DemoApplication application;
+    if (application.run() != 0) {
+        std::fprintf(stderr, "qzhost: the application did not launch\n");
+        return 1;
+    }
+    double interval = director->getAnimationInterval();
+    int frames = options.frames > 0 ? options.frames : static_cast<int>(options.seconds / interval + 0.5);
+    auto next = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+        qzhost::injectTouches(touches, frame);
+        director->mainLoop(static_cast<float>(interval));
+        if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
+            char path[1024];
+            std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
+            if (!view->saveFrameToFile(path)) std::fprintf(stderr, "qzhost: capture %s failed\n", path);
+        }
+        if (options.realTime) {
+            next += std::chrono::microseconds(static_cast<long long>(interval * 1e6));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    int status = 0;
+    if (!options.capturePath.empty()) {
+        if (view->saveFrameToFile(options.capturePath)) {
+            std::printf("qzhost: %d frames, capture %s\n", director->getTotalFrames(), options.capturePath.c_str());
+        } else {
+            std::fprintf(stderr, "qzhost: capture %s failed\n", options.capturePath.c_str());
+            status = 1;
+        }
+    } else {
+        std::printf("qzhost: %d frames\n", director->getTotalFrames());
+    }
+    director->end();
+    director->mainLoop(0);
+    return status;
+}
