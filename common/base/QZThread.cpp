@@ -224,9 +224,26 @@ void QZThread::yield()
     sched_yield();
 }
 
+namespace {
+
+// The id is asked of the kernel once per thread (a forked child asks again).
+thread_local uint32_t t_uThreadId = 0;
+
+void forget_thread_id()
+{
+    t_uThreadId = 0;
+}
+
+}  // namespace
+
 uint32_t QZThread::get_current_thread_id()
 {
-    return static_cast<uint32_t>(syscall(SYS_gettid));
+    if (t_uThreadId == 0) {
+        static const int registered = pthread_atfork(nullptr, nullptr, forget_thread_id);
+        (void)registered;
+        t_uThreadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    }
+    return t_uThreadId;
 }
 
 void QZThread::exit(unsigned& code)

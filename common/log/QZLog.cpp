@@ -25,8 +25,9 @@ thread_local bool t_bInWriter = false;
 
 void copy_path(char* to, const char* from)
 {
-    std::strncpy(to, from, QZLog::kPathSize - 1);
-    to[QZLog::kPathSize - 1] = 0;
+    const size_t n = strnlen(from, QZLog::kPathSize - 1);
+    std::memmove(to, from, n);
+    to[n] = 0;
 }
 
 // The first whitespace-delimited word of a value.
@@ -155,7 +156,11 @@ void QZLog::close()
     {
         QZAutoLock file_guard(&m_FileLock);
         close_output();
+        // A closed logger forgets its files; the next init() starts afresh.
+        m_szLogPath[0] = 0;
     }
+    m_szConfigPath[0] = 0;
+    m_bConfigLoaded = false;
     m_bDefaultsSet = false;
 }
 
