@@ -431,6 +431,9 @@ void QZLog::run()
             m_tLastConfigCheck = std::time(nullptr);
         const long long interval = m_nFlushInterval.load();
         m_FlushEvent.wait(static_cast<unsigned>(interval * 1000));
+        // Reset before writing: a wake-up that arrives while this pass writes
+        // is kept for the next pass instead of being lost.
+        m_FlushEvent.reset();
         write_log();
         const time_t now = std::time(nullptr);
         if (now - m_tLastConfigCheck >= m_nConfigUpdateInterval.load()) {
@@ -446,7 +449,6 @@ void QZLog::run()
             }
             m_tLastConfigCheck = now;
         }
-        m_FlushEvent.reset();
     }
     write_log();
     t_bInWriter = false;

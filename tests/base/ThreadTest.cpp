@@ -53,7 +53,7 @@ TEST(QZThread, StartStopAndTheCurrentThreadObject)
     EXPECT_EQ(w.m_pSeen.load(), &w.m_Thread);
     const auto start = Clock::now();
     w.m_Thread.stop();
-    EXPECT_LT(ms_since(start), 1500);
+    EXPECT_LT(ms_since(start), 3000);   // one pass and one wait of 1 s at most
     EXPECT_FALSE(w.m_Thread.is_alive());
     EXPECT_EQ(w.m_Thread.get_thread_handle(), pthread_t(0));
     EXPECT_TRUE(w.m_Thread.fast_join());

@@ -156,10 +156,11 @@ TEST_F(Logger, ModeWithoutFileOutputStopsWritingQueuedLines)
 TEST_F(Logger, FlushSizeWakesTheWriterBeforeItsInterval)
 {
     start("qzlog_level=INFO\nqzlog_flush_size=1\nqzlog_flush_interval=600\n");
+    // Each line is queued as about 330 bytes: the fourth reaches 1 KB.
     const std::string text(300, 'x');
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 4; ++i)
         logger().info("%d %s", i, text.c_str());
-    EXPECT_TRUE(eventually([&] { return lines_of(m_log).size() == 5; }));
+    EXPECT_TRUE(eventually([&] { return lines_of(m_log).size() == 4; }));
 }
 
 TEST_F(Logger, LongMessagesAreCutAtTheLineBuffer)
