@@ -1,0 +1,198 @@
+#include "qzcore/core/qzLuaFunction.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "common/log/QZLog.h"
+#include "qzcore/core/qzScriptValue.h"
+
+namespace {
+
+QZLuaStateSource s_pfnState = nullptr;
+
+int saturateInt(lua_Number d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 2147483647.0) return 2147483647;
+  if (d <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(d);
+}
+
+void wrongType() { puts("wrong result type."); }
+
+void invalidOption(char c) {
+  QZSingleton<QZLog>::get_instance().error(" ... invalid option (%c)", c);
+}
+
+// Value at idx as a script value of the kinds results carry (numbers become
+// truncated integers); false for other kinds.
+bool toValue(lua_State* L, int idx, QZScriptValue& out) {
+  switch (lua_type(L, idx)) {
+    case LUA_TNUMBER: out = QZScriptValue::intValue(saturateInt(lua_tonumber(L, idx))); return true;
+    case LUA_TBOOLEAN: out = QZScriptValue::boolValue(lua_toboolean(L, idx) != 0); return true;
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, idx, &n);
+      out = QZScriptValue::stringValue(std::string(s, n));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void readArray(lua_State* L, int idx, QZScriptValueArray* pOut) {
+  if (!lua_istable(L, idx) || !lua_checkstack(L, 3)) return;
+  lua_pushnil(L);
+  while (lua_next(L, idx) != 0) {
+    QZScriptValue v;
+    if (pOut != nullptr && toValue(L, -1, v)) pOut->push_back(v);
+    lua_pop(L, 1);  // the value; the key stays for lua_next
+  }
+}
+
+void readDict(lua_State* L, int idx, QZScriptValueDict* pOut) {
+  if (!lua_istable(L, idx) || !lua_checkstack(L, 4)) return;
+  lua_pushnil(L);
+  while (lua_next(L, idx) != 0) {
+    QZScriptValue v;
+    if (pOut != nullptr && toValue(L, -1, v)) {
+      // The key's text from a copy: converting the key itself would break
+      // the traversal.
+      lua_pushvalue(L, -2);
+      size_t n = 0;
+      const char* k = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER
+                          ? lua_tolstring(L, -1, &n)
+                          : nullptr;
+      if (k != nullptr) (*pOut)[std::string(k, n)] = v;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+}
+
+}  // namespace
+
+void setLuaStateSource(QZLuaStateSource pfnSource) { s_pfnState = pfnSource; }
+
+int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) {
+  lua_State* L = s_pfnState ? s_pfnState() : nullptr;
+  if (L == nullptr || szFunction == nullptr || szSignature == nullptr) {
+    QZSingleton<QZLog>::get_instance().error(" ... error in callLuaFunction, calling '%s' : %s",
+                                             szFunction ? szFunction : "", "no script state");
+    return 0;
+  }
+
+  va_list vl;
+  va_start(vl, szSignature);
+  lua_settop(L, 0);
+  lua_getglobal(L, szFunction);
+
+  int nArgs = 0;
+  const char* p = szSignature;
+  for (; *p != '\0' && *p != '>'; ++p, ++nArgs) {
+    if (!lua_checkstack(L, 1)) {
+      QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
+      va_end(vl);
+      lua_settop(L, 0);
+      return 0;
+    }
+    bool bPushed = true;
+    switch (*p) {
+      case 'a': {
+        QZScriptValueArray* pArray = va_arg(vl, QZScriptValueArray*);
+        bPushed = pArray ? QZScriptValue::pushArray(L, *pArray) : (lua_pushnil(L), true);
+        break;
+      }
+      case 'b': lua_pushboolean(L, va_arg(vl, int) != 0); break;
+      case 'd': lua_pushnumber(L, va_arg(vl, double)); break;
+      case 'i': lua_pushnumber(L, va_arg(vl, int)); break;
+      case 'p': lua_pushlightuserdata(L, va_arg(vl, void*)); break;
+      case 's': lua_pushstring(L, va_arg(vl, const char*)); break;
+      case 't': {
+        QZScriptValueDict* pDict = va_arg(vl, QZScriptValueDict*);
+        bPushed = pDict ? QZScriptValue::pushDict(L, *pDict) : (lua_pushnil(L), true);
+        break;
+      }
+      default:
+        invalidOption(*p);
+        va_end(vl);
+        lua_settop(L, 0);
+        return 0;
+    }
+    if (!bPushed) {
+      QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
+      va_end(vl);
+      lua_settop(L, 0);
+      return 0;
+    }
+  }
+
+  const char* szResults = *p == '>' ? p + 1 : p;
+  const int nResults = static_cast<int>(strlen(szResults));
+  if (!lua_checkstack(L, nResults + 4)) {
+    QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
+    va_end(vl);
+    lua_settop(L, 0);
+    return 0;
+  }
+
+  if (lua_pcall(L, nArgs, nResults, 0) != 0) {
+    const char* szError = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1)
+                                                         : "(error object is not a string)";
+    QZSingleton<QZLog>::get_instance().error(" ... error in callLuaFunction, calling '%s' : %s",
+                                             szFunction, szError);
+    va_end(vl);
+    return 0;
+  }
+
+  // The first result letter takes the deepest returned value.
+  const int nBase = lua_gettop(L) - nResults + 1;
+  for (int k = 0; k < nResults; ++k) {
+    const int idx = nBase + k;
+    switch (szResults[k]) {
+      case 'a': readArray(L, idx, va_arg(vl, QZScriptValueArray*)); break;
+      case 'b': {
+        bool* pOut = va_arg(vl, bool*);
+        if (!lua_isboolean(L, idx)) wrongType();
+        if (pOut) *pOut = lua_toboolean(L, idx) != 0;
+        break;
+      }
+      case 'd': {
+        double* pOut = va_arg(vl, double*);
+        if (!lua_isnumber(L, idx)) wrongType();
+        if (pOut) *pOut = lua_tonumber(L, idx);
+        break;
+      }
+      case 'i': {
+        int* pOut = va_arg(vl, int*);
+        if (!lua_isnumber(L, idx)) wrongType();
+        if (pOut) *pOut = saturateInt(lua_tonumber(L, idx));
+        break;
+      }
+      case 'p': {
+        void** pOut = va_arg(vl, void**);
+        if (!lua_isuserdata(L, idx)) wrongType();
+        if (pOut) *pOut = lua_touserdata(L, idx);
+        break;
+      }
+      case 's': {
+        const char** pOut = va_arg(vl, const char**);
+        if (!lua_isstring(L, idx)) wrongType();
+        if (pOut) *pOut = lua_tostring(L, idx);
+        break;
+      }
+      case 't': readDict(L, idx, va_arg(vl, QZScriptValueDict*)); break;
+      default:
+        invalidOption(szResults[k]);
+        va_end(vl);
+        return 0;
+    }
+  }
+  va_end(vl);
+  return 1;
+}

@@ -1,0 +1,177 @@
+// Calls into scripts on a real LuaJIT state: every signature letter both
+// ways, errors logged, wrong result types converted anyway.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "qzcore/core/qzLuaFunction.h"
+#include "qzcore/core/qzScriptValue.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+lua_State* s_L = nullptr;
+lua_State* testState() { return s_L; }
+
+const char* kScript = R"(
+calls = 0
+function none() calls = calls + 1 end
+function describe(...)
+  local out = {}
+  for i = 1, select('#', ...) do
+    local v = select(i, ...)
+    local t = type(v)
+    if t == 'table' then
+      local keys = {}
+      for k, x in pairs(v) do keys[#keys + 1] = tostring(k) .. '=' .. tostring(x) end
+      table.sort(keys)
+      out[#out + 1] = 'table{' .. table.concat(keys, ',') .. '}'
+    elseif t == 'userdata' then
+      out[#out + 1] = 'userdata'
+    else
+      out[#out + 1] = t .. ':' .. tostring(v)
+    end
+  end
+  last = table.concat(out, ' ')
+end
+function two() return 4, 5 end
+function one() return 4 end
+function tables() return {a = 1, b = 'x', c = true, d = {}}, {1.9, 'x', true, {}} end
+function numkeys() return {10, 20, x = 1.5, [true] = 3} end
+function echo(...) return ... end
+function huge() return 1e300, -1e300, 0/0, -2.7 end
+function fails() error('boom') end
+function failsTable() error({}) end
+)";
+
+class LuaFunctionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s_L = luaL_newstate();
+    luaL_openlibs(s_L);
+    ASSERT_EQ(luaL_dostring(s_L, kScript), 0);
+    setLuaStateSource(testState);
+  }
+  void TearDown() override {
+    setLuaStateSource(nullptr);
+    lua_close(s_L);
+    s_L = nullptr;
+  }
+  std::string global(const char* name) {
+    lua_getglobal(s_L, name);
+    std::string s = lua_tostring(s_L, -1) ? lua_tostring(s_L, -1) : "nil";
+    lua_pop(s_L, 1);
+    return s;
+  }
+};
+
+TEST_F(LuaFunctionTest, ArgumentLetters) {
+  EXPECT_EQ(callGlobalLuaFunction("none", ">"), 1);
+  EXPECT_EQ(global("calls"), "1");
+
+  int marker = 0;
+  QZScriptValueArray arr = {QZScriptValue::intValue(3), QZScriptValue::stringValue("s")};
+  QZScriptValueDict dict = {{"k", QZScriptValue::boolValue(true)}, {"n", QZScriptValue::intValue(2)}};
+  EXPECT_EQ(callGlobalLuaFunction("describe", "iidbbpsat>", 7, -1, 2.5, 0, 5, &marker, "txt", &arr, &dict), 1);
+  EXPECT_EQ(global("last"),
+            "number:7 number:-1 number:2.5 boolean:false boolean:true userdata string:txt "
+            "table{1=3,2=s} table{k=true,n=2}");
+
+  // onServerMessage's signature: category, sub-id, message body.
+  EXPECT_EQ(callGlobalLuaFunction("describe", "iip>", 0, 12, &marker), 1);
+  EXPECT_EQ(global("last"), "number:0 number:12 userdata");
+}
+
+TEST_F(LuaFunctionTest, InvalidLettersAndScriptErrorsAreLogged) {
+  QZLogCapture cap;
+  EXPECT_EQ(callGlobalLuaFunction("none", "ix>", 1, 2), 0);
+  EXPECT_TRUE(cap.contains("ANDROID_E", " ... invalid option (x)"));
+  EXPECT_EQ(global("calls"), "0");  // nothing was called
+
+  int n = 0;
+  EXPECT_EQ(callGlobalLuaFunction("two", ">iq", &n), 0);
+  EXPECT_TRUE(cap.contains("ANDROID_E", " ... invalid option (q)"));
+
+  EXPECT_EQ(callGlobalLuaFunction("fails", ">"), 0);
+  EXPECT_TRUE(cap.contains("ANDROID_E", " ... error in callLuaFunction, calling 'fails' : "));
+  EXPECT_TRUE(cap.contains("ANDROID_E", "boom"));
+  EXPECT_EQ(callGlobalLuaFunction("failsTable", ">"), 0);
+  EXPECT_TRUE(cap.contains("ANDROID_E", "calling 'failsTable' : (error object is not a string)"));
+  EXPECT_EQ(callGlobalLuaFunction("noSuchFunction", "i>", 1), 0);
+  EXPECT_TRUE(cap.contains("ANDROID_E", "calling 'noSuchFunction'"));
+
+  setLuaStateSource(nullptr);
+  EXPECT_EQ(callGlobalLuaFunction("none", ">"), 0);
+}
+
+TEST_F(LuaFunctionTest, ScalarResultsInOrderWrongTypesConverted) {
+  int a = -1, b = -1;
+  EXPECT_EQ(callGlobalLuaFunction("two", ">ii", &a, &b), 1);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 5);
+
+  testing::internal::CaptureStdout();
+  a = b = -1;
+  EXPECT_EQ(callGlobalLuaFunction("one", ">ii", &a, &b), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "wrong result type.\n");
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 0);  // nil read as a number
+
+  int big = 0, small = 0, nan = 7, neg = 0;
+  EXPECT_EQ(callGlobalLuaFunction("huge", ">iiii", &big, &small, &nan, &neg), 1);
+  EXPECT_EQ(big, 2147483647);
+  EXPECT_EQ(small, -2147483647 - 1);
+  EXPECT_EQ(nan, 0);
+  EXPECT_EQ(neg, -2);
+
+  int marker = 0;
+  void* p = nullptr;
+  const char* s = nullptr;
+  double d = 0;
+  bool flag = false;
+  EXPECT_EQ(callGlobalLuaFunction("echo", "psdb>psdb", &marker, "text", 1.25, 1, &p, &s, &d, &flag), 1);
+  EXPECT_EQ(p, &marker);
+  EXPECT_STREQ(s, "text");  // the script's own string, valid until the next call
+  EXPECT_EQ(d, 1.25);
+  EXPECT_TRUE(flag);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(callGlobalLuaFunction("echo", "ii>bsp", 3, 4, &flag, &s, &p), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "wrong result type.\nwrong result type.\n");
+  EXPECT_TRUE(flag);     // 3 is true
+  EXPECT_STREQ(s, "4");  // a number reads as its text
+  EXPECT_EQ(p, nullptr); // nil
+}
+
+TEST_F(LuaFunctionTest, TableResults) {
+  QZScriptValueDict dict;
+  QZScriptValueArray arr;
+  EXPECT_EQ(callGlobalLuaFunction("tables", ">ta", &dict, &arr), 1);
+  EXPECT_EQ(dict, (QZScriptValueDict{{"a", QZScriptValue::intValue(1)},
+                                     {"b", QZScriptValue::stringValue("x")},
+                                     {"c", QZScriptValue::boolValue(true)}}));
+  QZScriptValueArray expectArr = {QZScriptValue::intValue(1), QZScriptValue::stringValue("x"),
+                                  QZScriptValue::boolValue(true)};
+  EXPECT_EQ(arr, expectArr);
+
+  // Number keys are read through a copy, so the walk goes on past them.
+  QZScriptValueDict keyed;
+  EXPECT_EQ(callGlobalLuaFunction("numkeys", ">t", &keyed), 1);
+  EXPECT_EQ(keyed, (QZScriptValueDict{{"1", QZScriptValue::intValue(10)},
+                                      {"2", QZScriptValue::intValue(20)},
+                                      {"x", QZScriptValue::intValue(1)}}));
+
+  // A value that is not a table leaves the containers as they were.
+  QZScriptValueArray untouched = {QZScriptValue::intValue(9)};
+  EXPECT_EQ(callGlobalLuaFunction("one", ">a", &untouched), 1);
+  EXPECT_EQ(untouched.size(), 1u);
+}
+
+}  // namespace
