@@ -29,3 +29,13 @@ void asset_post_event(uint32_t id, const std::vector<std::string>& args);
 
 // Runs a script handler with a light user data (null for none) and a length.
 void asset_call_script_handler(int handler, void* data, int length);
+
+// The engine's reader of the application package, as the file worker uses
+// it: opened over the package's file with an entry prefix; an entry read
+// whole into a block freed with asset_package_free (the store is asked
+// first while it is active).
+struct AssetPackageReader;
+AssetPackageReader* asset_package_open(const char* prefix);
+unsigned char* asset_package_read(AssetPackageReader* reader, const char* name, uint32_t& length);
+void asset_package_free(unsigned char* data);
+void asset_package_close(AssetPackageReader* reader);

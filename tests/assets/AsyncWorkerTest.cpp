@@ -1,0 +1,157 @@
+// The background file worker: completion order and thread, the zero byte
+// after the data, the source kinds, failures, references.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "qzcore/core/ITaskContext.h"
+#include "qzcore/loader/qzAsyncWorker.h"
+#include "tests/support/AssetFixtures.h"
+
+namespace {
+
+class Collector : public engine::Object {
+public:
+    struct Done {
+        std::string name;
+        int succeed;
+        int length;
+        bool hasData;
+        bool terminated;
+        std::string data;
+        std::thread::id thread;
+    };
+    void onRead(engine::Object* object)
+    {
+        ITaskContext* task = static_cast<ITaskContext*>(object);
+        Done d;
+        d.name = task->m_szPath;
+        d.succeed = task->m_btSucceed;
+        d.length = task->m_nDataLen;
+        d.hasData = task->m_pData != nullptr;
+        const char* bytes = static_cast<const char*>(task->m_pData);
+        d.terminated = bytes && bytes[task->m_nDataLen] == 0;
+        if (bytes)
+            d.data.assign(bytes, static_cast<size_t>(task->m_nDataLen));
+        d.thread = std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done.push_back(d);
+    }
+    std::vector<Done> done()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_done;
+    }
+    bool wait(size_t n)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (done().size() >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+private:
+    std::mutex m_mutex;
+    std::vector<Done> m_done;
+};
+
+ITaskContext* task_for(const std::string& source, const char* name, int kind, Collector* target)
+{
+    ITaskContext* task = new ITaskContext;
+    task->setUrl(source.c_str());
+    task->setPath(name);
+    task->m_wLoadType = static_cast<int16_t>(kind);
+    task->m_pTarget = target;
+    task->m_pfnCallback = target ? callfuncO_selector(Collector::onRead) : nullptr;
+    return task;
+}
+
+void submit(ITaskContext* task)
+{
+    QZAsyncWorker::shareInstance()->submit(task);
+    task->release();
+}
+
+TEST(AsyncWorker, SourceKindsOrderThreadAndTerminator)
+{
+    qztest::TempFolder tmp;
+    ASSERT_TRUE(qztest::write_file(tmp.file("one.txt"), "first file"));
+    ASSERT_TRUE(qztest::write_file(tmp.file("two.bin"), std::string("\x01\x02\x03", 3)));
+    ASSERT_TRUE(qztest::write_file(tmp.file("empty"), ""));
+    Collector* c = new Collector;
+    submit(task_for(tmp.file("one.txt"), "file", ITaskContext::LOAD_FILE, c));
+    submit(task_for("", "nothing", ITaskContext::LOAD_FILE, c));
+    submit(task_for(tmp.file("two.bin"), "absolute in package kind", ITaskContext::LOAD_PACKAGE, c));
+    submit(task_for("relative/name.bin", "other kind, relative", 2, c));
+    submit(task_for(tmp.file("one.txt"), "other kind, absolute", 2, c));
+    submit(task_for(tmp.file("missing.txt"), "missing", ITaskContext::LOAD_FILE, c));
+    submit(task_for(tmp.file("empty"), "empty file", ITaskContext::LOAD_FILE, c));
+    ASSERT_TRUE(c->wait(7));
+    const auto done = c->done();
+    ASSERT_EQ(done.size(), 7u);
+    struct Want { const char* name; int succeed; std::string data; bool hasData; };
+    const Want want[] = {
+        {"file", 1, "first file", true},
+        {"nothing", 1, "", false},
+        {"absolute in package kind", 1, std::string("\x01\x02\x03", 3), true},
+        {"other kind, relative", 1, "", false},
+        {"other kind, absolute", 1, "first file", true},
+        {"missing", 0, "", false},
+        {"empty file", 1, "", true},
+    };
+    for (size_t i = 0; i < done.size(); ++i) {
+        EXPECT_EQ(done[i].name, want[i].name) << "completed in submission order";
+        EXPECT_EQ(done[i].succeed, want[i].succeed) << want[i].name;
+        EXPECT_EQ(done[i].data, want[i].data) << want[i].name;
+        EXPECT_EQ(done[i].hasData, want[i].hasData) << want[i].name;
+        EXPECT_EQ(done[i].length, static_cast<int>(want[i].data.size())) << want[i].name;
+        if (done[i].hasData) {
+            EXPECT_TRUE(done[i].terminated) << want[i].name;
+        }
+        EXPECT_NE(done[i].thread, std::this_thread::get_id());
+        EXPECT_EQ(done[i].thread, done[0].thread);
+    }
+    // The worker let go of every reference it took.
+    for (int i = 0; i < 100 && c->retainCount() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(c->retainCount(), 1u);
+    c->release();
+}
+
+TEST(AsyncWorker, TasksWithoutTargetAreReadAndReleased)
+{
+    qztest::TempFolder tmp;
+    ASSERT_TRUE(qztest::write_file(tmp.file("a"), "abc"));
+    engine::Object* user = new engine::Object;
+    ITaskContext* task = task_for(tmp.file("a"), "no target", ITaskContext::LOAD_FILE, nullptr);
+    task->m_pUserObject = user;
+    task->retain();   // ours, to watch the worker's go
+    submit(task);
+    for (int i = 0; i < 1000 && (task->retainCount() != 1 || user->retainCount() != 1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(task->retainCount(), 1u);
+    EXPECT_EQ(user->retainCount(), 1u);
+    EXPECT_EQ(task->m_btSucceed, 1);
+    task->release();
+    user->release();
+}
+
+TEST(AsyncWorker, CloseAndRestart)
+{
+    QZAsyncWorker* worker = QZAsyncWorker::shareInstance();
+    worker->close();
+    // With the thread stopped, an empty queue answers -1 here.
+    EXPECT_EQ(do_async_load_process(), -1);
+    Collector* c = new Collector;
+    submit(task_for("", "after restart", ITaskContext::LOAD_FILE, c));   // starts a new thread
+    ASSERT_TRUE(c->wait(1));
+    EXPECT_EQ(c->done()[0].succeed, 1);
+    worker->close();
+    c->release();
+}
+
+} // namespace
