@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/NotificationCenter.h"
 #include "platform/render/RenderLog.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ const char* const kShader_PositionTextureColorAlphaTest = "ShaderPositionTexture
 const char* const kShader_PositionColor = "ShaderPositionColor";
 const char* const kShader_PositionTexture = "ShaderPositionTexture";
 const char* const kShader_Position_uColor = "ShaderPosition_uColor";
+const char* const kShaderCacheReloadedNotification = "shader_cache_reloaded";
 
 const char* const kShaderSource_PositionTextureColor_vert =
     "attribute vec4 a_position;\n"
@@ -170,6 +172,7 @@ void ShaderCache::reloadDefaultShaders() {
     std::vector<std::function<void()>> listeners;
     for (auto& entry : m_mListeners) listeners.push_back(entry.second);
     for (auto& listener : listeners) listener();
+    NotificationCenter::sharedNotificationCenter()->postNotification(kShaderCacheReloadedNotification);
 }
 
 void ShaderCache::addProgram(ShaderProgram* program, const char* key) {

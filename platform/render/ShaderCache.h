@@ -19,6 +19,10 @@ extern const char* const kShader_PositionColor;                  // colour layer
 extern const char* const kShader_PositionTexture;                // texture only
 extern const char* const kShader_Position_uColor;                // primitives: one colour from u_color
 
+// Posted (NotificationCenter, no sender) after the standard programs were
+// rebuilt, so that custom programs can be rebuilt too.
+extern const char* const kShaderCacheReloadedNotification;
+
 // Sources of the standard stages, for custom programs that share them.
 extern const char* const kShaderSource_PositionTextureColor_vert;
 extern const char* const kShaderSource_PositionTextureColor_frag;
@@ -30,7 +34,8 @@ public:
 
     // Builds the standard programs (the first call of sharedShaderCache does).
     void loadDefaultShaders();
-    // Rebuilds the standard programs in place, then tells every listener.
+    // Rebuilds the standard programs in place, then tells every listener
+    // and posts kShaderCacheReloadedNotification.
     void reloadDefaultShaders();
 
     // Stores (retains) a program under a key, replacing (releasing) the old one.

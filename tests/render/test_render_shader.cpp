@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "platform/engine/NotificationCenter.h"
 #include "platform/render/ShaderCache.h"
 #include "platform/render/Texture2D.h"
 
@@ -21,6 +22,12 @@ const char* const kGrayFrag =
     "    float grey = dot(col.rgb, vec3(0.299, 0.587, 0.114));\n"
     "    gl_FragColor = vec4(grey, grey, grey, col.a);\n"
     "}\n";
+
+class ReloadObserver : public engine::Object {
+public:
+    int count = 0;
+    void onReload(engine::Object*) { ++count; }
+};
 
 bool buildGray(ShaderProgram* program) {
     if (!program->initWithVertexShaderByteArray(engine::kShaderSource_PositionTextureColor_vert, kGrayFrag))
@@ -56,8 +63,15 @@ TEST(ShaderTest, CustomProgramFromSourceRendersGrey) {
     rendertest::drawTexturedQuad(program, texture->getName(), 0, 0, 16, 16);
     EXPECT_TRUE(rendertest::near(rendertest::pixelAt(5, 5), grey, 1));
 
+    ReloadObserver* observer = new ReloadObserver();
+    engine::NotificationCenter::sharedNotificationCenter()->addObserver(
+        observer, callfuncO_selector(ReloadObserver::onReload), engine::kShaderCacheReloadedNotification, nullptr);
     cache->reloadDefaultShaders();
     EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(observer->count, 1);
+    engine::NotificationCenter::sharedNotificationCenter()->removeObserver(observer,
+                                                                          engine::kShaderCacheReloadedNotification);
+    observer->release();
     ASSERT_NE(cache->programForKey(engine::kShader_PositionTextureColor)->getProgram(), 0u);
     rendertest::clearFrame();
     rendertest::drawTexturedQuad(cache->programForKey("ShaderPositionTextureColorGray"), texture->getName(), 0, 0, 16, 16);

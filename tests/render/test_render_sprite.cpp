@@ -143,6 +143,15 @@ TEST_F(SpriteTest, RotatedFrameShowsUpright) {
     EXPECT_TRUE(near(pixelAt(1, 1), kBlue, 0));    // bottom row
     EXPECT_TRUE(near(pixelAt(6, 1), kBlue, 0));
     EXPECT_EQ(Sprite::createWithSpriteFrameName("missing.png"), nullptr);
+    // Remove-unused keeps the frames someone else holds.
+    SpriteFrameCache* frames = SpriteFrameCache::sharedSpriteFrameCache();
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(sprite->getTexture(), Rect(0, 0, 1, 1)), "loose.png");
+    frame->retain();
+    rendertest::drainPool();
+    frames->removeUnusedSpriteFrames();
+    EXPECT_EQ(frames->spriteFrameByName("turned.png"), frame);
+    EXPECT_EQ(frames->spriteFrameByName("loose.png"), nullptr);
+    frame->release();
 }
 
 TEST_F(SpriteTest, TrimmedFrameKeepsItsOffsetInTheOriginalSize) {
