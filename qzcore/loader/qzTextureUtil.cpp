@@ -54,6 +54,8 @@ int chooseFormat(bool alpha, int bitsPerComponent, int forced)
     return bitsPerComponent >= 8 ? FMT_RGB888 : FMT_RGB565;
 }
 
+void* allocBytes(size_t bytes) { return malloc(bytes > 0 ? bytes : 1); }
+
 // Repacks n pixels; null when the format needs no conversion (or no memory).
 void* convert(const unsigned char* in, size_t n, bool alpha, int format)
 {
@@ -61,14 +63,14 @@ void* convert(const unsigned char* in, size_t n, bool alpha, int format)
         if (format == FMT_RGBA8888)
             return nullptr;
         if (format == FMT_A8) {
-            unsigned char* out = static_cast<unsigned char*>(malloc(n ? n : 1));
+            unsigned char* out = static_cast<unsigned char*>(allocBytes(n));
             if (out)
                 for (size_t i = 0; i < n; ++i)
                     out[i] = in[i * 4 + 3];
             return out;
         }
         if (format == FMT_RGB888) {
-            unsigned char* out = static_cast<unsigned char*>(malloc(n * 3 ? n * 3 : 1));
+            unsigned char* out = static_cast<unsigned char*>(allocBytes(n * 3));
             if (out)
                 for (size_t i = 0; i < n; ++i) {
                     out[i * 3] = in[i * 4];
@@ -79,7 +81,7 @@ void* convert(const unsigned char* in, size_t n, bool alpha, int format)
         }
         if (format != FMT_RGB565 && format != FMT_RGBA4444 && format != FMT_RGB5A1)
             return nullptr;
-        uint16_t* out = static_cast<uint16_t*>(malloc(n * 2 ? n * 2 : 1));
+        uint16_t* out = static_cast<uint16_t*>(allocBytes(n * 2));
         if (out == nullptr)
             return nullptr;
         for (size_t i = 0; i < n; ++i) {
@@ -97,7 +99,7 @@ void* convert(const unsigned char* in, size_t n, bool alpha, int format)
     }
     if (format != FMT_RGB565)
         return nullptr;
-    uint16_t* out = static_cast<uint16_t*>(malloc(n * 2 ? n * 2 : 1));
+    uint16_t* out = static_cast<uint16_t*>(allocBytes(n * 2));
     if (out)
         for (size_t i = 0; i < n; ++i) {
             unsigned r = in[i * 3], g = in[i * 3 + 1], b = in[i * 3 + 2];
