@@ -30,6 +30,8 @@ std::string number(long long v)
 
 } // namespace
 
+const char QZUpdateManager::kDefaultBaseUrl[] = "http://127.0.0.1:8080/assets/";
+
 void QZUpdateManager::setTickFunction(TickFunction tick) { g_tick = tick; }
 
 QZUpdateManager* QZUpdateManager::sharedInstance()
@@ -39,7 +41,7 @@ QZUpdateManager* QZUpdateManager::sharedInstance()
 }
 
 QZUpdateManager::QZUpdateManager()
-    : m_nState(STATE_NEW), m_uTotalPendingBytes(0), m_nOutstanding(0), m_nPreloadCount(0),
+    : m_strBaseUrl(kDefaultBaseUrl), m_nState(STATE_NEW), m_uTotalPendingBytes(0), m_nOutstanding(0), m_nPreloadCount(0),
       m_uPreloadBytes(0), m_uPreloadBytesDone(0), m_nPreloadDone(0), m_uLastTick(0),
       m_bFailureReported(false)
 {

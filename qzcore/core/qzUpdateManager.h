@@ -27,6 +27,8 @@ public:
     // Pending assets together at most this many bytes are all fetched at once.
     static const uint32_t kEagerLimit = 4 * 1024 * 1024;
     static const int kStepSize = 5;
+    // The resource base URL until `initial` gives the scripts' setting.
+    static const char kDefaultBaseUrl[];
 
     static QZUpdateManager* sharedInstance();
     ~QZUpdateManager() override;
