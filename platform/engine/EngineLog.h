@@ -1,5 +1,5 @@
-// The engine's own log lines. Everything the engine layer reports goes
-// through engineLog, so the sink can be switched in one place.
+// The engine's own log lines, written to the system log under the tag
+// "engine". Everything the engine layer reports goes through engineLog.
 #pragma once
 
 namespace engine {
