@@ -9,6 +9,7 @@
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLState.h"
 #include "platform/render/Mat4.h"
+#include "platform/render/Texture2D.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderLog.h"
 
@@ -44,7 +45,9 @@ GLView::~GLView() { delete m_pContext; }
 bool GLView::setFrameSize(float width, float height) {
     int w = static_cast<int>(width);
     int h = static_cast<int>(height);
+    bool first = !m_pContext->isReady();
     if (!m_pContext->create(w, h)) return false;
+    if (first) Configuration::sharedConfiguration()->gatherGPUInfo();
     m_obFrameSize = Size(static_cast<float>(w), static_cast<float>(h));
     if (!m_bDesignSet) m_obDesignSize = m_obFrameSize;
     updateDesignResolution();

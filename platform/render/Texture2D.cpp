@@ -145,19 +145,10 @@ Configuration* Configuration::sharedConfiguration() {
     return &configuration;
 }
 
-int Configuration::getMaxTextureSize() {
-    if (m_nMaxTextureSize == 0) {
-        GLint size = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-        m_nMaxTextureSize = size;
-    }
-    return m_nMaxTextureSize;
-}
-
-int Configuration::getStencilBits() {
-    GLint bits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &bits);
-    return bits;
+void Configuration::gatherGPUInfo() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    if (size > 0) m_nMaxTextureSize.store(size);
 }
 
 }  // namespace engine

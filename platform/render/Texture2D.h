@@ -3,6 +3,8 @@
 // give it its GL name (0 until then).
 #pragma once
 
+#include <atomic>
+
 #include "platform/render/GLHeaders.h"
 #include "platform/render/RenderDeps.h"
 
@@ -54,7 +56,7 @@ public:
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
-    // The GL implementation's largest texture side (0 before a context).
+    // The GL implementation's largest texture side (0 before the view).
     static int getMaxTextureSize();
 
     // Takes over a GL texture made elsewhere (render textures).
@@ -72,15 +74,17 @@ private:
     bool m_bPremultiplied;
 };
 
-// What the GL implementation offers; asked once a context exists.
+// What the GL implementation offers. The view asks once its context
+// exists; from then on any thread may read the answers (0 before).
 class Configuration {
 public:
     static Configuration* sharedConfiguration();
-    int getMaxTextureSize();
-    int getStencilBits();
+    // Queries the current context (main thread).
+    void gatherGPUInfo();
+    int getMaxTextureSize() const { return m_nMaxTextureSize.load(); }
 
 private:
-    int m_nMaxTextureSize = 0;
+    std::atomic<int> m_nMaxTextureSize{0};
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "RenderTestSupport.h"
@@ -83,6 +84,10 @@ TEST(TextureTest, RefusesWhatCannotBeUploaded) {
     EXPECT_FALSE(texture->initWithData(data, engine::kTexture2DPixelFormat_RGBA8888, 0, 1, engine::Size(0, 1)));
     int maxSize = Texture2D::getMaxTextureSize();
     EXPECT_GE(maxSize, 2048);
+    // Decoding threads check sizes against it too.
+    int seenByWorker = 0;
+    std::thread([&] { seenByWorker = Texture2D::getMaxTextureSize(); }).join();
+    EXPECT_EQ(seenByWorker, maxSize);
     EXPECT_FALSE(texture->initWithData(data, engine::kTexture2DPixelFormat_A8, static_cast<unsigned>(maxSize) + 1, 1,
                                        engine::Size(1, 1)));
     EXPECT_EQ(texture->getName(), 0u);
