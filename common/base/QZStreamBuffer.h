@@ -64,7 +64,13 @@ public:
     // Reading. With fewer bytes left than the type has, the available bytes
     // become the low-order bytes and the others keep their value; with none
     // left the target is unchanged.
-    QZStreamBuffer& operator>>(bool& v) { return read_value(v); }
+    QZStreamBuffer& operator>>(bool& v)   // any non-zero byte is true
+    {
+        unsigned char byte = 0;
+        if (read_data(reinterpret_cast<char*>(&byte), 1) == 1)
+            v = byte != 0;
+        return *this;
+    }
     QZStreamBuffer& operator>>(char& v) { return read_value(v); }
     QZStreamBuffer& operator>>(unsigned char& v) { return read_value(v); }
     QZStreamBuffer& operator>>(short& v) { return read_value(v); }

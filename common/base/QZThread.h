@@ -67,7 +67,7 @@ private:
     IRunnable* m_pRunnable;
     std::atomic<bool> m_bInterrupted;
     std::atomic<bool> m_bRunning;
-    int m_nValue;
+    [[maybe_unused]] int m_nValue;   // stored for the creator; nothing reads it
     pthread_t m_hThread;
     QZMutex m_Mutex;              // held by the native thread while run() executes
     QZMutex m_JoinLock;           // serialises start and join

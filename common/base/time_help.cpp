@@ -209,11 +209,15 @@ const char* match_name(const char* text, const char* const* names, int count, in
     return nullptr;
 }
 
+// A decimal number (leading blanks and a sign allowed); numbers beyond any
+// date field are refused, so that the field arithmetic cannot overflow.
 const char* read_number(const char* text, long* value)
 {
     char* end = nullptr;
     *value = std::strtol(text, &end, 10);
-    return (end == nullptr || end == text) ? nullptr : end;
+    if (end == nullptr || end == text || *value > 100000000L || *value < -100000000L)
+        return nullptr;
+    return end;
 }
 
 const char* read_by_format(const char* text, const char* format, struct tm* out, int depth)

@@ -195,6 +195,11 @@ TEST(QZStreamBuffer, ShortReadsAndSignedness)
     b >> d >> flag;
     EXPECT_EQ(d, 3.25);
     EXPECT_TRUE(flag);
+    b.append("\xE6\x00", 2);   // any non-zero byte is true
+    b >> flag;
+    EXPECT_TRUE(flag);
+    b >> flag;
+    EXPECT_FALSE(flag);
 }
 
 TEST(QZStreamBuffer, StringRecords)

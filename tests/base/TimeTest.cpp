@@ -193,6 +193,7 @@ TEST(TimeHelp, TimeToStringTable)
         {"12-30", "%H:%M", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"Foo", "%b", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"10", "%Q", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"99999999999999999999", "%C", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},   // beyond any date field
     };
     for (const Case& c : cases) {
         struct tm tm;
