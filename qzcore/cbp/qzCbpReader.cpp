@@ -4,7 +4,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "common/base/QZMemPool.h"
 #include "common/log/QZLog.h"
+#include "platform/engine/FileUtils.h"
 
 namespace {
 
@@ -377,25 +377,13 @@ int QZCBPReader::loadData(std::string& szSchema, const char* pFile, uint32_t nFi
 unsigned char* QZCBPReader::readFileData(const char* szPath, uint32_t& nLen) {
   nLen = 0;
   if (szPath == nullptr) return nullptr;
-  FILE* pFile = fopen(szPath, "rb");
-  if (pFile == nullptr) return nullptr;
-  unsigned char* pData = nullptr;
-  long nSize = -1;
-  if (fseek(pFile, 0, SEEK_END) == 0) nSize = ftell(pFile);
-  if (nSize >= 0 && nSize < 0x7FFFFFFF && fseek(pFile, 0, SEEK_SET) == 0) {
-    pData = static_cast<unsigned char*>(malloc(static_cast<size_t>(nSize) + 1));
-    if (pData != nullptr) {
-      size_t nRead = fread(pData, 1, static_cast<size_t>(nSize), pFile);
-      if (nRead != static_cast<size_t>(nSize)) {
-        free(pData);
-        pData = nullptr;
-      } else {
-        pData[nRead] = 0;
-        nLen = static_cast<uint32_t>(nRead);
-      }
-    }
+  unsigned long nSize = 0;
+  unsigned char* pData = engine::FileUtils::sharedFileUtils()->getFileData(szPath, "rb", &nSize);
+  if (pData != nullptr && nSize > 0xFFFFFFFFul) {
+    delete[] pData;
+    return nullptr;
   }
-  fclose(pFile);
+  nLen = static_cast<uint32_t>(nSize);
   return pData;
 }
 
@@ -404,11 +392,11 @@ int QZCBPReader::loadFile(std::string& szSchema, const char* szPath) {
   uint32_t nSize = 0;
   unsigned char* pFile = readFileData(szPath, nSize);
   if (pFile == nullptr || nSize == 0) {
-    free(pFile);
+    delete[] pFile;
     QZSingleton<QZLog>::get_instance().error(" ... QZCBPReader get file data failure.%s", szPath);
     return LOAD_NO_FILE;
   }
   int nResult = loadData(szSchema, reinterpret_cast<const char*>(pFile), nSize, szPath);
-  free(pFile);
+  delete[] pFile;
   return nResult;
 }

@@ -49,8 +49,9 @@ class QZCBPReader {
   // view cleared on failure).
   static int decodeBody(const char* pBody, uint32_t nLen, DSLNode* pRoot, char** ppRoot);
 
-  // The whole file, malloc'ed with one zero byte behind it (free with free);
-  // null when it cannot be read. nLen receives the byte count.
+  // The whole file through the engine's file utilities (application package
+  // and asset store included), with one zero byte behind it; free it with
+  // delete[]. Null when it cannot be read; nLen receives the byte count.
   static unsigned char* readFileData(const char* szPath, uint32_t& nLen);
 
   // Bytes decoders have taken from the memory pool in this process.

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "common/base/QZStreamBuffer.h"
+#include "common/base/time_help.h"
 #include "common/log/QZLog.h"
+#include "platform/engine/FileUtils.h"
 #include "qzcore/core/qzEventDispatcher.h"
+#include "qzcore/core/qzGlobalSchedule.h"
 #include "qzcore/core/qzTimeSystem.h"
 #include "qznet/QZNetParser.h"
 
@@ -29,6 +32,34 @@ void logOnce(bool& bLogged, const char* szWhat) {
 }  // namespace
 
 void QZCoreApp::setSpriteReleaseFn(SpriteReleaseFn pfnRelease) { s_pfnReleaseSprite = pfnRelease; }
+
+QZCoreApp::QZCoreApp() : m_pNetParser(nullptr), m_pTimeSystem(nullptr), m_pDispatcher(nullptr) {
+  try {
+    srand48(static_cast<long>(get_time_ms()));
+
+    std::string szLogPath = engine::FileUtils::sharedFileUtils()->getWritablePath() + "log.txt";
+    QZSingleton<QZLog>::get_instance().init("./config/qzlog.config", szLogPath.c_str());
+    QZSingleton<QZLog>::get_instance().attach_console();
+
+    QZGlobalSchedule::start(0, 0);
+
+    m_pDispatcher = QZSingleton<QZEventDispatcher>::get_instance_ptr();
+    assert(m_pDispatcher);
+    if (m_pDispatcher != nullptr) m_pDispatcher->initial();
+
+    m_pTimeSystem = new QZTimeSystem();
+    assert(m_pTimeSystem);
+    m_pTimeSystem->initial();
+
+    m_pNetParser = QZNetParser::shareInstance();
+    assert(m_pNetParser);
+    if (m_pNetParser != nullptr) m_pNetParser->m_pNetCallback = &QZCoreApp::net_callback;
+  } catch (const char* szText) {
+    puts(szText);
+  } catch (const wchar_t* szText) {
+    wprintf(L"%ls\n", szText);
+  }
+}
 
 QZCoreApp::~QZCoreApp() { m_vTickers.clear(); }
 
@@ -97,7 +128,11 @@ void QZCoreApp::onTick() {
 }
 
 void QZCoreApp::onEvent() {
-  if (m_pDispatcher != nullptr) m_pDispatcher->processAllEvents();
+  static bool s_bNoBusLogged = false;
+  if (m_pDispatcher != nullptr)
+    m_pDispatcher->processAllEvents();
+  else
+    logOnce(s_bNoBusLogged, "event dispatcher");
 }
 
 void QZCoreApp::addTicker(ITicker* pTicker) {

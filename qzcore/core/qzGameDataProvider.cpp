@@ -1,7 +1,5 @@
 #include "qzcore/core/qzGameDataProvider.h"
 
-#include <cstdlib>
-
 #include "common/log/QZLog.h"
 
 namespace {
@@ -38,7 +36,7 @@ void QZGameDataProvider::addDataProvider(std::string szName, const char* szSchem
                                              szSchemaPath ? szSchemaPath : "");
   } else {
     szSchema.assign(reinterpret_cast<const char*>(pSchema), nSize);
-    free(pSchema);
+    delete[] pSchema;
     std::string szTry = szSchema;
     int nResult = pReader->loadFile(szTry, szCbpPath);
     if (nResult == QZCBPReader::LOAD_BAD_BODY || nResult == QZCBPReader::LOAD_BAD_DATA) {

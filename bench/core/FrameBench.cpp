@@ -1,0 +1,79 @@
+// The frame loop with no messages and three tickers, counting heap
+// allocations per frame; a script call with the signature "iip>".
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "platform/engine/FileUtils.h"
+#include "qzcore/core/qzLuaFunction.h"
+#include "tests/core/TestCoreApp.h"
+
+namespace {
+std::atomic<uint64_t> s_allocs{0};
+}
+
+// Counting replacements of the global allocation functions (over malloc).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+  s_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct CountTicker : ITicker {
+  void onTick(uint32_t now) override { sum += now; }
+  uint64_t sum = 0;
+};
+
+void BM_UpdateThreeTickers(benchmark::State& state) {
+  QZTimeSystem::setClockForTest(qztest::steppedClock);
+  engine::FileUtils::sharedFileUtils()->setWritablePath("/tmp/");
+  qztest::TestCoreApp app;
+  CountTicker a, b, c;
+  app.addTicker(&a);
+  app.addTicker(&b);
+  app.addTicker(&c);
+  app.frame(16);  // the first frame's atlas release is out of the way
+  uint64_t before = s_allocs.load();
+  for (auto _ : state) app.frame(16);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(s_allocs.load() - before) / static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(a.sum + b.sum + c.sum);
+  app.delTicker(&a);
+  app.delTicker(&b);
+  app.delTicker(&c);
+  QZTimeSystem::setClockForTest(nullptr);
+}
+BENCHMARK(BM_UpdateThreeTickers);
+
+lua_State* s_L = nullptr;
+lua_State* benchState() { return s_L; }
+
+void BM_CallGlobalLuaFunction(benchmark::State& state) {
+  s_L = luaL_newstate();
+  luaL_openlibs(s_L);
+  luaL_dostring(s_L, "n = 0 function onServerMessage(c, s, p) n = n + c + s end");
+  setLuaStateSource(benchState);
+  int marker = 0;
+  for (auto _ : state) callGlobalLuaFunction("onServerMessage", "iip>", 1, 2, &marker);
+  state.SetItemsProcessed(state.iterations());
+  setLuaStateSource(nullptr);
+  lua_close(s_L);
+}
+BENCHMARK(BM_CallGlobalLuaFunction);
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The application core's frame: time, message pump (messages from the
+// loopback game server), tickers, atlas release, then events; the global
+// schedule driving it; socket states reaching the bus.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Scheduler.h"
+#include "qzcore/core/qzEventDispatcher.h"
+#include "tests/core/TestCoreApp.h"
+#include "tests/support/QZTestGameServer.h"
+#include "tests/support/TempDir.h"
+
+using qztest::FrameLog;
+using qztest::TestCoreApp;
+
+namespace {
+
+struct LogTicker : ITicker {
+  LogTicker(FrameLog* l, const char* n) : log(l), name(n) {}
+  void onTick(uint32_t now) override {
+    log->add(name, now);
+    if (postEvent) theQZEventDispatcher.pushEvent(static_cast<uint32_t>(QZ_LOCAL_POSCHANGED));
+  }
+  FrameLog* log;
+  const char* name;
+  bool postEvent = false;
+};
+
+FrameLog* s_releaseLog = nullptr;
+int s_releases = 0;
+void releaseSprites() {
+  ++s_releases;
+  if (s_releaseLog) s_releaseLog->add("release", g_pCoreApp->getTime());
+}
+
+void logEvent(const EVENT* e, void* ud) {
+  std::string args;
+  for (const std::string& a : e->m_vArgs) args += (args.empty() ? "" : ",") + a;
+  static_cast<FrameLog*>(ud)->add("event " + std::to_string(e->m_pDefine->m_nID) + "(" + args + ")",
+                                  g_pCoreApp->getTime());
+}
+
+class CoreAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The core starts the logger with "log.txt" in the writable folder.
+    engine::FileUtils::sharedFileUtils()->setWritablePath(writable.path());
+    qztest::steppedNow() = 100000;
+    QZTimeSystem::setClockForTest(qztest::steppedClock);
+    g_nNextReleaseSpriteTick = 0;
+    s_releases = 0;
+    s_releaseLog = &log;
+    QZCoreApp::setSpriteReleaseFn(releaseSprites);
+  }
+  void TearDown() override {
+    QZCoreApp::setSpriteReleaseFn(nullptr);
+    s_releaseLog = nullptr;
+    QZTimeSystem::setClockForTest(nullptr);
+    for (int i = 0; i < g_nCoreEventTableCount; ++i) g_CoreEventTable[i].m_vHandlers.clear();
+  }
+  QZTempDir writable{"qzcore_app"};
+  FrameLog log;
+};
+
+TEST_F(CoreAppTest, FrameOrderWithServerMessages) {
+  qztest::QZTestGameServer server;
+  ASSERT_TRUE(server.start());
+  TestCoreApp app(&log);
+  theQZEventDispatcher.registerEventHandler(QZ_SOCKET_STATE_CHANGE, logEvent, &log);
+  ASSERT_TRUE(app.initial("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitHandshakes(1, 5000));
+  // Run frames until the verified state (3) has come through the bus.
+  bool verified = false;
+  for (int i = 0; i < 500 && !verified; ++i) {
+    app.frame(10);
+    for (const std::string& l : log.lines) verified |= l.rfind("event 5(3)", 0) == 0;
+    if (!verified) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(verified);
+  theQZEventDispatcher.unregisterEventHandler(QZ_SOCKET_STATE_CHANGE, logEvent, &log);
+
+  LogTicker a(&log, "tick a"), b(&log, "tick b");
+  b.postEvent = true;
+  app.addTicker(&a);
+  app.addTicker(nullptr);
+  app.addTicker(&b);
+  theQZEventDispatcher.registerEventHandler(QZ_LOCAL_POSCHANGED, logEvent, &log);
+
+  // Three messages in one write: an empty body between two others.
+  qztest::Bytes all = server.frame({0, 7, 1, 2, 3});
+  qztest::Bytes empty = server.frame({});
+  qztest::Bytes last = server.frame({35, 1, 9});
+  all.insert(all.end(), empty.begin(), empty.end());
+  all.insert(all.end(), last.begin(), last.end());
+  ASSERT_TRUE(server.sendRaw(all));
+
+  size_t before = app.messages.size();
+  for (int i = 0; i < 500 && app.messages.size() == before; ++i) {
+    log.lines.clear();
+    g_nNextReleaseSpriteTick = 0;  // so the frame that pumps the messages also releases
+    app.frame(10);
+    if (app.messages.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(app.messages.size(), before + 2);  // the empty body is not handed over
+  EXPECT_EQ(app.messages[before].category, 0);
+  EXPECT_EQ(app.messages[before].subId, 7);
+  EXPECT_EQ(app.messages[before].size, 5);
+  EXPECT_EQ(app.messages[before + 1].category, 35);
+  EXPECT_EQ(app.messages[before + 1].size, 3);
+
+  const std::string t = std::to_string(app.getTime());
+  EXPECT_EQ(log.lines, std::vector<std::string>({"msg 0.7@" + t, "msg 35.1@" + t, "tick a@" + t,
+                                                 "tick b@" + t, "release@" + t,
+                                                 "event 0()@" + t}));
+  app.delTicker(&a);
+  app.delTicker(&b);
+}
+
+TEST_F(CoreAppTest, AtlasReleaseOnFirstFrameThenEveryTwoSecondsAcrossTheWrap) {
+  TestCoreApp app;
+  app.frame(16);
+  EXPECT_EQ(s_releases, 1);  // the first frame always releases
+  app.frame(1999);
+  EXPECT_EQ(s_releases, 1);
+  app.frame(2);  // 2001 ms after the release
+  EXPECT_EQ(s_releases, 2);
+
+  // Started close to the wrap of the millisecond clock.
+  qztest::steppedNow() = 0xFFFFFC00u;
+  g_nNextReleaseSpriteTick = 0;
+  app.frame(0);
+  EXPECT_EQ(s_releases, 3);
+  app.frame(0x100);  // still before the wrapped threshold
+  EXPECT_EQ(s_releases, 3);
+  app.frame(2000 - 0x100 + 1);  // past 0, 2001 ms after the release
+  EXPECT_EQ(s_releases, 4);
+
+  // A frame without tickers or messages still ticks the clock.
+  uint32_t ticks = app.getTimeSystem()->getTickCount();
+  app.frame(5);
+  EXPECT_EQ(app.getTimeSystem()->getTickCount(), ticks + 1);
+}
+
+TEST_F(CoreAppTest, TickersAndFlags) {
+  s_releaseLog = nullptr;
+  TestCoreApp app;
+  LogTicker a(&log, "a"), b(&log, "b");
+  app.addTicker(&a);
+  app.addTicker(&b);
+  app.addTicker(&a);
+  app.frame(1);
+  EXPECT_EQ(log.lines.size(), 3u);
+  log.lines.clear();
+  app.delTicker(&a);
+  app.delTicker(nullptr);
+  app.frame(1);
+  EXPECT_EQ(log.lines, std::vector<std::string>({"b@" + std::to_string(app.getTime())}));
+  app.delTicker(&b);
+
+  EXPECT_TRUE(app.getShowName());
+  EXPECT_TRUE(app.getShowSkillEffect());
+  app.setShowName(false);
+  app.setShowSkillEffect(false);
+  EXPECT_FALSE(app.getShowName());
+  EXPECT_FALSE(app.getShowSkillEffect());
+  app.setShowName(true);
+  app.setShowSkillEffect(true);
+}
+
+TEST_F(CoreAppTest, ThrottledEventsTwoFramesApart) {
+  s_releaseLog = nullptr;
+  TestCoreApp app;
+  theQZEventDispatcher.registerEventHandler(QZ_MAP_NEED_LOAD, logEvent, &log);
+  theQZEventDispatcher.pushEvent(static_cast<uint32_t>(QZ_MAP_NEED_LOAD), 1, 2);
+  theQZEventDispatcher.pushEvent(static_cast<uint32_t>(QZ_MAP_NEED_LOAD), 3, 4);
+  std::vector<size_t> perFrame;
+  for (int f = 1; f <= 5; ++f) {
+    size_t n = log.lines.size();
+    app.frame(16);
+    perFrame.push_back(log.lines.size() - n);
+  }
+  EXPECT_EQ(perFrame, std::vector<size_t>({0, 1, 0, 1, 0}));
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].substr(0, 13), "event 3(1,2)@");
+  EXPECT_EQ(log.lines[1].substr(0, 13), "event 3(3,4)@");
+}
+
+TEST_F(CoreAppTest, GlobalScheduleRunsTheFrame) {
+  engine::Scheduler* scheduler = engine::Director::sharedDirector()->getScheduler();
+  TestCoreApp app;
+  ASSERT_NE(QZGlobalSchedule::m_pSchedule, nullptr);
+  uint32_t ticks = app.getTimeSystem()->getTickCount();
+  scheduler->update(0.025f);
+  EXPECT_EQ(app.getTimeSystem()->getTickCount(), ticks + 1);
+  g_pCoreApp = nullptr;  // frames before the application is stored do nothing
+  scheduler->update(0.025f);
+  EXPECT_EQ(app.getTimeSystem()->getTickCount(), ticks + 1);
+  g_pCoreApp = &app;
+}
+
+}  // namespace
