@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/storage/Sqlite3Storage.h"
+#include "platform/engine/AssetReadHook.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ bool listed(const std::string& folder)
 
 Sqlite3Storage* store() { return Sqlite3Storage::shareInstance(); }
 
+// The store-first read of the engine's file utilities and package reader.
+bool read_hook(const char* name, unsigned char** data, unsigned long* size)
+{
+    uint32_t length = 0;
+    unsigned char* content = AssetStorage::shareInstance()->readThroughStore(name, &length);
+    if (!content)
+        return false;
+    *data = content;
+    *size = length;
+    return true;
+}
+
 } // namespace
 
 AssetStorage* AssetStorage::shareInstance()
@@ -42,6 +55,7 @@ bool AssetStorage::initial(const char* storagePath)
         return false;
     g_schemes.insert(g_schemes.end(), schemes.begin(), schemes.end());
     g_cachedVersion = version;
+    engine::setAssetReadHook(read_hook);
     m_bActive.store(true, std::memory_order_release);
     return true;
 }

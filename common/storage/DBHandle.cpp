@@ -235,12 +235,12 @@ bool DBHandle::getFileMetaData(const PathHash& key, DBMetaData& out)
     const int bytes = sqlite3_column_bytes(stmt, 0);
     const void* blob = sqlite3_column_blob(stmt, 0);
     const uint32_t length = bytes > 0 && blob ? static_cast<uint32_t>(bytes) : 0;
-    // Never a null block for a hit, also for an empty content.
-    unsigned char* copy = new unsigned char[length ? length : 1];
+    // One byte more, always zero, as the engine's reads give: text contents
+    // end in a terminator, and an empty content is a block too.
+    unsigned char* copy = new unsigned char[static_cast<size_t>(length) + 1];
     if (length)
         std::memcpy(copy, blob, length);
-    else
-        copy[0] = 0;
+    copy[length] = 0;
     if (column_u32(stmt, 1) == 1)
         storage_decrypt(copy, length, Sqlite3Storage::contentKey());
     done(stmt);

@@ -1,8 +1,15 @@
-// The engine services of the asset loaders: the writable folder and the
-// script handler call.
+// The engine services of the asset loaders: the writable folder, the
+// script handler call and the application package reader.
 #include "qzcore/core/qzAssetDeps.h"
 
-std::string asset_writable_path() { return std::string(); }
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/PackageReader.h"
+
+struct AssetPackageReader {
+    engine::PackageReader reader;
+};
+
+std::string asset_writable_path() { return engine::FileUtils::sharedFileUtils()->getWritablePath(); }
 
 void asset_call_script_handler(int handler, void* data, int length)
 {
@@ -11,14 +18,30 @@ void asset_call_script_handler(int handler, void* data, int length)
     (void)length;
 }
 
-AssetPackageReader* asset_package_open(const char*) { return nullptr; }
+AssetPackageReader* asset_package_open(const char* prefix)
+{
+    // Kept also when the package cannot be opened: its reads still ask the
+    // asset store first.
+    AssetPackageReader* package = new AssetPackageReader;
+    package->reader.open(engine::PackageReader::getApplicationPackagePath(), prefix ? prefix : "");
+    return package;
+}
 
-unsigned char* asset_package_read(AssetPackageReader*, const char*, uint32_t& length)
+unsigned char* asset_package_read(AssetPackageReader* package, const char* name, uint32_t& length)
 {
     length = 0;
-    return nullptr;
+    if (!package || !name)
+        return nullptr;
+    unsigned long size = 0;
+    unsigned char* data = package->reader.getFileData(name, &size);
+    if (data && size > 0xFFFFFFFFul) {
+        delete[] data;
+        return nullptr;
+    }
+    length = static_cast<uint32_t>(size);
+    return data;
 }
 
 void asset_package_free(unsigned char* data) { delete[] data; }
 
-void asset_package_close(AssetPackageReader*) {}
+void asset_package_close(AssetPackageReader* package) { delete package; }

@@ -6,6 +6,7 @@
 
 #include "common/storage/AssetStorage.h"
 #include "common/storage/Sqlite3Storage.h"
+#include "platform/engine/FileUtils.h"
 #include "tests/support/AssetFixtures.h"
 
 namespace {
@@ -31,6 +32,15 @@ bool put(const std::string& path, const std::string& content)
     return AssetStorage::shareInstance()->saveFileToStorage(AssetPath("self://" + path), info, &meta);
 }
 
+std::string engine_read(const char* name)
+{
+    unsigned long size = 0;
+    unsigned char* data = engine::FileUtils::sharedFileUtils()->getFileData(name, "rb", &size);
+    std::string out = data ? std::string(reinterpret_cast<char*>(data), size) : std::string("<miss>");
+    delete[] data;
+    return out;
+}
+
 std::string through_store(const char* name, bool& hit)
 {
     uint32_t size = 99;
@@ -50,6 +60,17 @@ TEST(AssetStorageFacade, SwitchOnSchemeRuleVersionAndStoreFirstReads)
     AssetStorage* facade = AssetStorage::shareInstance();
     Sqlite3Storage* store = Sqlite3Storage::shareInstance();
     const std::string db = tmp.file("master.spk");
+
+    // Disk files of the same names as stored assets, found through the
+    // search path.
+    const std::string disk = tmp.path() + "disk/";
+    ASSERT_TRUE(qztest::make_folder(disk + "ui/"));
+    ASSERT_TRUE(qztest::make_folder(disk + "map/"));
+    ASSERT_TRUE(qztest::write_file(disk + "ui/bg.png", std::string("disk bg")));
+    ASSERT_TRUE(qztest::write_file(disk + "ui/only_disk.png", std::string("only on disk")));
+    ASSERT_TRUE(qztest::write_file(disk + "map/1.png", std::string("disk map")));
+    engine::FileUtils::sharedFileUtils()->setSearchPaths({disk});
+    EXPECT_EQ(engine_read("ui/bg.png"), "disk bg");   // no store yet
 
     // A missing storage file: false, still off, the default path is set and
     // no file is created.
@@ -81,6 +102,12 @@ TEST(AssetStorageFacade, SwitchOnSchemeRuleVersionAndStoreFirstReads)
     EXPECT_EQ(through_store("ui/empty.txt", hit), "");
     EXPECT_TRUE(hit);
 
+    // The engine's reads ask the store first: a stored asset shadows the
+    // disk file of the same name; a miss falls back to the disk.
+    EXPECT_EQ(engine_read("ui/bg.png"), "background");
+    EXPECT_EQ(engine_read("ui/empty.txt"), "");
+    EXPECT_EQ(engine_read("ui/only_disk.png"), "only on disk");
+
     // Outside the listed schemes nothing reaches SQLite.
     trace_default_storage();
     g_statements = 0;
@@ -91,6 +118,8 @@ TEST(AssetStorageFacade, SwitchOnSchemeRuleVersionAndStoreFirstReads)
     uint32_t sum = 0;
     EXPECT_FALSE(facade->getFileVersionInfo(AssetPath("self://map/1.png"), sum));
     EXPECT_FALSE(facade->deleteFileFromStorage(AssetPath("self://map/1.png")));
+    EXPECT_EQ(engine_read("map/1.png"), "disk map");
+    EXPECT_EQ(engine_read("../outside"), "<miss>");
     EXPECT_EQ(g_statements, 0);
     EXPECT_EQ(facade->getFileSize(AssetPath("self://ui/bg.png")), 10u);
     EXPECT_GT(g_statements, 0);

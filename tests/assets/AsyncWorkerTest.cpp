@@ -1,17 +1,74 @@
 // The background file worker: completion order and thread, the zero byte
 // after the data, the source kinds, failures, references.
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "common/storage/AssetStorage.h"
+#include "common/storage/Sqlite3Storage.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/PackageReader.h"
 #include "qzcore/core/ITaskContext.h"
 #include "qzcore/loader/qzAsyncWorker.h"
 #include "tests/support/AssetFixtures.h"
 
 namespace {
+
+// The application package (a real zip) and a storage file that shadows one
+// of its entries, ready before the first worker opens the package.
+class PackageEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_tmp.reset(new qztest::TempFolder);
+        const std::string zipPath = m_tmp->file("app.apk");
+        zipFile zip = zipOpen64(zipPath.c_str(), 0);
+        ASSERT_TRUE(zip);
+        const std::pair<const char*, std::string> entries[] = {
+            {"assets/pkg/a.txt", "from the package"},
+            {"assets/pkg/b.txt", "package copy of b"},
+            {"assets/big.bin", std::string(100000, 'z')},
+        };
+        for (const auto& e : entries) {
+            zip_fileinfo info = {};
+            ASSERT_EQ(zipOpenNewFileInZip64(zip, e.first, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                            Z_DEFAULT_COMPRESSION, 0), ZIP_OK);
+            ASSERT_EQ(zipWriteInFileInZip(zip, e.second.data(), static_cast<unsigned>(e.second.size())), ZIP_OK);
+            zipCloseFileInZip(zip);
+        }
+        zipClose(zip, nullptr);
+        engine::PackageReader::setApplicationPackagePath(zipPath);
+        ASSERT_TRUE(static_cast<engine::PackageFileUtils*>(engine::FileUtils::sharedFileUtils())
+                        ->openApplicationPackage(zipPath));
+
+        const std::string db = m_tmp->file("master.spk");
+        Sqlite3Storage::shareInstance()->setDefaultStorage(db.c_str());
+        DBFileInfo info;
+        info.file_name = "pkg/b.txt";
+        const std::string stored = "stored copy of b";
+        DBMetaData meta{reinterpret_cast<unsigned char*>(const_cast<char*>(stored.data())),
+                        static_cast<uint32_t>(stored.size())};
+        ASSERT_TRUE(Sqlite3Storage::shareInstance()->saveFileToStorage(AssetPath("self://pkg/b.txt"), info, &meta,
+                                                                       false));
+        ASSERT_TRUE(Sqlite3Storage::shareInstance()->saveFileSchemes(nullptr, {"pkg"}));
+        ASSERT_TRUE(AssetStorage::shareInstance()->initial(db.c_str()));
+    }
+    void TearDown() override
+    {
+        QZAsyncWorker::shareInstance()->close();
+        Sqlite3Storage::shareInstance()->flush();
+        m_tmp.reset();
+    }
+    static std::string folder() { return s_folder; }
+    std::unique_ptr<qztest::TempFolder> m_tmp;
+    static std::string s_folder;
+};
+std::string PackageEnvironment::s_folder;
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new PackageEnvironment);
 
 class Collector : public engine::Object {
 public:
@@ -120,6 +177,40 @@ TEST(AsyncWorker, SourceKindsOrderThreadAndTerminator)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(c->retainCount(), 1u);
     c->release();
+}
+
+// Package reads ask the asset store first; exports copy entries to files.
+TEST(AsyncWorker, PackageEntriesStoreFirstAndExports)
+{
+    Collector* c = new Collector;
+    submit(task_for("pkg/a.txt", "entry", ITaskContext::LOAD_PACKAGE, c));
+    submit(task_for("pkg/b.txt", "shadowed entry", ITaskContext::LOAD_PACKAGE, c));
+    submit(task_for("pkg/none.txt", "missing entry", ITaskContext::LOAD_PACKAGE, c));
+    ASSERT_TRUE(c->wait(3));
+    const auto done = c->done();
+    EXPECT_EQ(done[0].data, "from the package");
+    EXPECT_TRUE(done[0].terminated);
+    EXPECT_EQ(done[1].data, "stored copy of b");
+    EXPECT_TRUE(done[1].terminated);
+    EXPECT_EQ(done[2].succeed, 0);
+    EXPECT_FALSE(done[2].hasData);
+    c->release();
+
+    qztest::TempFolder out;
+    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
+    // Entry names are below the package's "assets/" prefix.
+    EXPECT_TRUE(files->fileExport("big.bin", out.file("big.bin").c_str()));
+    const std::vector<unsigned char> copied = qztest::read_file(out.file("big.bin"));
+    EXPECT_EQ(copied.size(), 100000u);
+    EXPECT_TRUE(std::string(copied.begin(), copied.end()) == std::string(100000, 'z'));
+    // Nothing to copy is a failure, and no file is made.
+    EXPECT_FALSE(files->fileExport("none.bin", out.file("none.bin").c_str()));
+    EXPECT_TRUE(qztest::read_file(out.file("none.bin")).empty());
+    EXPECT_FALSE(files->fileExport(nullptr, out.file("x").c_str()));
+    EXPECT_FALSE(files->fileExport("pkg/a.txt", nullptr));
+    EXPECT_FALSE(files->fileExport("pkg/a.txt", (out.path() + "no/such/folder/a.txt").c_str()));
+    engine::FileUtils plain;
+    EXPECT_FALSE(plain.fileExport("pkg/a.txt", out.file("plain.txt").c_str()));
 }
 
 TEST(AsyncWorker, TasksWithoutTargetAreReadAndReleased)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/ITaskContext.h"
 #include "qzcore/loader/qzHttpLoader.h"
@@ -78,6 +79,8 @@ class HttpLoader : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        s_writable = new qztest::TempFolder;
+        engine::FileUtils::sharedFileUtils()->setWritablePath(s_writable->path());
         s_server = new QZTestHttpServer;
         ASSERT_TRUE(s_server->start());
         s_server->set_answer("/a", QZTestHttpAnswer::ok("alpha"));
@@ -90,11 +93,15 @@ protected:
     {
         delete s_server;
         s_server = nullptr;
+        delete s_writable;
+        s_writable = nullptr;
     }
     static QZHttpLoader* loader() { return QZHttpLoader::shareInstance(0, 0); }
     static QZTestHttpServer* s_server;
+    static qztest::TempFolder* s_writable;
 };
 QZTestHttpServer* HttpLoader::s_server = nullptr;
+qztest::TempFolder* HttpLoader::s_writable = nullptr;
 
 TEST_F(HttpLoader, KeysCountFromOneAndEachAnswerArrivesOnce)
 {
@@ -179,6 +186,33 @@ TEST_F(HttpLoader, FailuresAndEmptyBodiesStillAnswer)
             EXPECT_EQ(a.length, 0);
         }
     }
+    receiver->release();
+}
+
+// Answers saved to files stay under the writable folder; other paths are
+// refused and the answer arrives in memory.
+TEST_F(HttpLoader, SavedAnswersStayUnderTheWritableFolder)
+{
+    Receiver* receiver = new Receiver;
+    const std::string writable = s_writable->path();
+    for (const char* path : {"saved/sub/a.bin", "../escape.bin", "/tmp/absolute.bin", "saved/../../x.bin"}) {
+        ITaskContext* task = make_task(s_server->url("/a"), path, receiver);
+        task->m_wLoadType = ITaskContext::LOAD_SAVE_FILE;
+        loader()->addTask(task, 0, 0);
+        task->release();
+    }
+    ASSERT_TRUE(wait_until([&] { frame(); return receiver->answers().size() == 4; }));
+    for (const auto& a : receiver->answers()) {
+        EXPECT_EQ(a.succeed, 1) << a.path;
+        if (a.path == "saved/sub/a.bin") {
+            EXPECT_EQ(a.length, 0) << "the body went to the file";
+        } else {
+            EXPECT_EQ(a.body, "alpha") << a.path;
+        }
+    }
+    const std::vector<unsigned char> saved = qztest::read_file(writable + "saved/sub/a.bin");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), "alpha");
+    EXPECT_TRUE(qztest::read_file(writable + "../escape.bin").empty());
     receiver->release();
 }
 
