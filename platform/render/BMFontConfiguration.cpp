@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/render/RenderDeps.h"
 #include "platform/render/RenderLog.h"
 
 namespace engine {
@@ -147,18 +148,12 @@ bool BMFontConfiguration::parse(const char* data, size_t length) {
 }
 
 bool BMFontConfiguration::initWithFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        renderLog(" ... BMFont: cannot open %s", path.c_str());
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(path, &bytes) || bytes.size() > (16u << 20)) {
+        renderLog(" ... BMFont: cannot read %s", path.c_str());
         return false;
     }
-    std::vector<char> bytes;
-    char chunk[16384];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() < (16u << 20))
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    if (!parse(bytes.data(), bytes.size())) return false;
+    if (!parse(reinterpret_cast<const char*>(bytes.data()), bytes.size())) return false;
     size_t slash = path.find_last_of('/');
     m_sPagePath = slash == std::string::npos ? m_sPageFile : path.substr(0, slash + 1) + m_sPageFile;
     return true;

@@ -56,18 +56,10 @@ Image::Format Image::detectFormat(const unsigned char* data, int length) {
 
 bool Image::initWithImageFile(const char* path, Format format) {
     if (!path) return false;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        renderLog(" ... Image: cannot open %s", path);
-        return false;
-    }
     std::vector<unsigned char> bytes;
-    unsigned char chunk[16384];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF) {
-        renderLog(" ... Image: empty or oversized file %s", path);
+    if (!readWholeFile(path, &bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFF) {
+        renderLog(" ... Image: cannot read %s", path);
+        clear();
         return false;
     }
     return initWithImageData(bytes.data(), static_cast<int>(bytes.size()), format);

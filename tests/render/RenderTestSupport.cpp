@@ -48,7 +48,7 @@ std::vector<uint8_t> readFrame(int width, int height) {
 
 std::string tempPath(const std::string& name) {
     const char* binary = std::getenv("QZ_BINARY_DIR");
-    std::filesystem::path folder = std::filesystem::path(binary ? binary : ".") / "tmp" / "render";
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(binary ? binary : ".") / "tmp" / "render");
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }

@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/engine/Array.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/render/LayerColor.h"
 #include "platform/render/ProgressTimer.h"
 #include "platform/render/Scale9Sprite.h"
@@ -94,6 +95,14 @@ TEST_F(SpriteTest, PngSpriteLandsOnThePixelsOfPositionAnchorAndScale) {
     EXPECT_TRUE(near(pixelAt(43, 13), kRed, 0));
     // The same path gives the cached texture.
     EXPECT_EQ(TextureCache::sharedTextureCache()->addImage(path.c_str()), sprite->getTexture());
+    // A bare name is found through the file utilities' search paths.
+    FileUtils* files = FileUtils::sharedFileUtils();
+    std::vector<std::string> saved = files->getSearchPaths();
+    files->addSearchPath(path.substr(0, path.find_last_of('/') + 1));
+    Sprite* found = Sprite::create("quadrants.png");
+    files->setSearchPaths(saved);
+    ASSERT_NE(found, nullptr);
+    EXPECT_FLOAT_EQ(found->getContentSize().height, 4);
 }
 
 TEST_F(SpriteTest, OpacityAndTintBlendAsExpected) {
