@@ -275,6 +275,27 @@ TEST(TimeHelp, LocalTimeFollowsDaylightSaving)
     SYSTEMTIME winter = make(2024, 1, 1, 12, 0, 0);
     ASSERT_TRUE(system_time_to_time_t(&winter, &t));
     EXPECT_EQ(t, 1704106800);   // 2024-01-01 11:00:00 UTC
+
+    // GetLocalTime shows the zone's current offset, summer time included.
+    for (const char* zone : {"Europe/Berlin", "Australia/Sydney", "America/New_York"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            SYSTEMTIME utc, local;
+            GetSystemTime(&utc);
+            GetLocalTime(&local);
+            const time_t now = std::time(nullptr);
+            struct tm parts;
+            localtime_r(&now, &parts);
+            if (utc.wSecond != local.wSecond)
+                continue;   // a second passed in between: look again
+            const int utc_min = utc.wHour * 60 + utc.wMinute;
+            const int local_min = local.wHour * 60 + local.wMinute;
+            const int offset = ((local_min - utc_min) % 1440 + 1440) % 1440;
+            EXPECT_EQ(offset, static_cast<int>((parts.tm_gmtoff / 60 % 1440 + 1440) % 1440)) << zone;
+            break;
+        }
+    }
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else
