@@ -305,6 +305,34 @@ TEST_F(SpriteTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_EQ(nine->getBottomRight()->getColor(), Color3B(0, 0, 255));
 }
 
+TEST_F(SpriteTest, NineSliceOfARotatedFrame) {
+    // The 4 x 6 picture (top row red, bottom row blue, green between) stored
+    // turned a quarter clockwise: a 6 x 4 region whose right column is the
+    // picture's top row.
+    std::vector<uint8_t> p;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            RGBA c = x == 5 ? kRed : x == 0 ? kBlue : kGreen;
+            p.insert(p.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b), 255});
+        }
+    SpriteFrame* frame = SpriteFrame::createWithTexture(rendertest::makeTexture(6, 4, p), Rect(0, 0, 4, 6), true,
+                                                        Point(0, 0), Size(4, 6));
+    Scale9Sprite* nine = Scale9Sprite::createWithSpriteFrame(frame, Rect(1, 1, 2, 4));
+    ASSERT_NE(nine, nullptr);
+    EXPECT_FLOAT_EQ(nine->getOriginalSize().height, 6);
+    nine->setAnchorPoint(Point(0, 0));
+    nine->setPreferredSize(Size(8, 20));
+    rendertest::drawNode(nine);
+    for (int x : {0, 4, 7}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(near(pixelAt(x, 19), kRed, 0));
+        EXPECT_TRUE(near(pixelAt(x, 10), kGreen, 0));
+        EXPECT_TRUE(near(pixelAt(x, 0), kBlue, 0));
+    }
+    EXPECT_TRUE(near(pixelAt(8, 10), kNone, 0));
+    EXPECT_TRUE(near(pixelAt(4, 20), kNone, 0));
+}
+
 TEST_F(SpriteTest, ProgressTimerRevealsBarAndRadialParts) {
     Sprite* sprite = Sprite::createWithTexture(rendertest::makeTexture(4, 4, solid(4, 4, kWhite)));
     ProgressTimer* timer = ProgressTimer::create(sprite);
