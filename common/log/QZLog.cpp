@@ -7,6 +7,8 @@
 #include "common/utils/util.h"
 #include "platform/log/SystemLog.h"
 
+#include <pthread.h>
+
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -66,6 +68,20 @@ QZLog::QZLog()
 {
     m_szConfigPath[0] = 0;
     m_szLogPath[0] = 0;
+    pthread_atfork(nullptr, nullptr, &QZLog::forget_writer_after_fork);
+}
+
+// A forked child has no writer thread, only a copy of its object: joining it
+// would wait forever. The child forgets it (keeping it reachable), so its
+// file lines are dropped and exit does not hang.
+void QZLog::forget_writer_after_fork()
+{
+    [[maybe_unused]] static QZThread* s_pLeftBehind = nullptr;
+    if (QZLog* log = get_instance_ptr()) {
+        if (log->m_pThread != nullptr)
+            s_pLeftBehind = log->m_pThread;
+        log->m_pThread = nullptr;
+    }
 }
 
 QZLog::~QZLog()
@@ -318,6 +334,7 @@ void QZLog::hex_dump(const void* data, int length, bool with_text, int level)
 void QZLog::set_log_path(const char* path)
 {
     QZAutoLock guard(&m_ConfigLock);
+    QZAutoLock file_guard(&m_FileLock);
     copy_path(m_szLogPath, path != nullptr ? path : "");
     internal_path(m_szLogPath);
 }

@@ -114,6 +114,7 @@ private:
     void set_defaults();
     void read_config(FILE* file);
     void apply_setting(const char* key, const char* value);
+    static void forget_writer_after_fork();
 
     char m_szConfigPath[kPathSize];
     char m_szLogPath[kPathSize];

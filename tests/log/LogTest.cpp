@@ -298,6 +298,41 @@ TEST_F(Logger, PrintConfigShowsTheSettings)
               std::string::npos);
 }
 
+// Waits (bounded) for a child process; true when it exited with 0.
+bool child_exits_cleanly(pid_t pid)
+{
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && done == 0; ++i) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A child forked while the writer runs has no writer of its own: it logs
+// and exits without waiting for one.
+TEST_F(Logger, ForkedChildExitsWithoutAWriter)
+{
+    start("qzlog_level=INFO\n");
+    logger().info("parent line");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        logger().info("child line");
+        std::exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(child_exits_cleanly(pid));
+    logger().flush();
+    EXPECT_EQ(count_with(lines_of(m_log), "parent line"), 1);
+}
+
 // The logger's destructor stops its writer: a process that exits with the
 // logger running ends cleanly.
 TEST(LoggerExit, ExitWithARunningWriterEndsCleanly)
