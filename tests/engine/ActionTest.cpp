@@ -11,7 +11,13 @@
 #include "platform/engine/ActionManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/ActionProgress.h"
+#include "platform/engine/Animation.h"
+#include "platform/engine/Array.h"
 #include "platform/engine/RGBAProtocol.h"
+#include "platform/render/ProgressTimer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteFrame.h"
 
 using namespace engine;
 
@@ -175,5 +181,53 @@ TEST(ActionTest, ActionsOfANodeOutsideTheSceneWaitPaused) {
   EXPECT_EQ(node->numberOfRunningActions(), 0u);
   EXPECT_EQ(node->retainCount(), 1u);
   node->release();
+  Director::sharedDirector()->mainLoop(0);
+}
+
+namespace {
+// Records the frames an animation shows.
+struct FrameSprite : Sprite {
+  void setDisplayFrame(SpriteFrame* frame) override { shown.push_back(frame); }
+  SpriteFrame* displayFrame() override { return original; }
+  std::vector<SpriteFrame*> shown;
+  SpriteFrame* original = nullptr;
+};
+}  // namespace
+
+TEST(ActionTest, AnimationShowsEachFrameForItsDelay) {
+  Array* frames = Array::create();
+  std::vector<SpriteFrame*> f;
+  for (int i = 0; i < 3; ++i) {
+    f.push_back(new SpriteFrame());
+    frames->addObject(f.back());
+    f.back()->release();
+  }
+  Animation* animation = Animation::createWithSpriteFrames(frames, 0.1f, 2);
+  animation->setRestoreOriginalFrame(true);
+  ActionManager manager;
+  FrameSprite* sprite = new FrameSprite();
+  SpriteFrame* original = new SpriteFrame();
+  sprite->original = original;
+  Animate* animate = Animate::create(animation);
+  EXPECT_NEAR(animate->getDuration(), 0.6f, 1e-6);
+  manager.addAction(animate, sprite, false);
+  for (int i = 0; i < 7; ++i) manager.update(0.1f);  // the first step shows frame 0 at t = 0
+  EXPECT_EQ(sprite->shown, (std::vector<SpriteFrame*>{f[0], f[1], f[2], f[0], f[1], f[2], original}));
+  EXPECT_EQ(manager.numberOfRunningActionsInTarget(sprite), 0u);
+  sprite->release();
+  original->release();
+  Director::sharedDirector()->mainLoop(0);
+}
+
+TEST(ActionTest, ProgressFromToMovesThePercentage) {
+  ActionManager manager;
+  ProgressTimer* timer = new ProgressTimer();
+  manager.addAction(ProgressFromTo::create(1, 20, 80), timer, false);
+  manager.update(0.5f);
+  manager.update(0.5f);
+  EXPECT_NEAR(timer->getPercentage(), 50, 1e-3);
+  manager.update(0.5f);
+  EXPECT_NEAR(timer->getPercentage(), 80, 1e-3);
+  timer->release();
   Director::sharedDirector()->mainLoop(0);
 }
