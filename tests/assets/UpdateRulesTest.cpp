@@ -111,17 +111,26 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
                                               static_cast<uint32_t>(wrong.size())));   // not the announced length
     EXPECT_TRUE(update->isUpdateTarget("map/big.bin"));
 
-    // One byte more pending (4 MiB + 1 in all): only the preload folder now.
+    // The pending total runs over the whole process and is now far above
+    // 4 MiB (4,194,304 + 4,191,233 + 2): only the preload folder is fetched.
+    // A path of 128 characters or more (cut in the task's path field) still
+    // completes.
     ASSERT_TRUE(qztest::write_file(www + "ui/b.png", std::string(1, 'b')));
+    const std::string longPath = "ui/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/long_name.png";
+    ASSERT_GE(longPath.size(), 128u);
+    ASSERT_TRUE(qztest::make_folder(www + "ui/" + std::string(60, 'd') + "/" + std::string(60, 'e')));
+    ASSERT_TRUE(qztest::write_file(www + longPath, std::string(1, 'L')));
     manifest = qztest::build_manifest("22222222222222222222222222222222",
                                       {{"ui/a.png", 0, 3072, 1}, {"map/big.bin", 0, rest, 2},
-                                       {"ui/b.png", 0, 1, 3}, {"map/c.bin", 0, 0, 4}});
+                                       {"ui/b.png", 0, 1, 3}, {"map/c.bin", 0, 0, 4}, {longPath, 0, 1, 5}});
     update->parseManifestFile(manifest.data(), static_cast<uint32_t>(manifest.size()));
     ASSERT_TRUE(run_until([] { return count(6) == 2; }));
     server.clear_requests();
-    EXPECT_EQ(update->updatePreloadFiles(), 1);
-    ASSERT_TRUE(run_until([] { return count(7) >= 2; }));
+    EXPECT_EQ(update->updatePreloadFiles(), 2);
+    ASSERT_TRUE(run_until([] { return count(7) >= 3; }));
     EXPECT_EQ(server.request_count("/res/ui/b.png"), 1);
+    EXPECT_FALSE(update->isUpdateTarget(longPath.c_str()));
+    EXPECT_EQ(AssetStorage::shareInstance()->getFileSize(AssetPath("self://" + longPath)), 1u);
     EXPECT_EQ(server.request_count("/res/map/c.bin"), 0);
     EXPECT_EQ(server.request_count("/res/map/big.bin"), 0);
 
