@@ -3,6 +3,8 @@
 #include "qzcore/core/qzAssetDeps.h"
 
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
 #include "platform/engine/PackageReader.h"
 
 struct AssetPackageReader {
@@ -13,9 +15,18 @@ std::string asset_writable_path() { return engine::FileUtils::sharedFileUtils()-
 
 void asset_call_script_handler(int handler, void* data, int length)
 {
-    (void)handler;
-    (void)data;
-    (void)length;
+    engine::LuaEngine* lua = dynamic_cast<engine::LuaEngine*>(engine::ScriptEngineManager::getScriptEngine());
+    if (!lua || handler <= 0)
+        return;
+    engine::LuaStack* stack = lua->getLuaStack();
+    if (data)
+        stack->pushLightUserdata(data);
+    else
+        stack->pushNil();
+    stack->pushInt(length);
+    stack->executeFunctionByHandler(handler, 2);
+    stack->clean();
+    lua->removeScriptHandler(handler);
 }
 
 AssetPackageReader* asset_package_open(const char* prefix)

@@ -2,6 +2,9 @@
 // per frame on the main thread, worker-thread delivery, saved answers.
 // The loader is one per process, so the tests run in this order.
 #include <gtest/gtest.h>
+extern "C" {
+#include <lua.h>
+}
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +14,8 @@
 
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/ITaskContext.h"
 #include "qzcore/loader/qzHttpLoader.h"
@@ -214,6 +219,45 @@ TEST_F(HttpLoader, SavedAnswersStayUnderTheWritableFolder)
     EXPECT_EQ(std::string(saved.begin(), saved.end()), "alpha");
     EXPECT_TRUE(qztest::read_file(writable + "../escape.bin").empty());
     receiver->release();
+}
+
+// The script handler gets the body's address (a light user data, nil when
+// there is none) and the length, once; the bytes are readable in the call.
+TEST_F(HttpLoader, ScriptHandlerGetsTheAddressAndTheLength)
+{
+    engine::LuaEngine* lua = engine::LuaEngine::defaultEngine();
+    engine::ScriptEngineManager::setScriptEngine(lua);
+    engine::LuaStack* stack = lua->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    ASSERT_EQ(stack->executeString("answers = {}\n"
+                                   "function onAnswer(data, length)\n"
+                                   "  answers[#answers + 1] = type(data) .. ':' .. tostring(length)\n"
+                                   "end\n"), 0);
+    auto handler = [&] {
+        lua_getglobal(L, "onAnswer");
+        const int id = engine::LuaStack::refFunction(L, -1);
+        lua_pop(L, 1);
+        return id;
+    };
+    for (const char* p : {"/a", "/empty", "/missing"}) {
+        ITaskContext* task = new ITaskContext;
+        task->setUrl(s_server->url(p).c_str());
+        task->m_nScriptHandler = handler();
+        loader()->addTask(task, 0, 0);
+        task->release();
+        ASSERT_TRUE(wait_until([&] { frame(); return loader()->isIdle(); }));
+    }
+    ASSERT_EQ(stack->executeString("result = table.concat(answers, ',')"), 0);
+    lua_getglobal(L, "result");
+    const std::string result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    // A failed transfer gives no address, and the length of the error page
+    // that did arrive.
+    EXPECT_EQ(result.substr(0, 21), "userdata:5,nil:0,nil:");
+    EXPECT_EQ(result.rfind("nil:"), 17u);
+    lua_pop(L, 1);
+    EXPECT_EQ(stack->getTop(), 0);
+    engine::ScriptEngineManager::setScriptEngine(nullptr);
+    engine::LuaEngine::purgeDefaultEngine();
 }
 
 } // namespace
