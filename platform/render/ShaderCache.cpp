@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <EGL/egl.h>
+
 #include "platform/engine/NotificationCenter.h"
 #include "platform/render/RenderLog.h"
 
@@ -116,13 +118,14 @@ const DefaultProgram kDefaults[] = {
 
 ShaderCache* s_sharedCache = nullptr;
 
+// Programs can only be built while a GL context is current.
+bool contextIsCurrent() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
 }  // namespace
 
 ShaderCache* ShaderCache::sharedShaderCache() {
-    if (!s_sharedCache) {
-        s_sharedCache = new ShaderCache();
-        s_sharedCache->loadDefaultShaders();
-    }
+    if (!s_sharedCache) s_sharedCache = new ShaderCache();
+    if (!s_sharedCache->m_bDefaultsLoaded && contextIsCurrent()) s_sharedCache->loadDefaultShaders();
     return s_sharedCache;
 }
 
@@ -131,7 +134,7 @@ void ShaderCache::purgeSharedShaderCache() {
     s_sharedCache = nullptr;
 }
 
-ShaderCache::ShaderCache() : m_nNextListener(1) {}
+ShaderCache::ShaderCache() : m_nNextListener(1), m_bDefaultsLoaded(false) {}
 
 ShaderCache::~ShaderCache() {
     for (auto& entry : m_mPrograms) entry.second->release();
@@ -149,6 +152,7 @@ bool ShaderCache::buildDefault(ShaderProgram* program, int kind) {
 }
 
 void ShaderCache::loadDefaultShaders() {
+    m_bDefaultsLoaded = true;
     for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
         ShaderProgram* program = new ShaderProgram();
         if (!buildDefault(program, i)) renderLog(" ... ShaderCache: standard program %s failed", *kDefaults[i].key);
@@ -158,6 +162,7 @@ void ShaderCache::loadDefaultShaders() {
 }
 
 void ShaderCache::reloadDefaultShaders() {
+    m_bDefaultsLoaded = true;
     for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
         ShaderProgram* program = programForKey(*kDefaults[i].key);
         if (!program) {

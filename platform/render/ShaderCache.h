@@ -32,7 +32,8 @@ public:
     static ShaderCache* sharedShaderCache();
     static void purgeSharedShaderCache();
 
-    // Builds the standard programs (the first call of sharedShaderCache does).
+    // Builds the standard programs. sharedShaderCache does it on the first
+    // call made while a GL context is current.
     void loadDefaultShaders();
     // Rebuilds the standard programs in place, then tells every listener
     // and posts kShaderCacheReloadedNotification.
@@ -54,6 +55,7 @@ private:
     std::map<std::string, ShaderProgram*> m_mPrograms;
     std::map<int, std::function<void()>> m_mListeners;
     int m_nNextListener;
+    bool m_bDefaultsLoaded;
 };
 
 }  // namespace engine

@@ -362,7 +362,9 @@ void Sprite::updateTransform() {
 }
 
 void Sprite::draw() {
-    if (m_pBatchNode || !m_pShaderProgram) return;
+    if (m_pBatchNode) return;
+    if (!m_pShaderProgram) updateProgram();  // made before the view existed
+    if (!m_pShaderProgram) return;
     m_pShaderProgram->use();
     m_pShaderProgram->setUniformsForBuiltins();
     GLState::blendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);

@@ -204,6 +204,7 @@ void SpriteBatchNode::visit() {
 }
 
 void SpriteBatchNode::draw() {
+    if (!m_pShaderProgram) updateProgram();  // made before the view existed
     if (!m_pTextureAtlas || m_pTextureAtlas->getTotalQuads() == 0 || !m_pShaderProgram) return;
     m_pShaderProgram->use();
     m_pShaderProgram->setUniformsForBuiltins();

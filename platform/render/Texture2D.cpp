@@ -80,6 +80,10 @@ bool Texture2D::initWithData(const void* data, Texture2DPixelFormat pixelFormat,
     // Rows are tightly packed, whatever their width.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &m_uName);
+    if (m_uName == 0) {
+        renderLog(" ... Texture2D: no GL context for the upload");
+        return false;
+    }
     GLState::bindTexture2D(m_uName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -135,3 +135,4 @@ TEST(GLViewTest, CaptureFrameReadsTopRowFirstAndSavesPng) {
     EXPECT_EQ(loaded->getData()[1], 255);
     loaded->release();
 }
+
