@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (digest.size() != QZManifest::kDigestSize)
             __builtin_trap();
         std::vector<unsigned char> body;
-        if (QZManifest::decodeBody(bytes, length, body) == QZManifest::kOk)
+        // A small growth limit keeps each run short; the growth path is the same.
+        if (QZManifest::decodeBody(bytes, length, body, 1u << 20) == QZManifest::kOk)
             QZManifest::readRecords(body, records);
     }
     // The same bytes taken as a decoded body reach the record reader directly.

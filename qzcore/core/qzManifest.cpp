@@ -25,7 +25,7 @@ QZManifest::Result QZManifest::readHeader(const unsigned char* bytes, uint32_t l
 }
 
 QZManifest::Result QZManifest::decodeBody(const unsigned char* bytes, uint32_t length,
-                                          std::vector<unsigned char>& body)
+                                          std::vector<unsigned char>& body, uint32_t maxDecoded)
 {
     body.clear();
     if (!bytes || length <= kHeaderSize)
@@ -44,9 +44,9 @@ QZManifest::Result QZManifest::decodeBody(const unsigned char* bytes, uint32_t l
             return kOk;
         }
         // Only a stream that filled the whole room is worth a second try.
-        if (decoded < capacity || capacity >= kMaxDecodedSize)
+        if (decoded < capacity || capacity >= maxDecoded)
             break;
-        capacity = capacity * 4 > kMaxDecodedSize ? kMaxDecodedSize : capacity * 4;
+        capacity = capacity * 4 > maxDecoded ? maxDecoded : capacity * 4;
     }
     body.clear();
     body.shrink_to_fit();

@@ -36,9 +36,10 @@ public:
     // Decodes the body into `body`: first into the zero-filled target sized
     // from the file's length (4 times, 1.5 times above 50 MiB); a stream that
     // fills it before its end is decoded again into four times the room, up to
-    // kMaxDecodedSize. kBadBody when there is no body or it does not decode
-    // completely.
-    static Result decodeBody(const unsigned char* bytes, uint32_t length, std::vector<unsigned char>& body);
+    // `maxDecoded` (the fuzz harness keeps it small). kBadBody when there is
+    // no body or it does not decode completely.
+    static Result decodeBody(const unsigned char* bytes, uint32_t length, std::vector<unsigned char>& body,
+                             uint32_t maxDecoded = kMaxDecodedSize);
 
     // The records of a decoded body, appended as new DBFileInfo records
     // (keyed by the path hash) that the caller owns; on kBadRecords (a count
