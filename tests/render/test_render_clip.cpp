@@ -78,6 +78,15 @@ TEST_F(ClipTest, NestedClippersIntersectAndTheStencilMovesWithTheNode) {
     empty->setInverted(true);
     rendertest::drawNode(empty);
     EXPECT_TRUE(near(pixelAt(30, 30), kBlue, 0));
+    // An empty draw node as stencil: the inverted clipper covers everything
+    // (a mask without a hole), the plain one shows nothing.
+    empty->setStencil(DrawNode::create());
+    rendertest::drawNode(empty);
+    EXPECT_TRUE(near(pixelAt(30, 30), kBlue, 0));
+    EXPECT_TRUE(near(pixelAt(1, 62), kBlue, 0));
+    empty->setInverted(false);
+    rendertest::drawNode(empty);
+    EXPECT_TRUE(near(pixelAt(30, 30), kNone, 0));
 }
 
 TEST_F(ClipTest, AlphaThresholdLetsOnlyOpaqueStencilPixelsClip) {
