@@ -6,13 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
 #include "qzcore/core/qzLuaFunction.h"
 #include "tests/core/TestCoreApp.h"
 
@@ -60,19 +55,13 @@ void BM_UpdateThreeTickers(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateThreeTickers);
 
-lua_State* s_L = nullptr;
-lua_State* benchState() { return s_L; }
-
 void BM_CallGlobalLuaFunction(benchmark::State& state) {
-  s_L = luaL_newstate();
-  luaL_openlibs(s_L);
-  luaL_dostring(s_L, "n = 0 function onServerMessage(c, s, p) n = n + c + s end");
-  setLuaStateSource(benchState);
+  engine::LuaEngine::defaultEngine()->executeString(
+      "n = 0 function onServerMessage(c, s, p) n = n + c + s end");
   int marker = 0;
   for (auto _ : state) callGlobalLuaFunction("onServerMessage", "iip>", 1, 2, &marker);
   state.SetItemsProcessed(state.iterations());
-  setLuaStateSource(nullptr);
-  lua_close(s_L);
+  engine::LuaEngine::purgeDefaultEngine();
 }
 BENCHMARK(BM_CallGlobalLuaFunction);
 

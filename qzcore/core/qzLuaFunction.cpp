@@ -1,5 +1,6 @@
 #include "qzcore/core/qzLuaFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -10,11 +11,14 @@ extern "C" {
 }
 
 #include "common/log/QZLog.h"
-#include "qzcore/core/qzScriptValue.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaValue.h"
 
 namespace {
 
-QZLuaStateSource s_pfnState = nullptr;
+using engine::LuaValue;
+using engine::LuaValueArray;
+using engine::LuaValueDict;
 
 int saturateInt(lua_Number d) {
   if (std::isnan(d)) return 0;
@@ -31,35 +35,57 @@ void invalidOption(char c) {
 
 // Value at idx as a script value of the kinds results carry (numbers become
 // truncated integers); false for other kinds.
-bool toValue(lua_State* L, int idx, QZScriptValue& out) {
+bool toValue(lua_State* L, int idx, LuaValue& out) {
   switch (lua_type(L, idx)) {
-    case LUA_TNUMBER: out = QZScriptValue::intValue(saturateInt(lua_tonumber(L, idx))); return true;
-    case LUA_TBOOLEAN: out = QZScriptValue::boolValue(lua_toboolean(L, idx) != 0); return true;
+    case LUA_TNUMBER: out = LuaValue::intValue(saturateInt(lua_tonumber(L, idx))); return true;
+    case LUA_TBOOLEAN: out = LuaValue::booleanValue(lua_toboolean(L, idx) != 0); return true;
     case LUA_TSTRING: {
       size_t n = 0;
       const char* s = lua_tolstring(L, idx, &n);
-      out = QZScriptValue::stringValue(std::string(s, n));
+      out = LuaValue::stringValue(std::string(s, n));
       return true;
     }
     default: return false;
   }
 }
 
-void readArray(lua_State* L, int idx, QZScriptValueArray* pOut) {
+// Stack slots the engine's stack needs to push a value (a table, a key and
+// a value per nesting level).
+int slotsFor(const LuaValue& v);
+
+int slotsFor(const LuaValueArray& a) {
+  int nDeepest = 0;
+  for (const LuaValue& e : a) nDeepest = std::max(nDeepest, slotsFor(e));
+  return nDeepest + 3;
+}
+
+int slotsFor(const LuaValueDict& d) {
+  int nDeepest = 0;
+  for (const auto& e : d) nDeepest = std::max(nDeepest, slotsFor(e.second));
+  return nDeepest + 3;
+}
+
+int slotsFor(const LuaValue& v) {
+  if (v.getType() == LuaValue::kTypeArray) return slotsFor(v.arrayValue());
+  if (v.getType() == LuaValue::kTypeDict) return slotsFor(v.dictValue());
+  return 1;
+}
+
+void readArray(lua_State* L, int idx, LuaValueArray* pOut) {
   if (!lua_istable(L, idx) || !lua_checkstack(L, 3)) return;
   lua_pushnil(L);
   while (lua_next(L, idx) != 0) {
-    QZScriptValue v;
+    LuaValue v;
     if (pOut != nullptr && toValue(L, -1, v)) pOut->push_back(v);
     lua_pop(L, 1);  // the value; the key stays for lua_next
   }
 }
 
-void readDict(lua_State* L, int idx, QZScriptValueDict* pOut) {
+void readDict(lua_State* L, int idx, LuaValueDict* pOut) {
   if (!lua_istable(L, idx) || !lua_checkstack(L, 4)) return;
   lua_pushnil(L);
   while (lua_next(L, idx) != 0) {
-    QZScriptValue v;
+    LuaValue v;
     if (pOut != nullptr && toValue(L, -1, v)) {
       // The key's text from a copy: converting the key itself would break
       // the traversal.
@@ -77,10 +103,9 @@ void readDict(lua_State* L, int idx, QZScriptValueDict* pOut) {
 
 }  // namespace
 
-void setLuaStateSource(QZLuaStateSource pfnSource) { s_pfnState = pfnSource; }
-
 int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) {
-  lua_State* L = s_pfnState ? s_pfnState() : nullptr;
+  engine::LuaStack* pStack = engine::LuaEngine::defaultEngine()->getLuaStack();
+  lua_State* L = pStack ? pStack->getLuaState() : nullptr;
   if (L == nullptr || szFunction == nullptr || szSignature == nullptr) {
     QZSingleton<QZLog>::get_instance().error(" ... error in callLuaFunction, calling '%s' : %s",
                                              szFunction ? szFunction : "", "no script state");
@@ -101,11 +126,14 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
       lua_settop(L, 0);
       return 0;
     }
-    bool bPushed = true;
+    bool bRoom = true;
     switch (*p) {
       case 'a': {
-        QZScriptValueArray* pArray = va_arg(vl, QZScriptValueArray*);
-        bPushed = pArray ? QZScriptValue::pushArray(L, *pArray) : (lua_pushnil(L), true);
+        LuaValueArray* pArray = va_arg(vl, LuaValueArray*);
+        if (pArray == nullptr)
+          lua_pushnil(L);
+        else if ((bRoom = lua_checkstack(L, slotsFor(*pArray))))
+          pStack->pushLuaValueArray(*pArray);
         break;
       }
       case 'b': lua_pushboolean(L, va_arg(vl, int) != 0); break;
@@ -114,8 +142,11 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
       case 'p': lua_pushlightuserdata(L, va_arg(vl, void*)); break;
       case 's': lua_pushstring(L, va_arg(vl, const char*)); break;
       case 't': {
-        QZScriptValueDict* pDict = va_arg(vl, QZScriptValueDict*);
-        bPushed = pDict ? QZScriptValue::pushDict(L, *pDict) : (lua_pushnil(L), true);
+        LuaValueDict* pDict = va_arg(vl, LuaValueDict*);
+        if (pDict == nullptr)
+          lua_pushnil(L);
+        else if ((bRoom = lua_checkstack(L, slotsFor(*pDict))))
+          pStack->pushLuaValueDict(*pDict);
         break;
       }
       default:
@@ -124,7 +155,7 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
         lua_settop(L, 0);
         return 0;
     }
-    if (!bPushed) {
+    if (!bRoom) {
       QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
       va_end(vl);
       lua_settop(L, 0);
@@ -155,7 +186,7 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
   for (int k = 0; k < nResults; ++k) {
     const int idx = nBase + k;
     switch (szResults[k]) {
-      case 'a': readArray(L, idx, va_arg(vl, QZScriptValueArray*)); break;
+      case 'a': readArray(L, idx, va_arg(vl, LuaValueArray*)); break;
       case 'b': {
         bool* pOut = va_arg(vl, bool*);
         if (!lua_isboolean(L, idx)) wrongType();
@@ -186,7 +217,7 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
         if (pOut) *pOut = lua_tostring(L, idx);
         break;
       }
-      case 't': readDict(L, idx, va_arg(vl, QZScriptValueDict*)); break;
+      case 't': readDict(L, idx, va_arg(vl, LuaValueDict*)); break;
       default:
         invalidOption(szResults[k]);
         va_end(vl);

@@ -11,14 +11,36 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaValue.h"
 #include "qzcore/core/qzLuaFunction.h"
-#include "qzcore/core/qzScriptValue.h"
 #include "tests/support/LogCapture.h"
+
+using engine::LuaValue;
+using engine::LuaValueArray;
+using engine::LuaValueDict;
 
 namespace {
 
-lua_State* s_L = nullptr;
-lua_State* testState() { return s_L; }
+// Values as comparable text.
+std::string text(const LuaValue& v) {
+  switch (v.getType()) {
+    case LuaValue::kTypeInt: return "i" + std::to_string(v.intValue());
+    case LuaValue::kTypeBoolean: return v.booleanValue() ? "true" : "false";
+    case LuaValue::kTypeString: return "'" + v.stringValue() + "'";
+    default: return "?";
+  }
+}
+std::string text(const LuaValueArray& a) {
+  std::string s;
+  for (const LuaValue& v : a) s += (s.empty() ? "" : " ") + text(v);
+  return s;
+}
+std::string text(const LuaValueDict& d) {
+  std::string s;
+  for (const auto& e : d) s += (s.empty() ? "" : " ") + e.first + "=" + text(e.second);
+  return s;
+}
 
 const char* kScript = R"(
 calls = 0
@@ -54,16 +76,14 @@ function failsTable() error({}) end
 class LuaFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    s_L = luaL_newstate();
-    luaL_openlibs(s_L);
+    s_L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
     ASSERT_EQ(luaL_dostring(s_L, kScript), 0);
-    setLuaStateSource(testState);
   }
   void TearDown() override {
-    setLuaStateSource(nullptr);
-    lua_close(s_L);
+    engine::LuaEngine::purgeDefaultEngine();
     s_L = nullptr;
   }
+  lua_State* s_L = nullptr;
   std::string global(const char* name) {
     lua_getglobal(s_L, name);
     std::string s = lua_tostring(s_L, -1) ? lua_tostring(s_L, -1) : "nil";
@@ -77,8 +97,8 @@ TEST_F(LuaFunctionTest, ArgumentLetters) {
   EXPECT_EQ(global("calls"), "1");
 
   int marker = 0;
-  QZScriptValueArray arr = {QZScriptValue::intValue(3), QZScriptValue::stringValue("s")};
-  QZScriptValueDict dict = {{"k", QZScriptValue::boolValue(true)}, {"n", QZScriptValue::intValue(2)}};
+  LuaValueArray arr = {LuaValue::intValue(3), LuaValue::stringValue("s")};
+  LuaValueDict dict = {{"k", LuaValue::booleanValue(true)}, {"n", LuaValue::intValue(2)}};
   EXPECT_EQ(callGlobalLuaFunction("describe", "iidbbpsat>", 7, -1, 2.5, 0, 5, &marker, "txt", &arr, &dict), 1);
   EXPECT_EQ(global("last"),
             "number:7 number:-1 number:2.5 boolean:false boolean:true userdata string:txt "
@@ -107,8 +127,6 @@ TEST_F(LuaFunctionTest, InvalidLettersAndScriptErrorsAreLogged) {
   EXPECT_EQ(callGlobalLuaFunction("noSuchFunction", "i>", 1), 0);
   EXPECT_TRUE(cap.contains("ANDROID_E", "calling 'noSuchFunction'"));
 
-  setLuaStateSource(nullptr);
-  EXPECT_EQ(callGlobalLuaFunction("none", ">"), 0);
 }
 
 TEST_F(LuaFunctionTest, ScalarResultsInOrderWrongTypesConverted) {
@@ -151,25 +169,19 @@ TEST_F(LuaFunctionTest, ScalarResultsInOrderWrongTypesConverted) {
 }
 
 TEST_F(LuaFunctionTest, TableResults) {
-  QZScriptValueDict dict;
-  QZScriptValueArray arr;
+  LuaValueDict dict;
+  LuaValueArray arr;
   EXPECT_EQ(callGlobalLuaFunction("tables", ">ta", &dict, &arr), 1);
-  EXPECT_EQ(dict, (QZScriptValueDict{{"a", QZScriptValue::intValue(1)},
-                                     {"b", QZScriptValue::stringValue("x")},
-                                     {"c", QZScriptValue::boolValue(true)}}));
-  QZScriptValueArray expectArr = {QZScriptValue::intValue(1), QZScriptValue::stringValue("x"),
-                                  QZScriptValue::boolValue(true)};
-  EXPECT_EQ(arr, expectArr);
+  EXPECT_EQ(text(dict), "a=i1 b='x' c=true");
+  EXPECT_EQ(text(arr), "i1 'x' true");
 
   // Number keys are read through a copy, so the walk goes on past them.
-  QZScriptValueDict keyed;
+  LuaValueDict keyed;
   EXPECT_EQ(callGlobalLuaFunction("numkeys", ">t", &keyed), 1);
-  EXPECT_EQ(keyed, (QZScriptValueDict{{"1", QZScriptValue::intValue(10)},
-                                      {"2", QZScriptValue::intValue(20)},
-                                      {"x", QZScriptValue::intValue(1)}}));
+  EXPECT_EQ(text(keyed), "1=i10 2=i20 x=i1");
 
   // A value that is not a table leaves the containers as they were.
-  QZScriptValueArray untouched = {QZScriptValue::intValue(9)};
+  LuaValueArray untouched = {LuaValue::intValue(9)};
   EXPECT_EQ(callGlobalLuaFunction("one", ">a", &untouched), 1);
   EXPECT_EQ(untouched.size(), 1u);
 }
