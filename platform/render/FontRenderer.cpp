@@ -299,7 +299,8 @@ bool FontRenderer::render(const std::string& text, const std::string& fontName, 
     float textHeight = lineHeight * static_cast<float>(lines.size());
     float width = boxWidth > 0.0f ? boxWidth : std::ceil(textWidth);
     float height = boxHeight > 0.0f ? boxHeight : std::ceil(textHeight);
-    if (width > 8192.0f || height > 8192.0f) {
+    // A text texture of at most 4096 x 4096 (64 MiB as RGBA).
+    if (width > 4096.0f || height > 4096.0f) {
         renderLog(" ... FontRenderer: text box %.0f x %.0f is too large", width, height);
         return false;
     }

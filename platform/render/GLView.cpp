@@ -165,9 +165,12 @@ Image* GLView::captureFrame() {
     int w = static_cast<int>(m_obFrameSize.width);
     int h = static_cast<int>(m_obFrameSize.height);
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    GLint drawing = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);  // a render texture may be bound
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
     Image* image = new Image();
     if (!image->initWithRawData(pixels.data(), static_cast<int>(pixels.size()), w, h, true, true)) {
         image->release();

@@ -68,6 +68,10 @@ TEST_F(LabelTest, FixedMetricsGiveExactSizes) {
         EXPECT_FLOAT_EQ(label->getContentSize().height, c.wantH);
         EXPECT_STREQ(label->getString(), c.text);
     }
+    // Boxes beyond 4096 and sizes that are no size are refused.
+    EXPECT_EQ(LabelTTF::create("a", "Arial", 20, Size(5000, 10), kTextAlignmentLeft), nullptr);
+    EXPECT_EQ(LabelTTF::create("a", "Arial", 0), nullptr);
+    EXPECT_EQ(LabelTTF::create("a", "Arial", -3), nullptr);
 }
 
 TEST_F(LabelTest, AlignmentPlacesTheTextInItsBox) {
