@@ -171,6 +171,20 @@ TEST_F(CoreAppTest, TickersAndFlags) {
   app.setShowSkillEffect(true);
 }
 
+TEST_F(CoreAppTest, InitialAnswersTheClientStartNotTheConnection) {
+  uint16_t closedPort;
+  {
+    qztest::QZTestGameServer gone;
+    ASSERT_TRUE(gone.start());
+    closedPort = gone.port();
+  }
+  TestCoreApp app;
+  // Connecting is the network thread's business: nothing listens, yet the
+  // client started.
+  EXPECT_TRUE(app.initial("127.0.0.1", closedPort));
+  app.frame(10);
+}
+
 TEST_F(CoreAppTest, ThrottledEventsTwoFramesApart) {
   s_releaseLog = nullptr;
   TestCoreApp app;
