@@ -204,6 +204,34 @@ TEST_F(ClipTest, DrawNodeShapesAndPrimitives) {
     EXPECT_TRUE(near(pixelAt(30, 42), kNone, 0));
 }
 
+TEST_F(ClipTest, HalfSizeSceneCaptureIntoARenderTexture) {
+    // The application's capture: the scene at half scale, anchor (0, 0),
+    // into a render texture half the visible size, saved as JPEG.
+    Scene* scene = Scene::create();
+    scene->setContentSize(Size(64, 64));
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255), 32, 64);  // the left half
+    scene->addChild(layer);
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    Point anchor = scene->getAnchorPoint();
+    rt->beginWithClear(0, 0, 0, 1);
+    scene->setScale(0.5f);
+    scene->setAnchorPoint(Point(0, 0));
+    scene->visit();
+    rt->end();
+    scene->setScale(1);
+    scene->setAnchorPoint(anchor);
+    std::string path = rendertest::tempPath("capture-half.jpg");
+    ASSERT_TRUE(rt->saveToFile(path.c_str(), Image::kFmtJpg));
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(path.c_str()));
+    ASSERT_EQ(image->getWidth(), 32);
+    const unsigned char* left = image->getData() + (16 * 32 + 4) * 3;
+    const unsigned char* right = image->getData() + (16 * 32 + 28) * 3;
+    EXPECT_GT(left[0], 230);
+    EXPECT_LT(right[0], 30);
+    image->release();
+}
+
 TEST_F(ClipTest, DirectorMainLoopDrawsTheRunningSceneAndCaptures) {
     GLView* view = GLView::sharedOpenGLView();
     ASSERT_TRUE(view->setFrameSize(64, 48));

@@ -2,15 +2,18 @@
 // glyphs) and bitmap-font labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "platform/engine/Node.h"
 #include "platform/render/BMFontConfiguration.h"
 #include "platform/render/FontRenderer.h"
 #include "platform/render/LabelBMFont.h"
 #include "platform/render/LabelTTF.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/TextureCache.h"
 
 using namespace engine;
@@ -145,6 +148,45 @@ TEST_F(LabelTest, FreeTypeDrawsLatinAndChineseGlyphs) {
     EXPECT_GT(mono->getContentSize().width, sans->getContentSize().width);
     FontRenderer::setFontFile("Broken", rendertest::tempPath("no-font.ttf"));
     EXPECT_EQ(LabelTTF::create("x", "Broken", 20), nullptr);
+}
+
+TEST_F(LabelTest, OutlineStampedIntoARenderTextureSurroundsTheText) {
+    // The name-label outline: the label drawn twelve times around its centre
+    // in black with additive blending into a render texture, the text over it.
+    LabelTTF* label = LabelTTF::create("ab", "Arial", 20);  // 20 x 20
+    label->retain();
+    const float s = 2;
+    Size size = label->getContentSize();
+    RenderTexture* outline = RenderTexture::create(static_cast<int>(size.width + 2.5f * s),
+                                                   static_cast<int>(size.height + 2.5f * s));
+    ASSERT_NE(outline, nullptr);
+    BlendFunc saved = label->getBlendFunc();
+    label->setColor(Color3B(255, 0, 0));  // red here, to see it on black
+    label->setBlendFunc(BlendFunc{kBlendSrcAlpha, kBlendOne});
+    Point centre(size.width * 0.5f + s, size.height * 0.5f + s);
+    outline->begin();
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        float a = degrees * 0.017453292f;
+        label->setPosition(Point(centre.x + std::sin(a) * s, centre.y + std::cos(a) * s));
+        label->visit();
+    }
+    outline->end();
+    label->setBlendFunc(saved);
+    label->setColor(Color3B(255, 255, 255));
+    EXPECT_EQ(outline->getTexture()->getPixelsWide(), 25u);
+    Node* holder = Node::create();
+    outline->setPosition(Point(30, 30));
+    label->setPosition(Point(30, 30));
+    holder->addChild(outline);
+    holder->addChild(label);
+    rendertest::drawNode(holder);
+    // The text's block starts one pixel in; the outline reaches past it.
+    EXPECT_TRUE(near(pixelAt(22, 30), kWhite, 0));
+    RGBA rim = pixelAt(20, 30);
+    EXPECT_GT(rim.r, 200);
+    EXPECT_EQ(rim.g, 0);
+    EXPECT_TRUE(near(pixelAt(12, 30), kNone, 0));
+    label->release();
 }
 
 namespace {
