@@ -64,28 +64,34 @@ QZLog::QZLog()
     : m_nLevel(LEVEL_DEBUG), m_nMode(3), m_pFile(stdout), m_nBytesWritten(0), m_nFlushSize(524288),
       m_nFlushInterval(1), m_nConfigUpdateInterval(30), m_nRotationIndex(0), m_nMaxSize(10),
       m_nMaxCount(30), m_pTail(nullptr), m_pHead(nullptr), m_nPending(0), m_pThread(nullptr),
-      m_bConfigLoaded(false), m_FlushEvent(true, false), m_bDefaultsSet(false), m_tLastConfigCheck(0)
+      m_bConfigLoaded(false), m_pFlushEvent(new QZEvent(true, false)), m_bDefaultsSet(false), m_tLastConfigCheck(0)
 {
     m_szConfigPath[0] = 0;
     m_szLogPath[0] = 0;
     pthread_atfork(nullptr, nullptr, &QZLog::forget_writer_after_fork);
 }
 
-// A forked child has no writer thread, only a copy of its object: joining it
-// would wait forever. The child forgets it (keeping it reachable), so its
-// file lines are dropped and exit does not hang.
+// A child forked while the writer runs has no writer thread, only a copy of
+// its object, and any lock of the logger may have been held at the fork by a
+// thread that does not exist in the child. Such a child leaves the logger's
+// queue, files, locks and flush event alone (destroying a condition that the
+// absent writer waits on would block for ever): its lines reach the system
+// log only, and its exit does not wait for a writer that is not there.
+namespace {
+std::atomic<bool> g_bForkedWithWriter{false};
+}
+
 void QZLog::forget_writer_after_fork()
 {
-    [[maybe_unused]] static QZThread* s_pLeftBehind = nullptr;
-    if (QZLog* log = get_instance_ptr()) {
-        if (log->m_pThread != nullptr)
-            s_pLeftBehind = log->m_pThread;
-        log->m_pThread = nullptr;
-    }
+    QZLog* log = get_instance_ptr();
+    if (log != nullptr && log->m_pThread != nullptr)
+        g_bForkedWithWriter.store(true, std::memory_order_relaxed);
 }
 
 QZLog::~QZLog()
 {
+    if (g_bForkedWithWriter.load(std::memory_order_relaxed))
+        return;
     {
         QZAutoLock guard(&m_ThreadLock);
         if (m_pThread != nullptr) {
@@ -105,6 +111,8 @@ QZLog::~QZLog()
         node = next;
     }
     m_pHead = m_pTail = nullptr;
+    delete m_pFlushEvent;
+    m_pFlushEvent = nullptr;
 }
 
 void QZLog::set_defaults()
@@ -128,6 +136,8 @@ void QZLog::set_defaults()
 
 int QZLog::init(const char* config_path, const char* log_path)
 {
+    if (g_bForkedWithWriter.load(std::memory_order_relaxed))
+        return 0;
     QZAutoLock guard(&m_ConfigLock);
     if (!m_bDefaultsSet) {
         set_defaults();
@@ -152,7 +162,7 @@ int QZLog::init(const char* config_path, const char* log_path)
 
 void QZLog::close()
 {
-    if (t_bInWriter)
+    if (t_bInWriter || g_bForkedWithWriter.load(std::memory_order_relaxed))
         return;
     char line[64];
     local_time_string(line, true, true, true);
@@ -182,6 +192,8 @@ void QZLog::close()
 
 bool QZLog::is_writer_running() const
 {
+    if (g_bForkedWithWriter.load(std::memory_order_relaxed))
+        return false;
     QZAutoLock guard(&m_ThreadLock);
     return m_pThread != nullptr && m_pThread->is_alive();
 }
@@ -333,6 +345,8 @@ void QZLog::hex_dump(const void* data, int length, bool with_text, int level)
 
 void QZLog::set_log_path(const char* path)
 {
+    if (g_bForkedWithWriter.load(std::memory_order_relaxed))
+        return;
     QZAutoLock guard(&m_ConfigLock);
     QZAutoLock file_guard(&m_FileLock);
     copy_path(m_szLogPath, path != nullptr ? path : "");
@@ -341,6 +355,8 @@ void QZLog::set_log_path(const char* path)
 
 void QZLog::print_config()
 {
+    if (g_bForkedWithWriter.load(std::memory_order_relaxed))
+        return;
     char line[kLineSize];
     format_time(line, true, true);
     const size_t n = std::strlen(line);
@@ -371,6 +387,8 @@ void QZLog::create_thread()
 
 void QZLog::insert_buffer_list(const char* line)
 {
+    if (g_bForkedWithWriter.load(std::memory_order_relaxed))
+        return;
     if (!t_bInWriter) {
         QZAutoLock guard(&m_ThreadLock);
         if (m_pThread == nullptr)
@@ -405,12 +423,13 @@ void QZLog::insert_buffer_list(const char* line)
 
 void QZLog::notify_flush()
 {
-    m_FlushEvent.set();
+    m_pFlushEvent->set();
 }
 
 void QZLog::flush()
 {
-    write_log();
+    if (!g_bForkedWithWriter.load(std::memory_order_relaxed))
+        write_log();
 }
 
 void QZLog::write_log()
@@ -447,10 +466,10 @@ void QZLog::run()
         if (m_tLastConfigCheck == 0)
             m_tLastConfigCheck = std::time(nullptr);
         const long long interval = m_nFlushInterval.load();
-        m_FlushEvent.wait(static_cast<unsigned>(interval * 1000));
+        m_pFlushEvent->wait(static_cast<unsigned>(interval * 1000));
         // Reset before writing: a wake-up that arrives while this pass writes
         // is kept for the next pass instead of being lost.
-        m_FlushEvent.reset();
+        m_pFlushEvent->reset();
         write_log();
         const time_t now = std::time(nullptr);
         if (now - m_tLastConfigCheck >= m_nConfigUpdateInterval.load()) {

@@ -138,7 +138,7 @@ private:
     QZMutex m_ConfigLock;     // init, close and the settings
     QZMutex m_FileLock;       // the output file
     mutable QZMutex m_ThreadLock;   // the writer thread object and its restarts
-    QZEvent m_FlushEvent;
+    QZEvent* m_pFlushEvent;   // on the heap: a forked child must not destroy it
     bool m_bDefaultsSet;
     time_t m_tLastConfigCheck;
 };

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace SystemLog {
 
 const char* const TAG_DEBUG = "ANDROID_D";
@@ -22,10 +24,31 @@ struct State
     bool echo = true;
 };
 
+State* make_state();
+
 State& state()
 {
-    static State* s = new State;
+    static State* s = make_state();
     return *s;
+}
+
+// A fork waits until no line is being written, so that the child never
+// inherits the lock held.
+void before_fork()
+{
+    state().lock.lock();
+}
+
+void after_fork()
+{
+    state().lock.unlock();
+}
+
+State* make_state()
+{
+    State* s = new State;
+    pthread_atfork(before_fork, after_fork, after_fork);
+    return s;
 }
 
 }  // namespace
