@@ -148,6 +148,22 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     EXPECT_EQ(version, "22222222222222222222222222222222");
     EXPECT_EQ(AssetStorage::shareInstance()->getFileSize(AssetPath("self://map/big.bin")), rest);
 
+    // Another digest over the same assets: compared (event 6 with 1), nothing
+    // pending, up to date at once, and the storage version stays.
+    manifest = qztest::build_manifest("33333333333333333333333333333333",
+                                      {{"ui/a.png", 0, 3072, 1}, {"map/big.bin", 0, rest, 2},
+                                       {"ui/b.png", 0, 1, 3}, {"map/c.bin", 0, 0, 4}, {longPath, 0, 1, 5}});
+    update->parseManifestFile(manifest.data(), static_cast<uint32_t>(manifest.size()));
+    ASSERT_TRUE(run_until([] { return count(6) == 3; }));
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        EXPECT_EQ(g_events[6][2], std::vector<std::string>{"1"});
+    }
+    EXPECT_EQ(update->updatePreloadFiles(), 0);
+    EXPECT_EQ(update->getState(), QZUpdateManager::STATE_UP_TO_DATE);
+    ASSERT_TRUE(AssetStorage::shareInstance()->getStorageVersionMD5(version, db.c_str()));
+    EXPECT_EQ(version, "22222222222222222222222222222222");
+
     bus.unregisterEventHandler(QZ_PARSE_MANIFEST_STATE, on_event, reinterpret_cast<void*>(6));
     bus.unregisterEventHandler(QZ_ASSET_PRELOAD_STATE, on_event, reinterpret_cast<void*>(7));
     QZUpdateManager::setTickFunction(nullptr);
