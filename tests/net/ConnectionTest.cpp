@@ -13,6 +13,7 @@
 using nettest::Bytes;
 using nettest::StateLog;
 using nettest::TestParser;
+using nettest::kWaitMs;
 using nettest::wait_for;
 using qztest::QZTestGameServer;
 
@@ -32,13 +33,13 @@ struct ConnectionFixture : ::testing::Test {
   }
   void TearDown() override { p.cleanup(); }
 
-  bool waitState(int state, int ms = 5000) {
+  bool waitState(int state, int ms = kWaitMs) {
     return wait_for([&] { return p.getCurNetworkState() == state; }, ms);
   }
   void connect() {
     ASSERT_EQ(0, p.startup());
     ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
-    ASSERT_TRUE(server.waitHandshakes(1, 3000));
+    ASSERT_TRUE(server.waitHandshakes(1, kWaitMs));
   }
   bool push(const Bytes& body) {
     QZStreamBuffer* m = nettest::make_msg(body);
@@ -88,7 +89,7 @@ TEST_F(ConnectionFixture, HandshakeOverSingleByteWritesThenPacketsBothWays) {
   // Client to server: each header checks against the expected counter.
   ASSERT_TRUE(push({0, 1, 'a'}));
   ASSERT_TRUE(push({0, 2, 'b', 'c'}));
-  ASSERT_TRUE(server.waitPackets(2, 3000));
+  ASSERT_TRUE(server.waitPackets(2, kWaitMs));
   std::vector<qztest::ReceivedPacket> got = server.packets();
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_TRUE(got[i].marker_ok && got[i].header_ok && got[i].body_ok) << i;
@@ -105,7 +106,7 @@ TEST_F(ConnectionFixture, HandshakeOverSingleByteWritesThenPacketsBothWays) {
   ASSERT_TRUE(server.sendPacket({7, 3, 1, 2, 3}, true));
   ASSERT_TRUE(server.sendRaw({0x01, 0x02, 0x03}));
   ASSERT_TRUE(server.sendPacket({}));
-  std::vector<Bytes> msgs = collect(4, 5000);
+  std::vector<Bytes> msgs = collect(4, kWaitMs);
   ASSERT_EQ(4u, msgs.size());
   EXPECT_EQ(Bytes({7, 1}), msgs[0]);
   EXPECT_EQ(Bytes({7, 2, 9}), msgs[1]);
@@ -119,20 +120,22 @@ TEST_F(ConnectionFixture, DropMidPacketThenReconnectDeliversNoCorruptMessage) {
   connect();
   Bytes cut = server.frame(Bytes(200, 0x5C));
   cut.resize(16 + 50);
+  // The traffic count is process-wide: wait for these bytes in particular.
+  const uint32_t before = QZNetParser::getRecvDataSize();
   ASSERT_TRUE(server.sendRaw(cut));
-  ASSERT_TRUE(wait_for([&] { return QZNetParser::getRecvDataSize() > 0; }, 2000));
+  ASSERT_TRUE(wait_for([&] { return QZNetParser::getRecvDataSize() - before >= cut.size(); }, kWaitMs));
   EXPECT_TRUE(collect(1, 100).empty());  // parse now waits inside the cut body
   server.dropConnection();
 
   // Lost after verification: state 5, then an automatic reconnect.
-  ASSERT_TRUE(server.waitHandshakes(2, 5000));
+  ASSERT_TRUE(server.waitHandshakes(2, kWaitMs));
   ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
   std::vector<int> states = StateLog::get();
   EXPECT_NE(states.end(), std::find(states.begin(), states.end(), NET_STATE_DROPPED));
 
   Bytes fresh = {0, 42, 'f', 'r', 'e', 's', 'h'};
   ASSERT_TRUE(server.sendPacket(fresh));
-  std::vector<Bytes> msgs = collect(1, 3000);
+  std::vector<Bytes> msgs = collect(1, kWaitMs);
   ASSERT_EQ(1u, msgs.size());
   EXPECT_EQ(fresh, msgs[0]);
   EXPECT_TRUE(collect(1, 100).empty());
@@ -140,7 +143,7 @@ TEST_F(ConnectionFixture, DropMidPacketThenReconnectDeliversNoCorruptMessage) {
   // The packet counter starts over with the new session.
   server.clearPackets();
   ASSERT_TRUE(push({1, 1}));
-  ASSERT_TRUE(server.waitPackets(1, 3000));
+  ASSERT_TRUE(server.waitPackets(1, kWaitMs));
   EXPECT_EQ(0, server.packets()[0].counter);
   EXPECT_TRUE(server.packets()[0].header_ok);
 }
@@ -153,7 +156,7 @@ TEST_F(ConnectionFixture, ReconnectBacksOffGivesUpAndResumesOnRequest) {
   EXPECT_FALSE(push({1, 2}));
 
   // Five failed attempts, then no more until emitReconnect.
-  ASSERT_TRUE(wait_for([] { return QZTcpClient::getReconnectCount() >= QZTcpClient::MAX_RECONNECTS; }, 5000));
+  ASSERT_TRUE(wait_for([] { return QZTcpClient::getReconnectCount() >= QZTcpClient::MAX_RECONNECTS; }, kWaitMs));
   size_t reports = StateLog::get().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(reports, StateLog::get().size());
@@ -163,7 +166,7 @@ TEST_F(ConnectionFixture, ReconnectBacksOffGivesUpAndResumesOnRequest) {
 
   ASSERT_TRUE(server.setRefuse(false));
   QZTcpClient::emitReconnect();
-  ASSERT_TRUE(server.waitHandshakes(2, 5000));
+  ASSERT_TRUE(server.waitHandshakes(2, kWaitMs));
   ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
   EXPECT_EQ(0, QZTcpClient::getReconnectCount());
   EXPECT_TRUE(push({1, 3}));
@@ -174,6 +177,9 @@ TEST_F(ConnectionFixture, LostBeforeVerificationWaitsForTheOwner) {
   ASSERT_EQ(0, p.startup());
   ASSERT_TRUE(waitState(NET_STATE_CONNECTED));
   EXPECT_FALSE(push({1}));  // not through the handshake
+  // The client is up once the kernel has queued the connection; the server
+  // can only drop it once it has taken it.
+  ASSERT_TRUE(server.waitConnections(1, kWaitMs));
   server.dropConnection();
   ASSERT_TRUE(waitState(NET_STATE_LOST));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -185,6 +191,8 @@ TEST_F(ConnectionFixture, LostBeforeVerificationWaitsForTheOwner) {
   server.setSilent(false);
   EXPECT_TRUE(p.connectAgain());
   ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+  // Verified means the key check is queued; the server counts it once read.
+  ASSERT_TRUE(server.waitHandshakes(1, kWaitMs));
   EXPECT_EQ(1, server.handshakes());
   EXPECT_TRUE(push({1, 4}));
 }
@@ -195,7 +203,7 @@ TEST_F(ConnectionFixture, KeepAliveAfterQuietMinuteAcrossTickWrap) {
   connect();
   // Incoming data moves the keep-alive mark.
   ASSERT_TRUE(server.sendPacket({5, 5}));
-  ASSERT_EQ(1u, collect(1, 3000).size());
+  ASSERT_EQ(1u, collect(1, kWaitMs).size());
   server.clearPackets();
 
   g_tick = g_tick + (QZTcpClient::KEEPALIVE_MS - 1);
@@ -203,7 +211,7 @@ TEST_F(ConnectionFixture, KeepAliveAfterQuietMinuteAcrossTickWrap) {
   EXPECT_EQ(0u, server.packets().size());
 
   g_tick = g_tick + 1;  // now a full minute since the last data, across the wrap
-  ASSERT_TRUE(server.waitPackets(1, 3000));
+  ASSERT_TRUE(server.waitPackets(1, kWaitMs));
   qztest::ReceivedPacket pulse = server.packets()[0];
   EXPECT_TRUE(pulse.header_ok && pulse.body_ok);
   ASSERT_EQ(6u, pulse.body.size());
@@ -216,7 +224,7 @@ TEST_F(ConnectionFixture, KeepAliveAfterQuietMinuteAcrossTickWrap) {
 TEST_F(ConnectionFixture, FirstConnectRefusedEndsTheThread) {
   server.setRefuse(true);
   ASSERT_EQ(0, p.startup());
-  ASSERT_TRUE(wait_for([] { return !StateLog::get().empty(); }, 5000));
+  ASSERT_TRUE(wait_for([] { return !StateLog::get().empty(); }, kWaitMs));
   EXPECT_EQ(std::vector<int>{NET_STATE_IDLE}, StateLog::get());
   EXPECT_EQ(NET_STATE_IDLE, p.getCurNetworkState());
 

@@ -78,6 +78,11 @@ inline QZStreamBuffer* make_msg(const Bytes& body) {
   return m;
 }
 
+// Ceiling for waits on something that must happen: generous, since a busy
+// machine can hold a thread back for seconds. A passing wait ends as soon as
+// its condition holds.
+const int kWaitMs = 10000;
+
 // Polls cond every 2 ms until it holds or timeout_ms passed.
 template <class F>
 bool wait_for(F cond, int timeout_ms) {

@@ -46,7 +46,7 @@ TEST(QZPingTest, PingLoopbackAndRefusedTargets) {
 
   if (!raw_sockets_allowed()) GTEST_SKIP() << "raw sockets not permitted here";
   ping.startPing(2, "127.0.0.1");
-  ASSERT_TRUE(nettest::wait_for([&] { return ping.getReplyCount() >= 2; }, 5000));
+  ASSERT_TRUE(nettest::wait_for([&] { return ping.getReplyCount() >= 2; }, nettest::kWaitMs));
   ping.stopPing();
   EXPECT_EQ(2u, ping.getReplyCount());  // our own requests on the raw socket do not count
   ping.Close();

@@ -61,8 +61,18 @@ QZTestGameServer::QZTestGameServer() {}
 
 QZTestGameServer::~QZTestGameServer() { stop(); }
 
+// The serving thread may be inside poll() on a descriptor we close: poll keeps
+// the socket alive until it returns, so a listener would go on accepting and a
+// client would see its FIN late. A shutdown first ends both at once.
+void QZTestGameServer::closeNow(int fd) {
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+}
+
 bool QZTestGameServer::openListener() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking: a readiness seen for a listener closed meanwhile never
+  // blocks accept on the one that replaced it.
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
@@ -99,14 +109,14 @@ void QZTestGameServer::stop() {
   if (m_thread.joinable()) m_thread.join();
   std::lock_guard<std::mutex> lock(m_mutex);
   closeClient();
-  if (m_listenFd >= 0) ::close(m_listenFd);
+  if (m_listenFd >= 0) closeNow(m_listenFd);
   m_listenFd = -1;
 }
 
 bool QZTestGameServer::setRefuse(bool refuse) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (refuse) {
-    if (m_listenFd >= 0) ::close(m_listenFd);
+    if (m_listenFd >= 0) closeNow(m_listenFd);
     m_listenFd = -1;
     return true;
   }
@@ -116,7 +126,7 @@ bool QZTestGameServer::setRefuse(bool refuse) {
 void QZTestGameServer::closeClient() {
   // Caller holds m_mutex.
   std::lock_guard<std::mutex> wlock(m_writeMutex);
-  if (m_clientFd >= 0) ::close(m_clientFd);
+  if (m_clientFd >= 0) closeNow(m_clientFd);
   m_clientFd = -1;
   m_in.clear();
   m_stage = WAIT_SALT;

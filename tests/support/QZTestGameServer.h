@@ -90,6 +90,7 @@ class QZTestGameServer {
 
   void serve();
   bool openListener();
+  static void closeNow(int fd);
   void closeClient();
   void onClientBytes();
   bool writeAll(int fd, const uint8_t* p, size_t n);

@@ -21,11 +21,18 @@ namespace {
 
 using qztest::Bytes;
 
+// Each wait ends once its condition holds; the ceiling is generous for a
+// busy machine.
+std::chrono::steady_clock::time_point deadline() {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(10);
+}
+
 int run_selftest(uint16_t port) {
   QZNetParser* client = QZNetParser::shareInstance();
   client->setServerInfo("127.0.0.1", port);
   if (client->startup() != 0) return 1;
-  for (int i = 0; i < 500 && client->getCurNetworkState() != NET_STATE_VERIFIED; ++i)
+  for (auto end = deadline();
+       std::chrono::steady_clock::now() < end && client->getCurNetworkState() != NET_STATE_VERIFIED;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (client->getCurNetworkState() != NET_STATE_VERIFIED) {
     fprintf(stderr, "selftest: no verified connection\n");
@@ -40,7 +47,7 @@ int run_selftest(uint16_t port) {
     client->pushMsg(msg);
     msg->release();
   }
-  for (int wait = 0; wait < 300 && echoed < total; ++wait) {
+  for (auto end = deadline(); std::chrono::steady_clock::now() < end && echoed < total;) {
     while (QZStreamBuffer* m = client->peekMsg()) {
       int category = m->readUnsignedChar();
       int sub = m->readUnsignedChar();
