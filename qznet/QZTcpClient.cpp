@@ -73,6 +73,10 @@ void QZTcpClient::setServerInfo(const char* host, unsigned short port) {
 
 int QZTcpClient::startup() {
   QZSock::initNet();
+  // The last run may still be ending (a failed first connect is reported
+  // before the socket is closed): let it finish first, or it would close the
+  // socket kept here for the new run.
+  if (m_pNetThread->get_thread_handle()) stop();
   if (!m_Sock.isOpen()) {
     if (!m_Sock.createSock(SOCK_TYPE_TCP)) {
       qznet_log().error(" ... Can't create socket");
@@ -80,7 +84,6 @@ int QZTcpClient::startup() {
     }
     m_Sock.setReuse(true);
   }
-  if (m_pNetThread->get_thread_handle()) stop();
   if (m_pNetThread->start() != 0) {
     qznet_log().warn(" ... QZTcpClient::startup net communicate thread error");
     return -1;
