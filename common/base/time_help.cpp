@@ -119,6 +119,17 @@ bool parse_named(const char* text, size_t len, SYSTEMTIME* out, int* is_gmt)
     return true;
 }
 
+// The fields of the numeric form in their order, with the values each takes.
+struct NumericField
+{
+    uint16_t SYSTEMTIME::*field;
+    unsigned low;
+    unsigned high;
+};
+const NumericField kNumericFields[6] = {
+    {&SYSTEMTIME::wYear, 1, 0xFFFF}, {&SYSTEMTIME::wMonth, 1, 12},  {&SYSTEMTIME::wDay, 1, 31},
+    {&SYSTEMTIME::wHour, 0, 23},     {&SYSTEMTIME::wMinute, 0, 59}, {&SYSTEMTIME::wSecond, 0, 59}};
+
 bool parse_numeric(const char* text, SYSTEMTIME* out)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -142,38 +153,11 @@ bool parse_numeric(const char* text, SYSTEMTIME* out)
                 return false;
             }
         }
-        switch (fields) {
-        case 0:
-            if (value == 0 || value > 0xFFFF)
+        if (fields < 6) {
+            const NumericField& f = kNumericFields[fields];
+            if (value < f.low || value > f.high)
                 return false;
-            out->wYear = static_cast<uint16_t>(value);
-            break;
-        case 1:
-            if (value < 1 || value > 12)
-                return false;
-            out->wMonth = static_cast<uint16_t>(value);
-            break;
-        case 2:
-            if (value < 1 || value > 31)
-                return false;
-            out->wDay = static_cast<uint16_t>(value);
-            break;
-        case 3:
-            if (value > 23)
-                return false;
-            out->wHour = static_cast<uint16_t>(value);
-            break;
-        case 4:
-            if (value > 59)
-                return false;
-            out->wMinute = static_cast<uint16_t>(value);
-            break;
-        case 5:
-            if (value > 59)
-                return false;
-            out->wSecond = static_cast<uint16_t>(value);
-            break;
-        default: break;
+            out->*f.field = static_cast<uint16_t>(value);
         }
         if (++fields > 7)
             return false;
@@ -218,6 +202,29 @@ const char* read_number(const char* text, long* value)
     if (end == nullptr || end == text || *value > 100000000L || *value < -100000000L)
         return nullptr;
     return end;
+}
+
+// Sets the field a numeric conversion stands for from the number read.
+void store_number(char c, long n, struct tm* out)
+{
+    switch (c) {
+    case 'C': out->tm_year = static_cast<int>(n * 100 - 1900); break;
+    case 'd':
+    case 'e': out->tm_mday = static_cast<int>(n); break;
+    case 'H':
+    case 'k': out->tm_hour = static_cast<int>(n); break;
+    case 'I':
+    case 'l': out->tm_hour = n == 12 ? 0 : static_cast<int>(n); break;
+    case 'j': out->tm_yday = static_cast<int>(n - 1); break;
+    case 'M': out->tm_min = static_cast<int>(n); break;
+    case 'm': out->tm_mon = static_cast<int>(n - 1); break;
+    case 'S': out->tm_sec = static_cast<int>(n); break;
+    case 'Y': out->tm_year = static_cast<int>(n - 1900); break;
+    case 'y': out->tm_year = static_cast<int>(n >= 70 ? n : n + 100); break;
+    case 'u': out->tm_wday = static_cast<int>(n - 1); break;
+    case 'w': out->tm_wday = static_cast<int>(n); break;
+    default: break;
+    }
 }
 
 const char* read_by_format(const char* text, const char* format, struct tm* out, int depth)
@@ -269,68 +276,11 @@ const char* read_by_format(const char* text, const char* format, struct tm* out,
                 return nullptr;
             out->tm_mon = index;
             break;
-        case 'C':
+        case 'C': case 'd': case 'e': case 'H': case 'k': case 'I': case 'l': case 'j': case 'M':
+        case 'm': case 'S': case 'Y': case 'y': case 'u': case 'w':
             if ((text = read_number(text, &n)) == nullptr)
                 return nullptr;
-            out->tm_year = static_cast<int>(n * 100 - 1900);
-            break;
-        case 'd':
-        case 'e':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_mday = static_cast<int>(n);
-            break;
-        case 'H':
-        case 'k':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_hour = static_cast<int>(n);
-            break;
-        case 'I':
-        case 'l':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_hour = n == 12 ? 0 : static_cast<int>(n);
-            break;
-        case 'j':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_yday = static_cast<int>(n - 1);
-            break;
-        case 'M':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_min = static_cast<int>(n);
-            break;
-        case 'm':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_mon = static_cast<int>(n - 1);
-            break;
-        case 'S':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_sec = static_cast<int>(n);
-            break;
-        case 'Y':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_year = static_cast<int>(n - 1900);
-            break;
-        case 'y':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_year = static_cast<int>(n >= 70 ? n : n + 100);
-            break;
-        case 'u':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_wday = static_cast<int>(n - 1);
-            break;
-        case 'w':
-            if ((text = read_number(text, &n)) == nullptr)
-                return nullptr;
-            out->tm_wday = static_cast<int>(n);
+            store_number(c, n, out);
             break;
         case 'p': {
             if (std::strncmp(text, "am", 2) == 0) {
