@@ -38,6 +38,61 @@ void* alloc_zeroed(unsigned int count, unsigned int size)
     return qz_calloc(static_cast<int>(count), static_cast<int>(size));
 }
 
+// The code point of a UTF-8 sequence of one to three bytes (need) at s.
+uint32_t decode_utf8_bmp(const unsigned char* s, size_t need)
+{
+    if (need == 1)
+        return s[0];
+    if (need == 2)
+        return (s[0] & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+    return (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+}
+
+// The UTF-8 length of a code point of the basic plane (v <= 0xFFFF).
+unsigned int utf8_bmp_length(uint32_t v)
+{
+    return v < 0x80 ? 1 : v < 0x800 ? 2 : 3;
+}
+
+// Writes a code point of the basic plane as UTF-8 of the given length.
+void put_utf8_bmp(uint32_t v, unsigned int need, unsigned char* d)
+{
+    if (need == 1) {
+        d[0] = static_cast<unsigned char>(v);
+    } else if (need == 2) {
+        d[0] = static_cast<unsigned char>(0xC0 | v >> 6);
+        d[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+    } else {
+        d[0] = static_cast<unsigned char>(0xE0 | v >> 12);
+        d[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
+        d[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
+    }
+}
+
+// A text converted through wide characters: decode counts then fills them,
+// encode counts then writes the bytes of the result (zero-terminated).
+char* convert_through_wide(const char* text, int length,
+                           unsigned int (*decode)(const char*, unsigned int, wchar_t*, unsigned int),
+                           unsigned int (*encode)(const wchar_t*, unsigned int, char*, unsigned int))
+{
+    if (text == nullptr)
+        return nullptr;
+    const unsigned int len = length < 0 ? kWholeText : static_cast<unsigned int>(length);
+    const unsigned int chars = decode(text, len, nullptr, 0);
+    if (chars > 0x3FFFFFFF)
+        return nullptr;
+    wchar_t* wide = static_cast<wchar_t*>(alloc_zeroed(chars + 1, sizeof(wchar_t)));
+    if (wide == nullptr)
+        return nullptr;
+    decode(text, len, wide, chars);
+    const unsigned int bytes = encode(wide, chars, nullptr, 0);
+    char* out = static_cast<char*>(alloc_zeroed(bytes + 1, 1));
+    if (out != nullptr)
+        encode(wide, chars, out, bytes);
+    free(wide);
+    return out;
+}
+
 } // namespace
 
 bool is_valid_gb2312(unsigned char lead, unsigned char trail)
@@ -110,42 +165,12 @@ unsigned int unicode_to_gb2312(const wchar_t* src, unsigned int count, char* dst
 
 char* gbk_to_utf8(const char* text, int length)
 {
-    if (text == nullptr)
-        return nullptr;
-    const unsigned int len = length < 0 ? kWholeText : static_cast<unsigned int>(length);
-    const unsigned int chars = gb2312_to_unicode(text, len, nullptr, 0);
-    if (chars > 0x3FFFFFFF)
-        return nullptr;
-    wchar_t* wide = static_cast<wchar_t*>(alloc_zeroed(chars + 1, sizeof(wchar_t)));
-    if (wide == nullptr)
-        return nullptr;
-    gb2312_to_unicode(text, len, wide, chars);
-    const unsigned int bytes = unicode_to_utf8(wide, chars, nullptr, 0);
-    char* out = static_cast<char*>(alloc_zeroed(bytes + 1, 1));
-    if (out != nullptr)
-        unicode_to_utf8(wide, chars, out, bytes);
-    free(wide);
-    return out;
+    return convert_through_wide(text, length, gb2312_to_unicode, unicode_to_utf8);
 }
 
 char* utf8_to_gbk(const char* text, int length)
 {
-    if (text == nullptr)
-        return nullptr;
-    const unsigned int len = length < 0 ? kWholeText : static_cast<unsigned int>(length);
-    const unsigned int chars = utf8_to_unicode(text, len, nullptr, 0);
-    if (chars > 0x3FFFFFFF)
-        return nullptr;
-    wchar_t* wide = static_cast<wchar_t*>(alloc_zeroed(chars + 1, sizeof(wchar_t)));
-    if (wide == nullptr)
-        return nullptr;
-    utf8_to_unicode(text, len, wide, chars);
-    const unsigned int bytes = unicode_to_gb2312(wide, chars, nullptr, 0);
-    char* out = static_cast<char*>(alloc_zeroed(bytes + 1, 1));
-    if (out != nullptr)
-        unicode_to_gb2312(wide, chars, out, bytes);
-    free(wide);
-    return out;
+    return convert_through_wide(text, length, utf8_to_unicode, unicode_to_gb2312);
 }
 
 unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst, unsigned int capacity)
@@ -165,15 +190,8 @@ unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst,
         // A zero inside the sequence is the terminator: the sequence is cut.
         if (need >= 2 && (s[i + 1] == 0 || (need == 3 && s[i + 2] == 0)))
             break;
-        uint32_t code;
-        if (need == 1)
-            code = lead;
-        else if (need == 2)
-            code = (lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
-        else
-            code = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
         if (dst != nullptr)
-            dst[count] = static_cast<wchar_t>(code);
+            dst[count] = static_cast<wchar_t>(decode_utf8_bmp(s + i, need));
         ++count;
         i += need;
     }
@@ -190,21 +208,11 @@ unsigned int unicode_to_utf8(const wchar_t* src, unsigned int count, char* dst, 
     unsigned int bytes = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t v = static_cast<uint32_t>(src[i]) & 0xFFFF;
-        const unsigned int need = v < 0x80 ? 1 : v < 0x800 ? 2 : 3;
+        const unsigned int need = utf8_bmp_length(v);
         if (dst != nullptr) {
             if (bytes + need > capacity)
                 break;
-            unsigned char* d = reinterpret_cast<unsigned char*>(dst + bytes);
-            if (need == 1) {
-                d[0] = static_cast<unsigned char>(v);
-            } else if (need == 2) {
-                d[0] = static_cast<unsigned char>(0xC0 | v >> 6);
-                d[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            } else {
-                d[0] = static_cast<unsigned char>(0xE0 | v >> 12);
-                d[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-                d[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            }
+            put_utf8_bmp(v, need, reinterpret_cast<unsigned char*>(dst + bytes));
         }
         bytes += need;
     }
@@ -396,12 +404,12 @@ int utf8_to_utf16(const char* src, uint32_t* length, uint16_t* out, uint32_t* ou
         } else if (c <= 0xDF) {
             if (n - i < 2)
                 break;          // cut at the end of the input
-            out[units++] = static_cast<uint16_t>((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            out[units++] = static_cast<uint16_t>(decode_utf8_bmp(s + i, 2));
             i += 2;
         } else if (c <= 0xEF) {
             if (n - i < 3)
                 break;
-            out[units++] = static_cast<uint16_t>((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            out[units++] = static_cast<uint16_t>(decode_utf8_bmp(s + i, 3));
             i += 3;
         } else {
             // 4-byte and invalid leads: the byte is skipped.
@@ -423,16 +431,9 @@ int utf16_to_utf8(const uint16_t* src, uint32_t* length, char* out, int* outCoun
     uint32_t bytes = 0;
     for (uint32_t i = 0; i < units; ++i) {
         const uint32_t v = src[i];
-        if (v < 0x80) {
-            d[bytes++] = static_cast<unsigned char>(v);
-        } else if (v < 0x800) {
-            d[bytes++] = static_cast<unsigned char>(0xC0 | v >> 6);
-            d[bytes++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-        } else {
-            d[bytes++] = static_cast<unsigned char>(0xE0 | v >> 12);
-            d[bytes++] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-            d[bytes++] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-        }
+        const unsigned int need = utf8_bmp_length(v);
+        put_utf8_bmp(v, need, d + bytes);
+        bytes += need;
     }
     *length = units * 2;
     *outCount = static_cast<int>(bytes);
@@ -466,16 +467,8 @@ int UTF82UniCode(const char* src, int length, wchar_t* dst, int* count)
             return -1;
         if (need >= 2 && (s[i + 1] == 0 || (need == 3 && s[i + 2] == 0)))
             return -1;   // cut by the terminator
-        if (dst != nullptr) {
-            uint32_t code;
-            if (need == 1)
-                code = lead;
-            else if (need == 2)
-                code = (lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu);
-            else
-                code = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
-            dst[chars] = static_cast<wchar_t>(code);
-        }
+        if (dst != nullptr)
+            dst[chars] = static_cast<wchar_t>(decode_utf8_bmp(s + i, need));
         ++chars;
         i += need;
     }
@@ -500,23 +493,13 @@ int UniCode2UTF8(const uint32_t* src, int count, char* dst, int* length)
     int bytes = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t v = src[i] & 0xFFFF;
-        const int need = v < 0x80 ? 1 : (v & 0xF800) ? 3 : 2;
+        const int need = static_cast<int>(utf8_bmp_length(v));
         if (dst != nullptr) {
             if (bytes >= capacity || bytes + need > capacity) {
                 *length = bytes;
                 return 1;
             }
-            unsigned char* d = reinterpret_cast<unsigned char*>(dst + bytes);
-            if (need == 1) {
-                d[0] = static_cast<unsigned char>(v);
-            } else if (need == 2) {
-                d[0] = static_cast<unsigned char>(0xC0 | v >> 6);
-                d[1] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            } else {
-                d[0] = static_cast<unsigned char>(0xE0 | v >> 12);
-                d[1] = static_cast<unsigned char>(0x80 | ((v >> 6) & 0x3F));
-                d[2] = static_cast<unsigned char>(0x80 | (v & 0x3F));
-            }
+            put_utf8_bmp(v, static_cast<unsigned int>(need), reinterpret_cast<unsigned char*>(dst + bytes));
         }
         bytes += need;
     }
