@@ -1,5 +1,6 @@
 #include "common/base/time_help.h"
 
+#include "common/utils/unicode_help.h"
 #include "common/utils/util.h"
 
 #include <sys/time.h>
@@ -50,11 +51,6 @@ int month_index(const char* p)
 uint16_t num(const char* p, int width)
 {
     return static_cast<uint16_t>(atoix(p, width));
-}
-
-bool is_gb_pair(const unsigned char* p)
-{
-    return p[0] >= 0x81 && p[0] <= 0xFE && p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F;
 }
 
 bool separator_allowed(int field, unsigned char c)
@@ -140,7 +136,7 @@ bool parse_numeric(const char* text, SYSTEMTIME* out)
             ++p;
         const unsigned value = atoix(reinterpret_cast<const char*>(start), static_cast<int>(p - start));
         if (*p != 0) {
-            if (p[1] != 0 && is_gb_pair(p)) {
+            if (p[1] != 0 && is_valid_gb2312(p[0], p[1])) {
                 if (fields > 6)
                     p += 2;
                 else if (fields <= 5 && p[0] == kUnits[fields][0] && p[1] == kUnits[fields][1])
