@@ -9,6 +9,7 @@
 #include "common/archive/ZPKArchive.h"
 #include "common/log/QZLog.h"
 #include "common/utils/MemoryBuffer.h"
+#include "common/utils/le_stream.h"
 
 ZPKFile::ZPKFile()
     : m_eMode(FILE_MODE_READ), m_pFile(nullptr), m_pBlock(nullptr), m_pPacked(nullptr),
@@ -287,32 +288,11 @@ void ZPKFile::flush()
         fflush(m_pFile);
 }
 
-template <typename T>
-T ZPKFile::read_le()
-{
-    unsigned char bytes[sizeof(T)] = {};
-    read(bytes, sizeof(T));
-    uint32_t v = 0;
-    for (size_t i = sizeof(T); i-- > 0;)
-        v = (v << 8) | bytes[i];
-    return static_cast<T>(v);
-}
-
-template <typename T>
-bool ZPKFile::write_le(T value)
-{
-    unsigned char bytes[sizeof(T)];
-    uint32_t v = static_cast<uint32_t>(value);
-    for (size_t i = 0; i < sizeof(T); ++i, v >>= 8)
-        bytes[i] = static_cast<unsigned char>(v);
-    return write(bytes, sizeof(T)) == sizeof(T);
-}
-
-int ZPKFile::read_byte() { return read_le<int8_t>(); }
-uint16_t ZPKFile::read_ushort() { return read_le<uint16_t>(); }
-int16_t ZPKFile::read_short() { return read_le<int16_t>(); }
-uint32_t ZPKFile::read_uint() { return read_le<uint32_t>(); }
-int32_t ZPKFile::read_int() { return read_le<int32_t>(); }
+int ZPKFile::read_byte() { return read_le<int8_t>(*this); }
+uint16_t ZPKFile::read_ushort() { return read_le<uint16_t>(*this); }
+int16_t ZPKFile::read_short() { return read_le<int16_t>(*this); }
+uint32_t ZPKFile::read_uint() { return read_le<uint32_t>(*this); }
+int32_t ZPKFile::read_int() { return read_le<int32_t>(*this); }
 
 std::string ZPKFile::read_string()
 {
@@ -336,11 +316,11 @@ std::string ZPKFile::read_file_ID()
     return std::string(id, 4);
 }
 
-bool ZPKFile::write_byte(int8_t value) { return write_le<int8_t>(value); }
-bool ZPKFile::write_ushort(uint16_t value) { return write_le<uint16_t>(value); }
-bool ZPKFile::write_short(int16_t value) { return write_le<int16_t>(value); }
-bool ZPKFile::write_uint(uint32_t value) { return write_le<uint32_t>(value); }
-bool ZPKFile::write_int(int32_t value) { return write_le<int32_t>(value); }
+bool ZPKFile::write_byte(int8_t value) { return write_le<int8_t>(*this, value); }
+bool ZPKFile::write_ushort(uint16_t value) { return write_le<uint16_t>(*this, value); }
+bool ZPKFile::write_short(int16_t value) { return write_le<int16_t>(*this, value); }
+bool ZPKFile::write_uint(uint32_t value) { return write_le<uint32_t>(*this, value); }
+bool ZPKFile::write_int(int32_t value) { return write_le<int32_t>(*this, value); }
 
 bool ZPKFile::write_string(const std::string& text)
 {

@@ -74,8 +74,6 @@ public:
 private:
     bool next_block();
     bool seek_stream(uint64_t position);
-    template <typename T> T read_le();
-    template <typename T> bool write_le(T value);
 
     std::string m_strName;
     FileMode m_eMode;

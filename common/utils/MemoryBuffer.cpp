@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/utils/le_stream.h"
+
 MemoryBuffer::MemoryBuffer(void* data, unsigned int size)
     : m_pData(static_cast<unsigned char*>(data)), m_uPosition(0),
       m_uSize(data ? size : 0), m_bReadOnly(false)
@@ -58,32 +60,11 @@ unsigned int MemoryBuffer::seek(unsigned int position)
     return m_uPosition;
 }
 
-template <typename T>
-T MemoryBuffer::read_le()
-{
-    unsigned char bytes[sizeof(T)] = {};
-    read(bytes, sizeof(T));
-    uint32_t v = 0;
-    for (size_t i = sizeof(T); i-- > 0;)
-        v = (v << 8) | bytes[i];
-    return static_cast<T>(v);
-}
-
-template <typename T>
-bool MemoryBuffer::write_le(T value)
-{
-    unsigned char bytes[sizeof(T)];
-    uint32_t v = static_cast<uint32_t>(value);
-    for (size_t i = 0; i < sizeof(T); ++i, v >>= 8)
-        bytes[i] = static_cast<unsigned char>(v);
-    return write(bytes, sizeof(T)) == sizeof(T);
-}
-
-int MemoryBuffer::read_byte() { return read_le<int8_t>(); }
-uint16_t MemoryBuffer::read_ushort() { return read_le<uint16_t>(); }
-int16_t MemoryBuffer::read_short() { return read_le<int16_t>(); }
-uint32_t MemoryBuffer::read_uint() { return read_le<uint32_t>(); }
-int32_t MemoryBuffer::read_int() { return read_le<int32_t>(); }
+int MemoryBuffer::read_byte() { return read_le<int8_t>(*this); }
+uint16_t MemoryBuffer::read_ushort() { return read_le<uint16_t>(*this); }
+int16_t MemoryBuffer::read_short() { return read_le<int16_t>(*this); }
+uint32_t MemoryBuffer::read_uint() { return read_le<uint32_t>(*this); }
+int32_t MemoryBuffer::read_int() { return read_le<int32_t>(*this); }
 
 std::string MemoryBuffer::read_string()
 {
@@ -118,11 +99,11 @@ int MemoryBuffer::read_string(char* out, unsigned int width)
     return 0;
 }
 
-bool MemoryBuffer::write_byte(int8_t value) { return write_le<int8_t>(value); }
-bool MemoryBuffer::write_ushort(uint16_t value) { return write_le<uint16_t>(value); }
-bool MemoryBuffer::write_short(int16_t value) { return write_le<int16_t>(value); }
-bool MemoryBuffer::write_uint(uint32_t value) { return write_le<uint32_t>(value); }
-bool MemoryBuffer::write_int(int32_t value) { return write_le<int32_t>(value); }
+bool MemoryBuffer::write_byte(int8_t value) { return write_le<int8_t>(*this, value); }
+bool MemoryBuffer::write_ushort(uint16_t value) { return write_le<uint16_t>(*this, value); }
+bool MemoryBuffer::write_short(int16_t value) { return write_le<int16_t>(*this, value); }
+bool MemoryBuffer::write_uint(uint32_t value) { return write_le<uint32_t>(*this, value); }
+bool MemoryBuffer::write_int(int32_t value) { return write_le<int32_t>(*this, value); }
 
 bool MemoryBuffer::write_string(const char* text)
 {

@@ -54,9 +54,6 @@ public:
     bool write_string(const char* text);
 
 private:
-    template <typename T> T read_le();
-    template <typename T> bool write_le(T value);
-
     unsigned char* m_pData;
     uint32_t m_uPosition;
     uint32_t m_uSize;
