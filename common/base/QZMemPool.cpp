@@ -5,6 +5,30 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Binary search of the index (most free space first) between positions 1 and
+// last - 1: the position of an entry with exactly `wanted` free bytes, else where
+// the search ended, the upper end (hi) or, with `lower`, the lower end (lo).
+template <typename Chunk>
+int search_free(Chunk* const* index, int last, uint32_t wanted, bool lower)
+{
+    int lo = 1, hi = last - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const uint32_t f = index[mid]->free;
+        if (f == wanted)
+            return mid;
+        if (f > wanted)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return lower ? lo : hi;
+}
+
+}  // namespace
+
 bool QZMemPool::s_bInit = false;
 QZMemPool theQZMemPool __attribute__((init_priority(130)));
 
@@ -160,22 +184,7 @@ void QZMemPool::sortHead()
     } else if (h > m_ppIndex[1]->free) {
         return;
     } else {
-        int lo = 1, hi = last - 1;
-        place = -1;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            const uint32_t f = m_ppIndex[mid]->free;
-            if (f == h) {
-                place = mid;
-                break;
-            }
-            if (f > h)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (place < 0)
-            place = hi;
+        place = search_free(m_ppIndex, last, h, false);
     }
     std::memmove(&m_ppIndex[0], &m_ppIndex[1], sizeof(MemChunk*) * static_cast<size_t>(place));
     m_ppIndex[place] = head;
@@ -195,22 +204,7 @@ void QZMemPool::sortTail()
     } else if (t < m_ppIndex[last - 1]->free) {
         return;
     } else {
-        int lo = 1, hi = last - 1;
-        place = -1;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            const uint32_t f = m_ppIndex[mid]->free;
-            if (f == t) {
-                place = mid;
-                break;
-            }
-            if (f > t)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (place < 0)
-            place = lo;
+        place = search_free(m_ppIndex, last, t, true);
     }
     std::memmove(&m_ppIndex[place + 1], &m_ppIndex[place],
                  sizeof(MemChunk*) * static_cast<size_t>(last - place));
