@@ -53,8 +53,7 @@ int QZEvent::wait(unsigned ms)
         const bool forever = ms == qz_wait::kForever;
         const timespec deadline = qz_wait::deadline_after(forever ? 0 : ms);
         while (!m_bSignaled) {
-            const int r = forever ? pthread_cond_wait(&m_Cond, m_Mutex.native())
-                                  : pthread_cond_timedwait(&m_Cond, m_Mutex.native(), &deadline);
+            const int r = qz_wait::wait_once(&m_Cond, m_Mutex.native(), forever, deadline);
             if (r == ETIMEDOUT || (r != 0 && r != EINTR))
                 break;
         }

@@ -72,8 +72,7 @@ int QZEventLock::wait(unsigned ms)
     pthread_mutex_lock(&m_Mutex);
     ++m_nWaiters;
     while (m_nSignals == 0) {
-        const int r = forever ? pthread_cond_wait(&m_Cond, &m_Mutex)
-                              : pthread_cond_timedwait(&m_Cond, &m_Mutex, &deadline);
+        const int r = qz_wait::wait_once(&m_Cond, &m_Mutex, forever, deadline);
         if (r == ETIMEDOUT || (r != 0 && r != EINTR)) {
             --m_nWaiters;
             pthread_mutex_unlock(&m_Mutex);
@@ -94,10 +93,8 @@ int QZEventLock::destroy()
 {
     if (!m_bReady)
         return 0;
-    const int r = pthread_cond_destroy(&m_Cond);
-    if (r == EBUSY)
-        return -3;
-    pthread_mutex_destroy(&m_Mutex);
-    m_bReady = false;
-    return r == 0 ? 0 : -100;
+    const int r = qz_wait::destroy_pair(&m_Cond, &m_Mutex);
+    if (r != -3)
+        m_bReady = false;
+    return r;
 }

@@ -24,8 +24,7 @@ int QZSemaphore::wait(unsigned ms)
     pthread_mutex_lock(&m_Mutex);
     int result = 0;
     while (m_nCount == 0) {
-        const int r = forever ? pthread_cond_wait(&m_Cond, &m_Mutex)
-                              : pthread_cond_timedwait(&m_Cond, &m_Mutex, &deadline);
+        const int r = qz_wait::wait_once(&m_Cond, &m_Mutex, forever, deadline);
         if (r == ETIMEDOUT) {
             result = 1;
             break;
@@ -57,10 +56,8 @@ int QZSemaphore::destroy()
 {
     if (!m_bReady)
         return 0;
-    const int r = pthread_cond_destroy(&m_Cond);
-    if (r == EBUSY)
-        return -3;
-    pthread_mutex_destroy(&m_Mutex);
-    m_bReady = false;
-    return r == 0 ? 0 : -100;
+    const int r = qz_wait::destroy_pair(&m_Cond, &m_Mutex);
+    if (r != -3)
+        m_bReady = false;
+    return r;
 }

@@ -1,5 +1,7 @@
 #include "common/base/QZWaitClock.h"
 
+#include <cerrno>
+
 namespace qz_wait {
 
 int init_condition(pthread_cond_t* cond)
@@ -23,6 +25,20 @@ timespec deadline_after(unsigned ms)
         t.tv_nsec -= 1000000000L;
     }
     return t;
+}
+
+int wait_once(pthread_cond_t* cond, pthread_mutex_t* mutex, bool forever, const timespec& deadline)
+{
+    return forever ? pthread_cond_wait(cond, mutex) : pthread_cond_timedwait(cond, mutex, &deadline);
+}
+
+int destroy_pair(pthread_cond_t* cond, pthread_mutex_t* mutex)
+{
+    const int r = pthread_cond_destroy(cond);
+    if (r == EBUSY)
+        return -3;
+    pthread_mutex_destroy(mutex);
+    return r == 0 ? 0 : -100;
 }
 
 }  // namespace qz_wait

@@ -15,4 +15,12 @@ int init_condition(pthread_cond_t* cond);
 // The absolute deadline ms milliseconds from now.
 timespec deadline_after(unsigned ms);
 
+// One wait on the condition (mutex held): until the deadline, or without
+// one when `forever`. The result of pthread_cond_(timed)wait.
+int wait_once(pthread_cond_t* cond, pthread_mutex_t* mutex, bool forever, const timespec& deadline);
+
+// Destroys a condition and its mutex: -3 while threads still wait on the
+// condition (both are kept), else 0, or -100 when the condition failed.
+int destroy_pair(pthread_cond_t* cond, pthread_mutex_t* mutex);
+
 }  // namespace qz_wait
