@@ -35,6 +35,23 @@ inline uint32_t column_u32(sqlite3_stmt* s, int col)
     return static_cast<uint32_t>(static_cast<int32_t>(sqlite3_column_int(s, col)));
 }
 
+std::string column_text(sqlite3_stmt* s, int col)
+{
+    const unsigned char* text = sqlite3_column_text(s, col);
+    if (!text)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, col)));
+}
+
+// For the transaction brackets of the batch writes, whose failures go unlogged.
+bool exec_quiet(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK;
+    sqlite3_free(err);
+    return ok;
+}
+
 PathHash column_key(sqlite3_stmt* s)
 {
     // Columns hash0, hash1, hash2 hold the words of kinds 1, 2 and 0.
@@ -103,6 +120,20 @@ bool DBHandle::stepImmediate(sqlite3_stmt* stmt)
         return false;
     }
     return true;
+}
+
+bool DBHandle::findByKey(CachedStatement which, const PathHash& key, uint32_t* first)
+{
+    QZAutoLock lock(&m_mutex);
+    sqlite3_stmt* stmt = cached(which);
+    if (!stmt)
+        return false;
+    bindKey(stmt, key);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    if (found && first)
+        *first = column_u32(stmt, 0);
+    done(stmt);
+    return found;
 }
 
 void DBHandle::execLogged(const char* sql)
@@ -253,44 +284,22 @@ bool DBHandle::getFileChecksum(const PathHash& key, uint32_t& out)
 {
     if (isPendingFile(key))
         flush();
-    QZAutoLock lock(&m_mutex);
-    sqlite3_stmt* stmt = cached(kChecksumOfKey);
-    if (!stmt)
-        return false;
-    bindKey(stmt, key);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-    if (found)
-        out = column_u32(stmt, 0);
-    done(stmt);
-    return found;
+    return findByKey(kChecksumOfKey, key, &out);
 }
 
 uint32_t DBHandle::getFileSize(const PathHash& key)
 {
     if (isPendingFile(key))
         flush();
-    QZAutoLock lock(&m_mutex);
-    sqlite3_stmt* stmt = cached(kLengthOfKey);
-    if (!stmt)
-        return 0;
-    bindKey(stmt, key);
-    const uint32_t length = sqlite3_step(stmt) == SQLITE_ROW ? column_u32(stmt, 0) : 0;
-    done(stmt);
-    return length;
+    uint32_t length = 0;
+    return findByKey(kLengthOfKey, key, &length) ? length : 0;
 }
 
 bool DBHandle::existFile(const PathHash& key)
 {
     if (isPendingFile(key))
         return true;
-    QZAutoLock lock(&m_mutex);
-    sqlite3_stmt* stmt = cached(kExistenceOfKey);
-    if (!stmt)
-        return false;
-    bindKey(stmt, key);
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-    done(stmt);
-    return found;
+    return findByKey(kExistenceOfKey, key, nullptr);
 }
 
 uint32_t DBHandle::getFileCount()
@@ -318,10 +327,7 @@ bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out)
         info->key = column_key(stmt);
         info->data_len = column_u32(stmt, 3);
         info->check_sum = column_u32(stmt, 4);
-        const unsigned char* name = sqlite3_column_text(stmt, 5);
-        if (name)
-            info->file_name.assign(reinterpret_cast<const char*>(name),
-                                   static_cast<size_t>(sqlite3_column_bytes(stmt, 5)));
+        info->file_name = column_text(stmt, 5);
         out.push_back(info);
     }
     done(stmt);
@@ -373,10 +379,7 @@ bool DBHandle::deleteFileBatch(const std::vector<PathHash>& keys)
     QZAutoLock lock(&m_mutex);
     if (!m_pDB)
         return false;
-    char* err = nullptr;
-    if (sqlite3_exec(m_pDB, "BEGIN TRANSACTION;", nullptr, nullptr, &err) != SQLITE_OK)
-        sqlite3_free(err);
-    err = nullptr;
+    exec_quiet(m_pDB, "BEGIN TRANSACTION;");
     sqlite3_stmt* stmt = cached(kDeleteByKey);
     if (stmt) {
         for (const PathHash& key : keys) {
@@ -385,8 +388,7 @@ bool DBHandle::deleteFileBatch(const std::vector<PathHash>& keys)
             done(stmt);
         }
     }
-    const bool ended = sqlite3_exec(m_pDB, "END TRANSACTION;", nullptr, nullptr, &err) == SQLITE_OK;
-    sqlite3_free(err);
+    const bool ended = exec_quiet(m_pDB, "END TRANSACTION;");
     return stmt && ended;
 }
 
@@ -412,11 +414,8 @@ bool DBHandle::getStorageChecksum(std::string& out)
     if (!stmt)
         return false;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        out.assign(text ? reinterpret_cast<const char*>(text) : "",
-                   text ? static_cast<size_t>(sqlite3_column_bytes(stmt, 0)) : 0);
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out = column_text(stmt, 0);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -428,11 +427,8 @@ bool DBHandle::listFileSchemes(std::vector<std::string>& out)
     if (!stmt)
         return false;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        out.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
-                         text ? static_cast<size_t>(sqlite3_column_bytes(stmt, 0)) : 0);
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out.push_back(column_text(stmt, 0));
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -444,10 +440,7 @@ bool DBHandle::saveFileSchemes(const std::vector<std::string>& names)
     QZAutoLock lock(&m_mutex);
     if (!m_pDB)
         return false;
-    char* err = nullptr;
-    if (sqlite3_exec(m_pDB, "BEGIN TRANSACTION;", nullptr, nullptr, &err) != SQLITE_OK)
-        sqlite3_free(err);
-    err = nullptr;
+    exec_quiet(m_pDB, "BEGIN TRANSACTION;");
     sqlite3_stmt* stmt = prepare(kWriteSchemeSql);
     if (stmt) {
         for (const std::string& name : names) {
@@ -457,7 +450,6 @@ bool DBHandle::saveFileSchemes(const std::vector<std::string>& names)
         }
         sqlite3_finalize(stmt);
     }
-    const bool ended = sqlite3_exec(m_pDB, "END TRANSACTION;", nullptr, nullptr, &err) == SQLITE_OK;
-    sqlite3_free(err);
+    const bool ended = exec_quiet(m_pDB, "END TRANSACTION;");
     return stmt && ended;
 }

@@ -75,6 +75,9 @@ private:
     static void bindKey(sqlite3_stmt* stmt, const PathHash& key);
     static void done(sqlite3_stmt* stmt);
     bool stepImmediate(sqlite3_stmt* stmt);
+    // Runs a cached statement of one key (takes the mutex): whether it gave
+    // a row, whose first column goes to `first` when that is given.
+    bool findByKey(CachedStatement which, const PathHash& key, uint32_t* first);
     void execLogged(const char* sql);
 
     std::list<sqlite3_stmt*> m_lstPending;
