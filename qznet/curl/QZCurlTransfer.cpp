@@ -205,11 +205,7 @@ bool QZCurlTransfer::curl_set_get_task(CURL* h, QZCurlRequest* pRequest, void* p
   // Optional steps: the first that fails ends the set-up, which still counts.
   if (pRequest->getProgressCallback() && !applyProgress(h, pRequest->getProgressCallback()))
     return true;
-  if (pRequest->getProxyInfo() && !applyProxyInfo(h, pRequest->getProxyInfo())) return true;
-  if (pRequest->getAccountInfo() && !applyAccountInfo(h, pRequest->getAccountInfo())) return true;
-  if (pRequest->isResume() && !applyRange(h, pRequest->getRangeFrom(), pRequest->getRangeTo()))
-    return true;
-  if (pRequest->isVerbose()) applyVerbose(h);
+  applyOptionalSteps(h, pRequest);
   return true;
 }
 
@@ -282,11 +278,7 @@ bool QZCurlTransfer::curl_set_put_task(CURL* h, QZCurlRequest* pRequest, void* p
   if (!set_ok(curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, nSize))) return false;
   if (!apply_header_target(h, pHeaderTarget)) return false;
   if (!applyProgress(h, pRequest->getProgressCallback())) return true;
-  if (pRequest->getProxyInfo() && !applyProxyInfo(h, pRequest->getProxyInfo())) return true;
-  if (pRequest->getAccountInfo() && !applyAccountInfo(h, pRequest->getAccountInfo())) return true;
-  if (pRequest->isResume() && !applyRange(h, pRequest->getRangeFrom(), pRequest->getRangeTo()))
-    return true;
-  if (pRequest->isVerbose()) applyVerbose(h);
+  applyOptionalSteps(h, pRequest);
   return true;
 }
 
@@ -304,6 +296,14 @@ bool QZCurlTransfer::curl_set_delete_task(CURL* h, QZCurlRequest* pRequest, void
   if (pRequest->getProxyInfo() && !applyProxyInfo(h, pRequest->getProxyInfo())) return true;
   if (pRequest->getAccountInfo()) applyAccountInfo(h, pRequest->getAccountInfo());
   return true;
+}
+
+void QZCurlTransfer::applyOptionalSteps(CURL* h, QZCurlRequest* pRequest) {
+  if (pRequest->getProxyInfo() && !applyProxyInfo(h, pRequest->getProxyInfo())) return;
+  if (pRequest->getAccountInfo() && !applyAccountInfo(h, pRequest->getAccountInfo())) return;
+  if (pRequest->isResume() && !applyRange(h, pRequest->getRangeFrom(), pRequest->getRangeTo()))
+    return;
+  if (pRequest->isVerbose()) applyVerbose(h);
 }
 
 bool QZCurlTransfer::applyProgress(CURL* h, curl_xferinfo_callback pfnProgress) {

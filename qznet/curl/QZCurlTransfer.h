@@ -58,6 +58,9 @@ class QZCurlTransfer {
   static bool applyAccountInfo(CURL* pHandle, const AccountInfo* pAccount);
   static bool applyRange(CURL* pHandle, int64_t nFrom, int64_t nTo);
   static bool applyVerbose(CURL* pHandle);
+  // Proxy, account, range and verbose output of a get or put, as the request
+  // asks for them; the first that fails ends the steps.
+  static void applyOptionalSteps(CURL* pHandle, QZCurlRequest* pRequest);
 
   static size_t appendBytes(char* pBytes, size_t nSize, size_t nCount, void* pVector);
   static size_t writeFileBytes(char* pBytes, size_t nSize, size_t nCount, void* pFile);
