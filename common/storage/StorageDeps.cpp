@@ -9,12 +9,10 @@
 
 void storage_log(const char* format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
+    SystemLog::vprint(SystemLog::PRIO_DEBUG, SystemLog::TAG_DEBUG, format, args);
     va_end(args);
-    SystemLog::write(SystemLog::PRIO_DEBUG, SystemLog::TAG_DEBUG, line);
 }
 
 bool storage_is_file(const char* path) { return path && is_file(path); }

@@ -77,17 +77,21 @@ void write(int priority, const char* tag, const char* text)
         std::fprintf(stderr, "%s: %s\n", tag, text);
 }
 
-void print(int priority, const char* tag, const char* format, ...)
+void vprint(int priority, const char* tag, const char* format, va_list args)
 {
     char line[1024];
     line[0] = 0;
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
+    if (format != nullptr)
         std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-    }
     write(priority, tag, line);
+}
+
+void print(int priority, const char* tag, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprint(priority, tag, format, args);
+    va_end(args);
 }
 
 void set_hook(Hook hook)

@@ -7,6 +7,7 @@
 //   SystemLog::print(SystemLog::PRIO_DEBUG, "ANDROID_D", "%d files", n);
 //
 // Thread-safe: any thread may write; lines never interleave on stderr.
+#include <cstdarg>
 #include <functional>
 
 namespace SystemLog {
@@ -29,6 +30,9 @@ void write(int priority, const char* tag, const char* text);
 // Formats and writes one line (cut at 1024 bytes).
 void print(int priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// The same with the arguments of a caller's own printf-style function.
+void vprint(int priority, const char* tag, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 // Called with every line before it is echoed; an empty function removes it.
 using Hook = std::function<void(int priority, const char* tag, const char* text)>;
