@@ -11,38 +11,38 @@
 
 namespace {
 
-void format(char* line, size_t size, const char* fmt, va_list args) { vsnprintf(line, size, fmt, args); }
+// Formats into a bounded line and hands it to one of the logger's levels.
+void log_formatted(void (QZLog::*put)(const char*), const char* fmt, va_list args)
+{
+    char line[1024];
+    vsnprintf(line, sizeof line, fmt, args);
+    (QZSingleton<QZLog>::get_instance().*put)(line);
+}
 
 } // namespace
 
 void asset_log_error(const char* fmt, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, fmt);
-    format(line, sizeof line, fmt, args);
+    log_formatted(&QZLog::error_str, fmt, args);
     va_end(args);
-    QZSingleton<QZLog>::get_instance().error_str(line);
 }
 
 void asset_log_info(const char* fmt, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, fmt);
-    format(line, sizeof line, fmt, args);
+    log_formatted(&QZLog::info_str, fmt, args);
     va_end(args);
-    QZSingleton<QZLog>::get_instance().info_str(line);
 }
 
 void asset_log_debug(const char* fmt, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, fmt);
-    format(line, sizeof line, fmt, args);
+    log_formatted(&QZLog::debug_str, fmt, args);
     va_end(args);
-    QZSingleton<QZLog>::get_instance().debug_str(line);
 }
 
 uint32_t asset_tick_count() { return get_tick_count(); }
