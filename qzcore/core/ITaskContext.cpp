@@ -16,6 +16,15 @@ void copyCut(char* pDst, size_t nSize, const char* szSrc) {
 
 }  // namespace
 
+void ITaskContext::finishDelivery() {
+  engine::Object* pTarget = m_pTarget;
+  engine::Object* pUser = m_pUserObject;
+  const engine::SEL_CallFuncO pfnCallback = m_pfnCallback;
+  if (pTarget && pfnCallback) (pTarget->*pfnCallback)(this);
+  if (pTarget) pTarget->release();
+  if (pUser) pUser->release();
+}
+
 ITaskContext::ITaskContext()
     : m_pTarget(nullptr),
       m_pUserObject(nullptr),

@@ -41,6 +41,11 @@ class ITaskContext : public engine::Object {
   void setUrl(const char* szUrl);
   void setPath(const char* szPath);
 
+  // The end of a delivery: calls m_pfnCallback on m_pTarget (when both are
+  // set) with the record, then drops the references to m_pTarget and
+  // m_pUserObject taken at submission.
+  void finishDelivery();
+
   engine::Object* m_pTarget;
   engine::Object* m_pUserObject;
   engine::SEL_CallFuncO m_pfnCallback;  // called on m_pTarget with the record

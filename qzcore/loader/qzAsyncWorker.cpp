@@ -174,15 +174,7 @@ int do_async_load_process()
     }
     task->m_pData = data;
     task->m_nDataLen = static_cast<int32_t>(length);
-    engine::Object* target = task->m_pTarget;
-    engine::Object* user = task->m_pUserObject;
-    const engine::SEL_CallFuncO callback = task->m_pfnCallback;
-    if (target && callback)
-        (target->*callback)(task);
-    if (target)
-        target->release();
-    if (user)
-        user->release();
+    task->finishDelivery();
     task->m_pData = nullptr;
     task->m_nDataLen = 0;
     task->release();

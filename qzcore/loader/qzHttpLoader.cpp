@@ -29,21 +29,6 @@ std::string key_text(int counter)
     return text;
 }
 
-// Calls the task's member callback and drops the references taken at
-// submission.
-void finish(ITaskContext* task)
-{
-    engine::Object* target = task->m_pTarget;
-    engine::Object* user = task->m_pUserObject;
-    const engine::SEL_CallFuncO callback = task->m_pfnCallback;
-    if (target && callback)
-        (target->*callback)(task);
-    if (target)
-        target->release();
-    if (user)
-        user->release();
-}
-
 // A relative path without ".." components.
 bool safe_relative(const std::string& path)
 {
@@ -237,7 +222,7 @@ void QZHttpLoader::onLoadComplete(QZCurlResponse* response)
             task->m_nScriptHandler = 0;
             free(copy);
         }
-        finish(task);
+        task->finishDelivery();
     }
     skipTask(key);
 }
@@ -255,7 +240,7 @@ void QZHttpLoader::onWorkerLoadComplete(QZCurlResponse* response)
     ITaskContext* task = loader ? loader->getTaskForKey(key) : nullptr;
     if (task) {
         fill(task, response);
-        finish(task);
+        task->finishDelivery();
     } else {
         asset_log_error(" ... getTaskForKey(request->getTag()) tag: %s", key.c_str());
     }
