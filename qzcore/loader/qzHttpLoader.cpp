@@ -11,6 +11,7 @@
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/ITaskContext.h"
 #include "qzcore/core/qzAssetDeps.h"
+#include "qzcore/loader/WriteAblePath.h"
 #include "qznet/curl/QZCurlClient.h"
 #include "qznet/curl/QZCurlRequest.h"
 #include "qznet/curl/QZCurlResponse.h"
@@ -27,23 +28,6 @@ std::string key_text(int counter)
     char text[16];
     snprintf(text, sizeof text, "%d", counter);
     return text;
-}
-
-// A relative path without ".." components.
-bool safe_relative(const std::string& path)
-{
-    if (path.empty() || path[0] == '/')
-        return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -98,7 +82,7 @@ std::string QZHttpLoader::savePathFor(const ITaskContext* task)
     for (char& c : relative)
         if (c == '\\')
             c = '/';
-    if (!safe_relative(relative))
+    if (!isSafeRelativePath(relative.c_str()))
         return std::string();
     std::string full = asset_writable_path() + relative;
     if (full.size() > 259 || !asset_check_path(full.c_str()))
