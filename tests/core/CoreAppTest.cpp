@@ -3,6 +3,7 @@
 // schedule driving it; socket states reaching the bus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/qzEventDispatcher.h"
 #include "tests/core/TestCoreApp.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QZTestGameServer.h"
 #include "tests/support/TempDir.h"
 
@@ -143,6 +145,32 @@ TEST_F(CoreAppTest, AtlasReleaseOnFirstFrameThenEveryTwoSecondsAcrossTheWrap) {
   uint32_t ticks = app.getTimeSystem()->getTickCount();
   app.frame(5);
   EXPECT_EQ(app.getTimeSystem()->getTickCount(), ticks + 1);
+}
+
+// A service that failed to construct is passed over by every frame, with one
+// log line for it in the life of the process; the rest of the frame runs.
+TEST_F(CoreAppTest, FramesSkipServicesThatFailedToConstruct) {
+  struct BrokenApp : TestCoreApp {
+    explicit BrokenApp(FrameLog* l) : TestCoreApp(l) {
+      delete m_pTimeSystem;
+      m_pTimeSystem = nullptr;
+      m_pNetParser = nullptr;
+      m_pDispatcher = nullptr;
+    }
+  };
+  QZLogCapture cap;
+  BrokenApp app(&log);
+  LogTicker ticker(&log, "tick");
+  app.addTicker(&ticker);
+  for (int i = 0; i < 3; ++i) app.frame(10);
+
+  EXPECT_EQ(app.getTime(), 0u);
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "tick@0"), 3) << log.lines.size();
+  EXPECT_EQ(s_releases, 1);  // the first frame; the clock stands still at 0 after it
+  EXPECT_FALSE(app.initial("127.0.0.1", 1));
+  for (const char* what : {"time system", "network client", "event dispatcher"})
+    EXPECT_EQ(cap.count("ANDROID_E", std::string(" ... QZCoreApp frame without ") + what), 1) << what;
+  app.delTicker(&ticker);
 }
 
 TEST_F(CoreAppTest, TickersAndFlags) {

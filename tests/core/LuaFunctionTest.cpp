@@ -129,6 +129,41 @@ TEST_F(LuaFunctionTest, InvalidLettersAndScriptErrorsAreLogged) {
 
 }
 
+// Arguments that need more stack than the state can give are refused with a
+// log line before anything is pushed: an unchecked push would raise a stack
+// overflow outside any protected call and end the process.
+TEST_F(LuaFunctionTest, ArgumentsBeyondTheStackAreRefusedNotRaised) {
+  // Built from the outside in, so each level is made once.
+  auto nested = [](int depth) {
+    LuaValueArray outer;
+    LuaValueArray* level = &outer;
+    for (int i = 1; i < depth; ++i) {
+      level->push_back(LuaValue::arrayValue(LuaValueArray()));
+      level = const_cast<LuaValueArray*>(&level->back().arrayValue());
+    }
+    level->push_back(LuaValue::intValue(1));
+    return outer;
+  };
+  const LuaValueArray fits = nested(100);
+  const LuaValueArray tooDeep = nested(2700);  // about 8,100 slots, beyond the C stack limit
+  LuaValueDict dictTooDeep = {{"k", LuaValue::arrayValue(tooDeep)}};
+
+  QZLogCapture cap;
+  EXPECT_EQ(callGlobalLuaFunction("describe", "a>", &fits), 1);
+  EXPECT_EQ(global("last").rfind("table{1=table: ", 0), 0u) << global("last");
+  EXPECT_FALSE(cap.contains("ANDROID_E", "too many arguments"));
+
+  EXPECT_EQ(callGlobalLuaFunction("none", "ia>", 1, &tooDeep), 0);
+  EXPECT_TRUE(cap.contains("ANDROID_E", " ... too many arguments."));
+  EXPECT_EQ(callGlobalLuaFunction("none", "t>", &dictTooDeep), 0);
+  EXPECT_EQ(global("calls"), "0");
+  EXPECT_EQ(lua_gettop(s_L), 0);
+
+  // The state stays usable.
+  EXPECT_EQ(callGlobalLuaFunction("none", ">"), 1);
+  EXPECT_EQ(global("calls"), "1");
+}
+
 TEST_F(LuaFunctionTest, ScalarResultsInOrderWrongTypesConverted) {
   int a = -1, b = -1;
   EXPECT_EQ(callGlobalLuaFunction("two", ">ii", &a, &b), 1);
