@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -42,13 +43,26 @@ TEST(TimeHelp, ClocksAndDifferences)
 
 TEST(TimeHelp, TickSeamCrossesTheWrap)
 {
-    set_tick_count_offset_for_tests(0u - get_tick_count() - 10u);   // 10 ms before the wrap
-    const uint32_t before = get_tick_count();
+    // 10 ms before the wrap; set again if this thread was held back past it.
+    uint32_t before = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int tries = 0; tries < 100; ++tries) {
+        set_tick_count_offset_for_tests(0);
+        start = std::chrono::steady_clock::now();
+        set_tick_count_offset_for_tests(0u - get_tick_count() - 10u);
+        before = get_tick_count();
+        if (before > 0xFFFFFF00u)
+            break;
+    }
     EXPECT_GT(before, 0xFFFFFF00u);
     sleep_ms(30);
     const uint32_t after = get_tick_count();
-    EXPECT_LT(after, 1000u);
-    EXPECT_GE(after - before, 29u);   // unsigned differences stay right
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(after, before);   // it wrapped
+    // Unsigned differences stay right: the time that really passed, however long.
+    EXPECT_GE(after - before, 29u);
+    EXPECT_LE(after - before, static_cast<uint32_t>(waited) + 1u);
     set_tick_count_offset_for_tests(0);
 }
 
