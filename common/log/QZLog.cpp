@@ -176,6 +176,10 @@ void QZLog::close()
             m_pThread->stop();   // the writer writes what is left as it ends
             delete m_pThread;
             m_pThread = nullptr;
+            // A wake-up that came after the writer's last wait was meant for
+            // it alone: left set, the next writer would write its first lines
+            // at once and keep the rest for the full interval.
+            m_pFlushEvent->reset();
         }
     }
     QZAutoLock guard(&m_ConfigLock);
