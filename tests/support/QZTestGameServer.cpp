@@ -1,10 +1,7 @@
 #include "tests/support/QZTestGameServer.h"
 
-#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -14,6 +11,7 @@
 #include <cstring>
 
 #include "qznet/QZNetConfig.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace qztest {
 
@@ -72,22 +70,8 @@ void QZTestGameServer::closeNow(int fd) {
 bool QZTestGameServer::openListener() {
   // Non-blocking: a readiness seen for a listener closed meanwhile never
   // blocks accept on the one that replaced it.
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int fd = qztest::listen_loopback(m_port, 8, true);
   if (fd < 0) return false;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(m_port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 8) != 0) {
-    ::close(fd);
-    return false;
-  }
-  socklen_t len = sizeof(addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  m_port = ntohs(addr.sin_port);
   m_listenFd = fd;
   return true;
 }
@@ -321,12 +305,10 @@ void QZTestGameServer::serve() {
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == lfd && lfd == m_listenFd) {
-        int c = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+        int c = qztest::accept_nodelay(lfd);
         if (c < 0) continue;
         // One client at a time: a new connection replaces the old one.
         closeClient();
-        int one = 1;
-        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         m_clientFd = c;
         m_stage = WAIT_SALT;
         m_in.clear();

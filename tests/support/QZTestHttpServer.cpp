@@ -1,8 +1,5 @@
 #include "tests/support/QZTestHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -17,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/LoopbackSocket.h"
 
 namespace {
 
@@ -139,21 +138,9 @@ QZTestHttpServer::~QZTestHttpServer() { stop(); }
 
 bool QZTestHttpServer::start(uint16_t port) {
   if (m_listen_fd >= 0) return true;
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = qztest::listen_loopback(port, 64, false);
   if (fd < 0) return false;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 64) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    return false;
-  }
-  m_port = ntohs(addr.sin_port);
+  m_port = port;
   m_listen_fd = fd;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -282,10 +269,8 @@ void QZTestHttpServer::accept_loop() {
     int r = ::poll(&p, 1, kPollMs);
     reap_finished();
     if (r <= 0) continue;
-    int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = qztest::accept_nodelay(m_listen_fd);
     if (fd < 0) continue;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping) {
       ::close(fd);
