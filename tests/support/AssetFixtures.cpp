@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/archive/PathHash.h"
 #include "common/utils/LzmaUtil.h"
@@ -73,26 +71,6 @@ std::vector<unsigned char> build_manifest_from_body(const std::string& digest,
 std::vector<unsigned char> build_manifest(const std::string& digest, const std::vector<ManifestEntry>& entries)
 {
     return build_manifest_from_body(digest, manifest_body(entries));
-}
-
-TempFolder::TempFolder()
-{
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qzassets-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (mkdtemp(buf.data()))
-        m_strPath = std::string(buf.data()) + "/";
-}
-
-namespace {
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-} // namespace
-
-TempFolder::~TempFolder()
-{
-    if (!m_strPath.empty())
-        nftw(m_strPath.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool write_file(const std::string& path, const std::vector<unsigned char>& bytes)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace qztest {
 
 // The inverse of the store's block decryption: encrypts the whole 32-bit
@@ -31,13 +33,11 @@ std::vector<unsigned char> build_manifest_from_body(const std::string& digest,
 // by the destructor. `path()` ends in "/".
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder() : m_dir("qzassets"), m_strPath(m_dir.path() + "/") {}
     const std::string& path() const { return m_strPath; }
     std::string file(const std::string& name) const { return m_strPath + name; }
 private:
+    QZTempDir m_dir;
     std::string m_strPath;
 };
 

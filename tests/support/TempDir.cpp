@@ -28,7 +28,9 @@ void make_parents(const std::string& path)
 
 QZTempDir::QZTempDir(const char* prefix)
 {
-    std::string pattern = std::string("/tmp/") + (prefix ? prefix : "qztest") + ".XXXXXX";
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + (prefix ? prefix : "qztest");
+    pattern += ".XXXXXX";
     if (::mkdtemp(&pattern[0]) == nullptr)
         throw std::runtime_error("cannot create a temporary folder");
     m_path = pattern;

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh folder under /tmp for one test, removed with everything in it when
-// the object goes away.
+// A fresh folder under the system temporary folder ($TMPDIR, else /tmp) for
+// one test, removed with everything in it when the object goes away.
 //
 //   QZTempDir dir;
 //   std::string path = dir.file("logs/app.log");   // dir.path() + "/logs/app.log"
