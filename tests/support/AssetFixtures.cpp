@@ -73,13 +73,20 @@ std::vector<unsigned char> build_manifest(const std::string& digest, const std::
     return build_manifest_from_body(digest, manifest_body(entries));
 }
 
-bool write_file(const std::string& path, const std::vector<unsigned char>& bytes)
+namespace {
+bool write_block(const std::string& path, const void* data, size_t size)
 {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = size == 0 || fwrite(data, 1, size, f) == size;
     return fclose(f) == 0 && ok;
+}
+} // namespace
+
+bool write_file(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    return write_block(path, bytes.data(), bytes.size());
 }
 
 bool make_folder(const std::string& path)
@@ -96,7 +103,7 @@ bool make_folder(const std::string& path)
 
 bool write_file(const std::string& path, const std::string& text)
 {
-    return write_file(path, std::vector<unsigned char>(text.begin(), text.end()));
+    return write_block(path, text.data(), text.size());
 }
 
 std::vector<unsigned char> read_file(const std::string& path)

@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
+
+#include "tests/support/AssetFixtures.h"
 
 namespace qztest {
 
@@ -122,11 +123,6 @@ std::string cbpFile(const std::string& body, const CbpHeader& header) {
   return out;
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
+bool writeBytes(const std::string& path, const std::string& bytes) { return write_file(path, bytes); }
 
 }  // namespace qztest

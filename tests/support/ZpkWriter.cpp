@@ -2,7 +2,7 @@
 
 #include <lz4.h>
 
-#include <cstdio>
+#include "tests/support/AssetFixtures.h"
 
 namespace {
 
@@ -74,12 +74,8 @@ std::string ZpkWriter::build(bool compressed, uint32_t blockSize, std::vector<ui
 
 bool ZpkWriter::write_file(const std::string& path, const std::string& archive, uint32_t base, uint32_t tail)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
     std::string bytes(base, '\xA5');
     bytes += archive;
     bytes.append(tail, '\x5A');
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    return qztest::write_file(path, bytes);
 }
