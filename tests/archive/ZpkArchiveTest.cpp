@@ -1,6 +1,7 @@
 #include "common/archive/ZPKArchive.h"
 #include "common/archive/ZPKFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ZpkWriter.h"
 
 #include <gtest/gtest.h>
@@ -60,18 +61,10 @@ class ZpkArchiveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/qz_zpk_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = m_tmp.path();
         m_writer.add("ui/Main.png", pattern(3000, 1), 0xAAAA0001);
         m_writer.add("data/big.bin", pattern(10000, 2), 0xAAAA0002);
         m_writer.add("empty.txt", "", 0xAAAA0003);
-    }
-    void TearDown() override
-    {
-        for (const std::string& p : m_files)
-            unlink(p.c_str());
-        rmdir(m_dir.c_str());
     }
     std::string file(const std::string& archive, uint32_t base, uint32_t tail = 0)
     {
@@ -80,6 +73,7 @@ protected:
         m_files.push_back(path);
         return path;
     }
+    QZTempDir m_tmp{"qz_zpk"};
     std::string m_dir;
     std::vector<std::string> m_files;
     ZpkWriter m_writer;

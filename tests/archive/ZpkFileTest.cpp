@@ -1,5 +1,6 @@
 #include "common/archive/StringHash.h"
 #include "common/archive/ZPKFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,8 @@ class ZpkOrdinaryFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/qz_zpkfile_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        m_dir = m_tmp.path();
         m_path = m_dir + "/plain.bin";
-    }
-    void TearDown() override
-    {
-        unlink(m_path.c_str());
-        unlink((m_dir + "/created.bin").c_str());
-        rmdir(m_dir.c_str());
     }
     std::string contents() const
     {
@@ -37,6 +30,7 @@ protected:
         }
         return out;
     }
+    QZTempDir m_tmp{"qz_zpkfile"};
     std::string m_dir, m_path;
 };
 

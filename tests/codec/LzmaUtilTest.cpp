@@ -1,4 +1,5 @@
 #include "common/utils/LzmaUtil.h"
+#include "tests/support/TempDir.h"
 
 #include <LzmaEnc.h>
 #include <gtest/gtest.h>
@@ -164,17 +165,10 @@ class LzmaFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/qz_lzma_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"/src", "/packed", "/unpacked", "/empty"})
-            unlink((m_dir + name).c_str());
-        rmdir(m_dir.c_str());
+        m_dir = m_tmp.path();
     }
     std::string path(const char* name) const { return m_dir + name; }
+    QZTempDir m_tmp{"qz_lzma"};
     std::string m_dir;
 };
 

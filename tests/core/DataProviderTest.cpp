@@ -8,6 +8,7 @@
 
 #include "qzcore/core/qzGameDataProvider.h"
 #include "tests/support/QZCbpWriter.h"
+#include "tests/support/TempDir.h"
 
 using qztest::CbpItem;
 
@@ -22,9 +23,7 @@ int countOf(const std::string& text, const std::string& what) {
 class DataProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qzcore_provider_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = m_tmp.path();
     const std::string schema = "array<table<int scenceid, string scencename, string music>> scenes";
     ASSERT_TRUE(qztest::writeBytes(path("scene.dsl"), schema));
     ASSERT_TRUE(qztest::writeBytes(
@@ -43,10 +42,9 @@ class DataProviderTest : public ::testing::Test {
   }
   void TearDown() override {
     QZGameDataProvider::destroyInstance();
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
   }
   std::string path(const char* name) { return dir + "/" + name; }
+  QZTempDir m_tmp{"qzcore_provider"};
   std::string dir;
 };
 
