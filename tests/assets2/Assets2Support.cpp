@@ -4,6 +4,7 @@
 
 #include "../render/RenderTestSupport.h"
 #include "common/utils/file_help.h"
+#include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scheduler.h"
@@ -36,6 +37,7 @@ void frame()
 {
     engine::Director::sharedDirector()->getScheduler()->update(0.016f);
     QZSingleton<QZEventDispatcher>::get_instance().processAllEvents();
+    engine::AutoreleasePool::sharedPool()->clear();
 }
 
 bool frameUntil(const std::function<bool()>& done, int ms)
