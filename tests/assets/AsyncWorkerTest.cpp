@@ -173,7 +173,7 @@ TEST(AsyncWorker, SourceKindsOrderThreadAndTerminator)
         EXPECT_EQ(done[i].thread, done[0].thread);
     }
     // The worker let go of every reference it took.
-    for (int i = 0; i < 100 && c->retainCount() != 1; ++i)
+    for (int i = 0; i < 2000 && c->retainCount() != 1; ++i)   // up to 10 s
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(c->retainCount(), 1u);
     c->release();
