@@ -333,27 +333,30 @@ int utf16_to_utf32(const uint16_t* src, uint32_t* out)
     return 2;
 }
 
-int utf8_str_To_utf16_str(const char* text, uint16_t* out)
+namespace {
+
+// A zero-terminated text decoded character by character and encoded into
+// `out` (counted only when null), with the terminator; 0 for a text with a
+// character either side cannot take. Checked whole before anything is
+// written: a text that fails gives just the terminator, so a buffer sized by
+// the counting pass (0 + 1) is never overrun.
+template <typename In, typename Out>
+int convert_string(const In* text, Out* out, int (*decode)(const In*, uint32_t*),
+                   int (*encode)(uint32_t, Out*))
 {
     if (text == nullptr)
         return 0;
-    if (out != nullptr) {
-        // Checked whole before anything is written: a text that fails gives
-        // just the terminator, so a buffer sized by the counting pass (0 + 1)
-        // is never overrun.
-        const int units = utf8_str_To_utf16_str(text, nullptr);
-        if (units == 0) {
-            out[0] = 0;
-            return 0;
-        }
+    if (out != nullptr && convert_string<In, Out>(text, nullptr, decode, encode) == 0) {
+        out[0] = 0;
+        return 0;
     }
     int units = 0;
-    for (const char* p = text; *p;) {
+    for (const In* p = text; *p;) {
         uint32_t code = 0;
-        const int len = utf8_to_utf32(p, &code);
+        const int len = decode(p, &code);
         if (len == 0)
             return 0;
-        const int k = utf32_to_utf16(code, out ? out + units : nullptr);
+        const int k = encode(code, out ? out + units : nullptr);
         if (k == 0)
             return 0;
         units += k;
@@ -364,29 +367,16 @@ int utf8_str_To_utf16_str(const char* text, uint16_t* out)
     return units;
 }
 
+} // namespace
+
+int utf8_str_To_utf16_str(const char* text, uint16_t* out)
+{
+    return convert_string(text, out, utf8_to_utf32, utf32_to_utf16);
+}
+
 int utf16_str_to_utf8_str(const uint16_t* text, char* out)
 {
-    if (text == nullptr)
-        return 0;
-    if (out != nullptr && utf16_str_to_utf8_str(text, nullptr) == 0) {
-        out[0] = 0;   // as above: nothing but the terminator for a failing text
-        return 0;
-    }
-    int bytes = 0;
-    for (const uint16_t* p = text; *p;) {
-        uint32_t code = 0;
-        const int len = utf16_to_utf32(p, &code);
-        if (len == 0)
-            return 0;
-        const int k = utf32_to_utf8(code, out ? out + bytes : nullptr);
-        if (k == 0)
-            return 0;
-        bytes += k;
-        p += len;
-    }
-    if (out != nullptr)
-        out[bytes] = 0;
-    return bytes;
+    return convert_string(text, out, utf16_to_utf32, utf32_to_utf8);
 }
 
 int utf8_to_utf16(const char* src, uint32_t* length, uint16_t* out, uint32_t* outCount)
