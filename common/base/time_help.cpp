@@ -385,7 +385,10 @@ bool set_system_time(int, int, int, int, int, int, int, int)
     return false;
 }
 
-void GetSystemTime(SYSTEMTIME* out)
+namespace {
+
+// The present moment through gmtime_r or localtime_r.
+void now_as_system_time(struct tm* (*split)(const time_t*, struct tm*), SYSTEMTIME* out)
 {
     if (out == nullptr)
         return;
@@ -393,20 +396,20 @@ void GetSystemTime(SYSTEMTIME* out)
     gettimeofday(&tv, nullptr);
     struct tm t;
     const time_t secs = tv.tv_sec;
-    gmtime_r(&secs, &t);
+    split(&secs, &t);
     fill_from_tm(t, tv.tv_usec, out);
+}
+
+}  // namespace
+
+void GetSystemTime(SYSTEMTIME* out)
+{
+    now_as_system_time(gmtime_r, out);
 }
 
 void GetLocalTime(SYSTEMTIME* out)
 {
-    if (out == nullptr)
-        return;
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    struct tm t;
-    const time_t secs = tv.tv_sec;
-    localtime_r(&secs, &t);
-    fill_from_tm(t, tv.tv_usec, out);
+    now_as_system_time(localtime_r, out);
 }
 
 int compare_system_time(const SYSTEMTIME* a, const SYSTEMTIME* b)
