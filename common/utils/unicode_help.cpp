@@ -1,7 +1,10 @@
 #include "common/utils/unicode_help.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 #include "common/log/QZLog.h"
 #include "common/utils/util.h"
@@ -15,14 +18,21 @@ unsigned int gbk_index(unsigned char lead, unsigned char trail)
     return (lead - 0x81u) * 190u + (trail - 0x40u) - (trail >= 0x80 ? 1u : 0u);
 }
 
-// Index of the first (lowest) GBK code of a code point, or -1.
+// Index of the first (lowest) GBK code of a code point, or -1. The reverse
+// table is built once, on first use, so that a conversion does not search
+// the whole GBK table for every character.
 int find_gbk(uint16_t code)
 {
-    for (unsigned int k = 0; k < g_uUnicodeSize; ++k) {
-        if (g_uUnicodeTable[k] == code)
-            return static_cast<int>(k);
-    }
-    return -1;
+    static const uint16_t kNone = 0xFFFF;
+    static uint16_t s_reverse[0x10000];
+    static std::once_flag s_built;
+    std::call_once(s_built, [] {
+        std::fill(std::begin(s_reverse), std::end(s_reverse), kNone);
+        for (unsigned int k = g_uUnicodeSize; k-- > 0;)
+            s_reverse[g_uUnicodeTable[k]] = static_cast<uint16_t>(k);
+    });
+    const uint16_t k = s_reverse[code];
+    return k == kNone ? -1 : static_cast<int>(k);
 }
 
 size_t wide_length(const wchar_t* text)
