@@ -14,6 +14,7 @@
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/qzEventDispatcher.h"
 #include "qzcore/core/qzUpdateManager.h"
+#include "qzcore/loader/qzHttpLoader.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/QZTestHttpServer.h"
 
@@ -22,8 +23,16 @@ namespace {
 std::mutex g_lock;
 std::vector<std::vector<std::string>> g_events[8];
 std::atomic<uint32_t> g_now{1000};
+// A tick for the next read only, then g_now again: the read that starts the
+// downloads sees it, and their completion on the HTTP worker sees g_now
+// however soon it comes.
+std::atomic<int64_t> g_nextTickOnce{-1};
 
-uint32_t test_tick() { return g_now.load(); }
+uint32_t test_tick()
+{
+    const int64_t once = g_nextTickOnce.exchange(-1);
+    return once >= 0 ? static_cast<uint32_t>(once) : g_now.load();
+}
 
 void on_event(const EVENT* event, void* user)
 {
@@ -67,7 +76,7 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     // The big asset is missing, and answered late so that the preload
     // asset's completion comes first.
     QZTestHttpAnswer late = QZTestHttpAnswer::status_only(404);
-    late.delay_ms = 400;
+    late.delay_ms = 2000;   // a busy machine can hold the preload asset back for a while
     server.set_answer("/res/map/big.bin", late);
     QZEventDispatcher& bus = QZSingleton<QZEventDispatcher>::get_instance();
     bus.initial();
@@ -89,10 +98,10 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     update->parseManifestFile(manifest.data(), static_cast<uint32_t>(manifest.size()));
     ASSERT_TRUE(run_until([] { return count(6) == 1; }));
     EXPECT_TRUE(update->isUpdateTarget("map/big.bin"));
-    g_now = 1000;
+    g_now = 2500;
+    g_nextTickOnce = 1000;
     server.clear_requests();
     EXPECT_EQ(update->updatePreloadFiles(), 1);
-    g_now = 2500;
     ASSERT_TRUE(run_until([] { return count(7) >= 1; }));
     {
         std::lock_guard<std::mutex> lock(g_lock);
@@ -101,6 +110,8 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     }
     ASSERT_TRUE(server.wait_for_requests(2, 5000));
     EXPECT_EQ(server.request_count("/res/map/big.bin"), 1);
+    // Its late 404 is through before the next steps.
+    ASSERT_TRUE(run_until([] { return QZHttpLoader::shareInstance(0, 0)->isIdle(); }));
 
     // The loaders' side: the big asset is still pending (its download 404s).
     ASSERT_TRUE(run_until([&] { return update->getState() == QZUpdateManager::STATE_PRELOAD_DONE; }));
