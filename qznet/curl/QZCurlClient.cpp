@@ -242,6 +242,16 @@ int QZCurlClient::curl_run_easy() {
   return 0;
 }
 
+void QZCurlClient::curl_fail_start(CURL* h, QZCurlRequest* pRequest, QZCurlResponse* pResponse,
+                                   curl_slist* pHeaders, const char* szWhy) {
+  pResponse->setErrorBuffer(szWhy);
+  pResponse->setSucceed(false);
+  curl_slist_free_all(pHeaders);
+  QZCurlTransfer::curl_easy_reset_configure(h);
+  s_freeHandles.push_back(h);
+  QZCurlTransfer::finishBodyFile(pRequest, false);
+}
+
 // Adds a set-up handle to the multi handle and records the transfer. When
 // libcurl refuses the handle, the request is answered as failed and the
 // handle goes back to the free list.
@@ -250,24 +260,14 @@ bool QZCurlClient::curl_start_transfer(CURL* h, QZCurlRequest* pRequest,
   curl_slist* pHeaders = nullptr;
   if (!QZCurlTransfer::curl_set_task(h, pRequest, pResponse, &pHeaders)) {
     // A failed set-up is answered through the queue, callback or not.
-    pResponse->setErrorBuffer(failure_text(h, CURLE_FAILED_INIT, 0).c_str());
-    pResponse->setSucceed(false);
-    curl_slist_free_all(pHeaders);
-    QZCurlTransfer::curl_easy_reset_configure(h);
-    s_freeHandles.push_back(h);
-    QZCurlTransfer::finishBodyFile(pRequest, false);
+    curl_fail_start(h, pRequest, pResponse, pHeaders, failure_text(h, CURLE_FAILED_INIT, 0).c_str());
     answerQueued(pResponse);
     return false;
   }
   CURLMcode mc = curl_multi_add_handle(s_pMultiHandle, h);
   if (mc != CURLM_OK) {
     QZ_CURL_ERROR(" ... curl_multi_add_handle failed: %s", curl_multi_strerror(mc));
-    pResponse->setErrorBuffer(curl_multi_strerror(mc));
-    pResponse->setSucceed(false);
-    curl_slist_free_all(pHeaders);
-    QZCurlTransfer::curl_easy_reset_configure(h);
-    s_freeHandles.push_back(h);
-    QZCurlTransfer::finishBodyFile(pRequest, false);
+    curl_fail_start(h, pRequest, pResponse, pHeaders, curl_multi_strerror(mc));
     answer(pResponse);
     return false;
   }

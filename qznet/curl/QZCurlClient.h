@@ -73,6 +73,10 @@ class QZCurlClient : public virtual IRunnable {
   void curl_retry_task(CURL* pHandle, QZCurlRequest* pRequest, QZCurlResponse* pResponse,
                        CURLcode eLastResult);
   bool curl_start_transfer(CURL* pHandle, QZCurlRequest* pRequest, QZCurlResponse* pResponse);
+  // A transfer that could not start: failed with the text, its header list
+  // freed, the handle reset and free again, the body file dropped.
+  void curl_fail_start(CURL* pHandle, QZCurlRequest* pRequest, QZCurlResponse* pResponse,
+                       curl_slist* pHeaders, const char* szWhy);
   void curl_abort_transfers(const char* szWhy);
   void answer(QZCurlResponse* pResponse);
   void answerQueued(QZCurlResponse* pResponse);
