@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,22 +14,11 @@
 #include "qznet/curl/QZCurlRequest.h"
 #include "qznet/curl/QZCurlResponse.h"
 #include "qznet/curl/QZCurlTransfer.h"
+#include "tests/support/AssetFixtures.h"
 #include "tests/support/QZTestHttpServer.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string pattern(size_t n) {
   std::string s(n, '\0');
@@ -103,7 +90,7 @@ TEST_F(CurlTransfer, EachMethodSendsWhatItShould) {
   m_server.set_answer("/m", QZTestHttpAnswer::ok("answer"));
   const std::string payload = pattern(2048);
   const std::string upload = m_dir + "/upload.bin";
-  write_file(upload, payload);
+  qztest::write_file(upload, payload);
 
   struct Case {
     QZCurlRequest::HttpRequestType type;
@@ -238,7 +225,7 @@ TEST_F(CurlTransfer, RequestTypesThatAreNotPerformedFailTheSetUp) {
 
 TEST_F(CurlTransfer, DownloadToFileReplacesTheTargetOnlyOnSuccess) {
   const std::string target = m_dir + "/asset.bin";
-  write_file(target, "previous good file");
+  qztest::write_file(target, "previous good file");
   m_server.set_answer("/missing", QZTestHttpAnswer::status_only(404));
   m_server.set_answer("/asset", QZTestHttpAnswer::ok(pattern(70000)));
   m_req->setRequestType(QZCurlRequest::HTTP_GET);
@@ -246,11 +233,11 @@ TEST_F(CurlTransfer, DownloadToFileReplacesTheTargetOnlyOnSuccess) {
   m_req->setLocalPath(target);
   m_req->setURL(m_server.url("/missing"));
   EXPECT_FALSE(perform());
-  EXPECT_EQ("previous good file", read_file(target));
+  EXPECT_EQ("previous good file", QZTempDir::read(target));
   EXPECT_NE(0, access(QZCurlTransfer::partPath(target).c_str(), F_OK));  // no leftover
   m_req->setURL(m_server.url("/asset"));
   EXPECT_TRUE(perform());
-  EXPECT_EQ(pattern(70000), read_file(target));
+  EXPECT_EQ(pattern(70000), QZTempDir::read(target));
   EXPECT_NE(0, access(QZCurlTransfer::partPath(target).c_str(), F_OK));
   EXPECT_TRUE(m_res->getResponseData().empty());  // the body went to the file
 
@@ -300,7 +287,7 @@ TEST_F(CurlTransfer, AccountAndProxyStepsSendCredentials) {
 
 TEST_F(CurlTransfer, OnlyWebSchemesAreFetched) {
   const std::string secret = m_dir + "/secret.txt";
-  write_file(secret, "local");
+  qztest::write_file(secret, "local");
   m_req->setRequestType(QZCurlRequest::HTTP_GET);
   m_req->setURL("file://" + secret);
   EXPECT_FALSE(perform());
@@ -325,7 +312,7 @@ TEST(CurlCallbacks, ReadBodyBytesCopiesWhatFitsAndKeepsTheRest) {
 TEST(CurlTestServer, ServesAFolderWithRangesAndRefusesEscapes) {
   QZTempDir tmp;
   const std::string dir = tmp.path();
-  write_file(dir + "/a.txt", "hello folder");
+  qztest::write_file(dir + "/a.txt", "hello folder");
   QZTestHttpServer server;
   ASSERT_TRUE(server.start());
   server.serve_folder("/files/", dir);
