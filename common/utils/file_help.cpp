@@ -53,6 +53,26 @@ bool made(int r)
     return r == 0 || errno == EEXIST;
 }
 
+// Calls visit(child path, entry kind) for every entry of the folder but "."
+// and ".."; false when the folder cannot be read.
+template <typename Visit>
+bool for_each_entry(const char* folder, Visit visit)
+{
+    if (!fits(folder))
+        return false;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return false;
+    while (dirent* entry = readdir(dir)) {
+        if (is_dot_entry(entry->d_name))
+            continue;
+        const std::string child = std::string(folder) + "/" + entry->d_name;
+        visit(child, entry_type(child, entry));
+    }
+    closedir(dir);
+    return true;
+}
+
 }  // namespace
 
 bool check_file(const char* path)
@@ -181,17 +201,8 @@ long get_stream_size(FILE* stream)
 
 int get_folder_file_count(const char* folder, bool recursive)
 {
-    if (!fits(folder))
-        return -1;
-    DIR* dir = opendir(folder);
-    if (dir == nullptr)
-        return -1;
     int count = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (is_dot_entry(entry->d_name))
-            continue;
-        const std::string child = std::string(folder) + "/" + entry->d_name;
-        const unsigned char type = entry_type(child, entry);
+    const bool read = for_each_entry(folder, [&](const std::string& child, unsigned char type) {
         if (type == DT_REG) {
             ++count;
         } else if (type == DT_DIR && recursive) {
@@ -199,24 +210,14 @@ int get_folder_file_count(const char* folder, bool recursive)
             if (sub > 0)
                 count += sub;
         }
-    }
-    closedir(dir);
-    return count;
+    });
+    return read ? count : -1;
 }
 
 int64_t get_folder_size(const char* folder, int* file_count, int* folder_count)
 {
-    if (!fits(folder))
-        return -1;
-    DIR* dir = opendir(folder);
-    if (dir == nullptr)
-        return -1;
     int64_t total = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (is_dot_entry(entry->d_name))
-            continue;
-        const std::string child = std::string(folder) + "/" + entry->d_name;
-        const unsigned char type = entry_type(child, entry);
+    const bool read = for_each_entry(folder, [&](const std::string& child, unsigned char type) {
         if (type == DT_REG) {
             if (file_count)
                 ++*file_count;
@@ -230,9 +231,8 @@ int64_t get_folder_size(const char* folder, int* file_count, int* folder_count)
             if (sub > 0)
                 total += sub;
         }
-    }
-    closedir(dir);
-    return total;
+    });
+    return read ? total : -1;
 }
 
 bool disk_space_info(const char* path, uint64_t* total, uint64_t* available, uint64_t* free_space)
