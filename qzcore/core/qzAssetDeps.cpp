@@ -5,6 +5,7 @@
 
 #include "common/base/time_help.h"
 #include "common/log/QZLog.h"
+#include "common/utils/LzmaUtil.h"
 #include "common/utils/QZStringUtil.h"
 #include "common/utils/file_help.h"
 #include "qzcore/core/qzEventDispatcher.h"
@@ -55,6 +56,13 @@ void asset_split(std::vector<std::string>& out, const char* text, char separator
 std::string asset_top_folder(const std::string& path) { return QZStringUtil::rootdir(path, '/'); }
 
 bool asset_check_path(const char* path) { return check_path(path); }
+
+unsigned char* asset_read_file(const char* path, uint32_t& length)
+{
+    unsigned char* data = nullptr;
+    length = 0;
+    return LzmaUtil::read_file_to_buffer(path, data, &length) ? data : nullptr;
+}
 
 void asset_post_event(uint32_t id, int value)
 {

@@ -22,6 +22,9 @@ std::string asset_top_folder(const std::string& path);
 std::string asset_writable_path();
 // Creates the missing folders of a file path.
 bool asset_check_path(const char* path);
+// The whole file in a new block with a zero byte after it, freed with
+// free(); null when it cannot be read.
+unsigned char* asset_read_file(const char* path, uint32_t& length);
 
 // Posts a core event with one integer or with texts.
 void asset_post_event(uint32_t id, int value);

@@ -1,6 +1,6 @@
 #include "qzcore/loader/qzAsyncWorker.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 #include "common/base/QZAutoLock.h"
@@ -18,31 +18,6 @@ std::deque<ITaskContext*> g_queue;      // each entry holds a reference to its t
 AssetPackageReader* g_package = nullptr;
 bool g_started = false;
 QZAsyncWorker* g_instance = nullptr;
-
-// Reads a whole file into a new[] block one byte longer than the file, the
-// extra byte zero; null when it cannot be opened or read completely.
-unsigned char* read_whole_file(const char* path, uint32_t& length)
-{
-    length = 0;
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    unsigned char* buffer = nullptr;
-    if (fseek(f, 0, SEEK_END) == 0) {
-        const long size = ftell(f);
-        if (size >= 0 && static_cast<unsigned long>(size) < 0xFFFFFFFFul && fseek(f, 0, SEEK_SET) == 0) {
-            buffer = new unsigned char[static_cast<size_t>(size) + 1]();
-            if (fread(buffer, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size)) {
-                length = static_cast<uint32_t>(size);
-            } else {
-                delete[] buffer;
-                buffer = nullptr;
-            }
-        }
-    }
-    fclose(f);
-    return buffer;
-}
 
 } // namespace
 
@@ -158,7 +133,7 @@ int do_async_load_process()
     if (!path[0]) {
         task->m_btSucceed = 1;
     } else if (kind == ITaskContext::LOAD_FILE || path[0] == '/') {
-        data = read_whole_file(path, length);
+        data = asset_read_file(path, length);
         failed = !data;
     } else if (kind == ITaskContext::LOAD_PACKAGE) {
         data = asset_package_read(g_package, path, length);
@@ -181,6 +156,6 @@ int do_async_load_process()
     if (fromPackage)
         asset_package_free(data);
     else
-        delete[] data;
+        free(data);
     return failed ? -1 : 0;
 }
