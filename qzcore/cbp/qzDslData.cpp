@@ -71,29 +71,20 @@ const char* DSLData::getString(const char* szName) {
   return pText ? pText : "";
 }
 
-DSLData* DSLData::getTableData(const char* szName) {
+DSLData* DSLData::childData(const char* szName, int nType, const char* szCaller) {
   if (!isValid()) {
-    QZSingleton<QZLog>::get_instance().error(
-        " ... DSLData::getTableData(szName) err szName: %s , _pNode name: %s",
-        textOrNull(szName), nodeName(m_pNode));
+    QZSingleton<QZLog>::get_instance().error(" ... DSLData::%s(szName) err szName: %s , _pNode name: %s",
+                                             szCaller, textOrNull(szName), nodeName(m_pNode));
     return nullptr;
   }
   DSLNode* f = field(szName);
-  if (f == nullptr || f->m_wType != DSL_TABLE) return nullptr;
+  if (f == nullptr || f->m_wType != nType) return nullptr;
   return reinterpret_cast<DSLData*>(m_pData + f->m_nOffset);
 }
 
-DSLData* DSLData::getArrayData(const char* szName) {
-  if (!isValid()) {
-    QZSingleton<QZLog>::get_instance().error(
-        " ... DSLData::getArrayData(szName) err szName: %s , _pNode name: %s",
-        textOrNull(szName), nodeName(m_pNode));
-    return nullptr;
-  }
-  DSLNode* f = field(szName);
-  if (f == nullptr || f->m_wType != DSL_ARRAY) return nullptr;
-  return reinterpret_cast<DSLData*>(m_pData + f->m_nOffset);
-}
+DSLData* DSLData::getTableData(const char* szName) { return childData(szName, DSL_TABLE, "getTableData"); }
+
+DSLData* DSLData::getArrayData(const char* szName) { return childData(szName, DSL_ARRAY, "getArrayData"); }
 
 unsigned DSLData::getArraySize() {
   if (!isValid() || m_pNode->m_wType != DSL_ARRAY) return 0;

@@ -47,6 +47,9 @@ class DSLData {
 
  private:
   DSLNode* field(const char* szName);
+  // The view of a table or array field; szCaller names the asking method in
+  // the log line of an invalid view.
+  DSLData* childData(const char* szName, int nType, const char* szCaller);
   DSLNode* element();
 };
 
