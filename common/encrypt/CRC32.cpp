@@ -1,5 +1,7 @@
 #include "common/encrypt/CRC32.h"
 
+#include "common/encrypt/crc16.h"
+
 CRC32* CRC32::instance()
 {
     static CRC32 s_instance;
@@ -18,12 +20,7 @@ CRC32::CRC32()
 
 uint32_t CRC32::reflect(uint32_t value, int bits)
 {
-    uint32_t out = 0;
-    for (int i = 0; i < bits && i < 32; ++i) {
-        out = (out << 1) | (value & 1);
-        value >>= 1;
-    }
-    return out;
+    return crc_bit_reflect(value, bits);
 }
 
 uint32_t CRC32::generate_crc32(const void* data, unsigned int length) const
