@@ -91,10 +91,5 @@ int QZEventLock::wait(unsigned ms)
 
 int QZEventLock::destroy()
 {
-    if (!m_bReady)
-        return 0;
-    const int r = qz_wait::destroy_pair(&m_Cond, &m_Mutex);
-    if (r != -3)
-        m_bReady = false;
-    return r;
+    return qz_wait::destroy_pair(&m_Cond, &m_Mutex, m_bReady);
 }

@@ -54,10 +54,5 @@ int QZSemaphore::release(int n)
 
 int QZSemaphore::destroy()
 {
-    if (!m_bReady)
-        return 0;
-    const int r = qz_wait::destroy_pair(&m_Cond, &m_Mutex);
-    if (r != -3)
-        m_bReady = false;
-    return r;
+    return qz_wait::destroy_pair(&m_Cond, &m_Mutex, m_bReady);
 }

@@ -32,12 +32,15 @@ int wait_once(pthread_cond_t* cond, pthread_mutex_t* mutex, bool forever, const 
     return forever ? pthread_cond_wait(cond, mutex) : pthread_cond_timedwait(cond, mutex, &deadline);
 }
 
-int destroy_pair(pthread_cond_t* cond, pthread_mutex_t* mutex)
+int destroy_pair(pthread_cond_t* cond, pthread_mutex_t* mutex, bool& ready)
 {
+    if (!ready)
+        return 0;
     const int r = pthread_cond_destroy(cond);
     if (r == EBUSY)
         return -3;
     pthread_mutex_destroy(mutex);
+    ready = false;
     return r == 0 ? 0 : -100;
 }
 

@@ -19,8 +19,9 @@ timespec deadline_after(unsigned ms);
 // one when `forever`. The result of pthread_cond_(timed)wait.
 int wait_once(pthread_cond_t* cond, pthread_mutex_t* mutex, bool forever, const timespec& deadline);
 
-// Destroys a condition and its mutex: -3 while threads still wait on the
-// condition (both are kept), else 0, or -100 when the condition failed.
-int destroy_pair(pthread_cond_t* cond, pthread_mutex_t* mutex);
+// Destroys a condition and its mutex once they are ready (0 when not): -3
+// while threads still wait on the condition (both are kept, `ready` stays
+// true), else 0, or -100 when the condition failed; `ready` becomes false.
+int destroy_pair(pthread_cond_t* cond, pthread_mutex_t* mutex, bool& ready);
 
 }  // namespace qz_wait
