@@ -4,6 +4,22 @@
 
 #include "common/utils/le_stream.h"
 
+namespace {
+
+// The string at the position: where it starts and its length, up to a zero
+// byte or the end; the position moves past it and its zero.
+uint32_t take_string(const unsigned char* data, uint32_t size, uint32_t& position, const unsigned char*& start)
+{
+    start = data + position;
+    const uint32_t left = size - position;
+    const void* zero = left ? std::memchr(start, 0, left) : nullptr;
+    const uint32_t len = zero ? static_cast<uint32_t>(static_cast<const unsigned char*>(zero) - start) : left;
+    position += zero ? len + 1 : len;
+    return len;
+}
+
+}  // namespace
+
 MemoryBuffer::MemoryBuffer(void* data, unsigned int size)
     : m_pData(static_cast<unsigned char*>(data)), m_uPosition(0),
       m_uSize(data ? size : 0), m_bReadOnly(false)
@@ -75,27 +91,21 @@ std::string MemoryBuffer::read_string()
 
 int MemoryBuffer::read_string(std::string& out)
 {
-    const unsigned char* start = m_pData + m_uPosition;
-    const uint32_t left = m_uSize - m_uPosition;
-    const void* zero = left ? std::memchr(start, 0, left) : nullptr;
-    const uint32_t len = zero ? static_cast<uint32_t>(static_cast<const unsigned char*>(zero) - start) : left;
+    const unsigned char* start = nullptr;
+    const uint32_t len = take_string(m_pData, m_uSize, m_uPosition, start);
     out.append(reinterpret_cast<const char*>(start), len);
-    m_uPosition += zero ? len + 1 : len;
     return 0;
 }
 
 int MemoryBuffer::read_string(char* out, unsigned int width)
 {
-    const unsigned char* start = m_pData + m_uPosition;
-    const uint32_t left = m_uSize - m_uPosition;
-    const void* zero = left ? std::memchr(start, 0, left) : nullptr;
-    const uint32_t len = zero ? static_cast<uint32_t>(static_cast<const unsigned char*>(zero) - start) : left;
+    const unsigned char* start = nullptr;
+    const uint32_t len = take_string(m_pData, m_uSize, m_uPosition, start);
     if (out != nullptr && width > 0) {
         const uint32_t keep = len < width - 1 ? len : width - 1;
         if (keep)
             std::memcpy(out, start, keep);
     }
-    m_uPosition += zero ? len + 1 : len;
     return 0;
 }
 
