@@ -143,40 +143,46 @@ bool LzmaUtil::write_buffer_to_file(const char* path, const unsigned char* buffe
     return ok;
 }
 
-bool LzmaUtil::compress_file(const char* source, const char* target) const
+namespace {
+
+// Reads the source whole, codes it into a block of `capacity` bytes (more
+// than 32 bits: refused) and writes what the coder produced to the target.
+template <typename Code>
+bool code_file(const char* source, const char* target, uint64_t (*capacity)(uint32_t), Code code)
 {
     unsigned char* in = nullptr;
     uint32_t inLength = 0;
-    if (!read_file_to_buffer(source, in, &inLength))
+    if (!LzmaUtil::read_file_to_buffer(source, in, &inLength))
         return false;
     bool ok = false;
-    const uint64_t capacity64 = uint64_t(inLength) + 100;
-    unsigned char* out = capacity64 <= 0xFFFFFFFFu
-                             ? static_cast<unsigned char*>(calloc(static_cast<size_t>(capacity64), 1))
-                             : nullptr;
+    const uint64_t room = capacity(inLength);
+    unsigned char* out =
+        room <= 0xFFFFFFFFu ? static_cast<unsigned char*>(calloc(room ? static_cast<size_t>(room) : 1, 1)) : nullptr;
     if (out != nullptr) {
-        uint32_t outLength = static_cast<uint32_t>(capacity64);
-        ok = compress(in, inLength, out, &outLength) && write_buffer_to_file(target, out, outLength);
+        uint32_t outLength = static_cast<uint32_t>(room);
+        ok = code(in, inLength, out, &outLength) && LzmaUtil::write_buffer_to_file(target, out, outLength);
     }
     free(out);
     free(in);
     return ok;
 }
 
+} // namespace
+
+bool LzmaUtil::compress_file(const char* source, const char* target) const
+{
+    return code_file(
+        source, target, [](uint32_t length) { return uint64_t(length) + 100; },
+        [this](const unsigned char* in, uint32_t inLength, unsigned char* out, uint32_t* outLength) {
+            return compress(in, inLength, out, outLength);
+        });
+}
+
 bool LzmaUtil::decompress_file(const char* source, const char* target) const
 {
-    unsigned char* in = nullptr;
-    uint32_t inLength = 0;
-    if (!read_file_to_buffer(source, in, &inLength))
-        return false;
-    bool ok = false;
-    const uint32_t capacity = decompress_capacity(inLength);
-    unsigned char* out = static_cast<unsigned char*>(calloc(capacity ? capacity : 1, 1));
-    if (out != nullptr) {
-        uint32_t outLength = capacity;
-        ok = decompress(in, inLength, out, &outLength) && write_buffer_to_file(target, out, outLength);
-    }
-    free(out);
-    free(in);
-    return ok;
+    return code_file(
+        source, target, [](uint32_t length) { return uint64_t(decompress_capacity(length)); },
+        [this](const unsigned char* in, uint32_t inLength, unsigned char* out, uint32_t* outLength) {
+            return decompress(in, inLength, out, outLength);
+        });
 }
