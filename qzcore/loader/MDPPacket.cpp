@@ -136,7 +136,8 @@ MDPFrameCache* MDPPacket::getPackageFromDisk(int index)
         return nullptr;
     std::string full = QZPackageFiles::fullPathForFilename(m_szPath);
     bool active = storeActive();
-    if (!QZPackageFiles::isFileExist(full)) {
+    bool onDisk = QZPackageFiles::isFileExist(full);
+    if (!onDisk) {
         // With the store active the entry may live there; an entry found
         // nowhere is downloaded instead of staying empty for good.
         if (!active || !AssetStorage::shareInstance()->existFile(AssetPath(std::string("self://") + m_szPath)))
@@ -153,7 +154,9 @@ MDPFrameCache* MDPPacket::getPackageFromDisk(int index)
             cache->setLoadComplete(true);
         return cache;
     }
-    if (m_eLoadMode == emLoadAsync) {
+    // The file worker reads files only: an entry held by the asset store
+    // alone is read here, through the store.
+    if (m_eLoadMode == emLoadAsync && onDisk) {
         ITaskContext* task = new ITaskContext();
         task->m_pUserObject = cache;
         task->m_pTarget = this;

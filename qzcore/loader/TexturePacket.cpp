@@ -157,7 +157,8 @@ QZSprite* TexturePacket::getTextureFromDisk(unsigned int index, const char*)
     if (!_isValidVersion(m_szPath))
         return nullptr;
     std::string full = QZPackageFiles::fullPathForFilename(m_szPath);
-    if (!QZPackageFiles::isFileExist(full)) {
+    bool onDisk = QZPackageFiles::isFileExist(full);
+    if (!onDisk) {
         if (!storeActive() || !AssetStorage::shareInstance()->existFile(AssetPath(std::string("self://") + m_szPath)))
             return nullptr;
     }
@@ -166,7 +167,9 @@ QZSprite* TexturePacket::getTextureFromDisk(unsigned int index, const char*)
     cache->release();
     QZSprite* sprite = cache->getCloneableSprite();
 
-    if (m_eLoadMode == emLoadSync) {
+    // The file worker reads files only: an image held by the asset store
+    // alone is read here, through the store.
+    if (m_eLoadMode == emLoadSync || !onDisk) {
         if (strcmp(m_szExtension, ".pvr") == 0)
             return sprite;
         std::vector<unsigned char> bytes;

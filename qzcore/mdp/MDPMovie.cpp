@@ -3,7 +3,7 @@
 #include "qzcore/mdp/QZSyncAnimationManager.h"
 
 namespace {
-bool before(unsigned int now, unsigned int when) { return int32_t(now - when) < 0; }
+bool before(unsigned int now, unsigned int when) { return now < when; }
 }  // namespace
 
 MDPMovie::MDPMovie()

@@ -14,8 +14,8 @@ namespace {
 const unsigned int kDefaultInterval = 240;
 const unsigned int kMovieInterval = 160;
 
-// True when `now` lies before `when`, across the wrap of the clock.
-bool before(unsigned int now, unsigned int when) { return int32_t(now - when) < 0; }
+// True when `now` lies before `when` (a schedule still at 0 is always due).
+bool before(unsigned int now, unsigned int when) { return now < when; }
 
 QZEventDispatcher& bus() { return QZSingleton<QZEventDispatcher>::get_instance(); }
 

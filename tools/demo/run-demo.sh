@@ -1,14 +1,51 @@
 #!/usr/bin/env bash
-# The demo: runs the demo host of BUILD (qzhost: the offscreen view and the
-# frame loop for two seconds, a capture of the last frame), else the older
-# demo program.
+# The first demo: starts the local servers (the HTTP folder server with the
+# demo assets the build generated, and the demo game server), then runs the
+# core in qzhost for a few seconds: it connects, updates a fresh asset
+# store, loads the UI atlas, the map tiles and the animation package, plays
+# the animation and writes screen captures to the folder named at the end.
 set -euo pipefail
-build=${1:?build folder}
-if [ -x "$build/tools/qzhost/qzhost" ]; then
-  exec "$build/tools/qzhost/qzhost" --size 800x480 --seconds 2 --capture "$build/demo-capture.png"
-fi
-if [ -x "$build/tools/demo/qzdemo" ]; then
-  exec "$build/tools/demo/qzdemo"
-fi
-echo "demo: nothing built yet" >&2
-exit 1
+build=$(cd "${1:?build folder}" && pwd)
+host="$build/tools/qzhost/qzhost"
+http="$build/tools/demo-http/qzdemo_http"
+game="$build/tools/demo-server/qzdemo_server"
+assets="$build/demo-assets/res"
+for f in "$host" "$http" "$game"; do
+  [ -x "$f" ] || { echo "demo: $f is not built" >&2; exit 1; }
+done
+[ -f "$assets/manifest.bin" ] || { echo "demo: no demo assets in $assets" >&2; exit 1; }
+
+out="$build/demo-run"
+rm -rf "$out"; mkdir -p "$out/captures" "$out/writable"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
+trap cleanup EXIT
+
+"$http" --root "$assets" --prefix /res/ --port-file "$out/http.port" > "$out/http.log" 2>&1 &
+pids+=($!)
+port=""
+game_port=$(( 20000 + RANDOM % 20000 ))
+"$game" --port "$game_port" --seconds 30 > "$out/server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$out/http.port" ] && break
+  sleep 0.05
+done
+port=$(cat "$out/http.port")
+echo "demo: assets on http://127.0.0.1:$port/res/, game server on 127.0.0.1:$game_port"
+cat > "$out/demo.settings" <<SETTINGS
+url=http://127.0.0.1:$port/res/
+host=127.0.0.1
+port=$game_port
+store=$out/writable/master.spk
+writable=$out/writable/
+preload=ui;anim;map
+SETTINGS
+sleep 0.3
+status=0
+"$host" --size 800x480 --seconds 4 --core-demo "$out/demo.settings" \
+        --capture-every 40 "$out/captures/frame-%d.png" --capture "$out/captures/last.png" \
+        > "$out/demo.log" 2>&1 || status=$?
+grep -E '^demo:|^qzhost:' "$out/demo.log" || true
+echo "demo: screen captures in $out/captures/ ($(ls "$out/captures" | wc -l) files), log in $out/demo.log"
+exit "$status"

@@ -25,7 +25,7 @@ void printUsage() {
     std::fprintf(stderr,
                  "usage: qzhost [--size WxH] [--design WxH] [--policy 0|1|2] [--frames N | --seconds S]\n"
                  "              [--interval S] [--fast] [--touches FILE] [--capture FILE.png]\n"
-                 "              [--capture-every N PATTERN%%d.png]\n"
+                 "              [--capture-every N PATTERN%%d.png] [--core-demo SETTINGS]\n"
                  "Runs the director's loop on an offscreen view. Touch script lines:\n"
                  "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n");
 }
@@ -78,6 +78,9 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
             o->captureEvery = std::atoi(count);
             o->capturePattern = value;
             if (o->captureEvery <= 0 || o->capturePattern.find("%d") == std::string::npos) return false;
+        } else if (arg == "--core-demo") {
+            if (!(value = next("a settings file"))) return false;
+            o->coreDemo = value;
         } else if (arg == "--help" || arg == "-h") {
             return false;
         } else {

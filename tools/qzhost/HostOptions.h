@@ -19,6 +19,7 @@ struct HostOptions {
     std::string capturePath;     // at the end
     int captureEvery = 0;        // also every N frames, "%d" in the pattern
     std::string capturePattern;
+    std::string coreDemo;        // settings file: run the core demo instead
 };
 
 // Parses argv; false with a message on stderr (and the usage) when wrong.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "CoreDemoApplication.h"
 #include "DemoApplication.h"
 #include "HostOptions.h"
 #include "TouchScript.h"
@@ -34,7 +35,15 @@ int main(int argc, char** argv) {
     director->setOpenGLView(view);
     director->setAnimationInterval(options.interval);
 
-    qzhost::DemoApplication application;
+    qzhost::DemoApplication touchDemo;
+    qzhost::CoreDemoSettings coreSettings;
+    if (!options.coreDemo.empty() && !qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
+        std::fprintf(stderr, "qzhost: bad core demo settings %s\n", options.coreDemo.c_str());
+        return 2;
+    }
+    qzhost::CoreDemoApplication coreDemo(coreSettings);
+    engine::Application& application = options.coreDemo.empty() ? static_cast<engine::Application&>(touchDemo)
+                                                                 : static_cast<engine::Application&>(coreDemo);
     if (application.run() != 0) {
         std::fprintf(stderr, "qzhost: the application did not launch\n");
         return 1;
@@ -66,6 +75,7 @@ int main(int argc, char** argv) {
     } else {
         std::printf("qzhost: %d frames\n", director->getTotalFrames());
     }
+    if (!options.coreDemo.empty() && coreDemo.finish() != 0) status = 1;
     director->end();
     director->mainLoop(0);
     return status;

@@ -1,0 +1,39 @@
+// The first demo: the core runs inside qzhost against local servers. It
+// connects to the game server (state changes in the log), runs the update
+// into a fresh asset store, then loads the UI atlas, the map tiles and the
+// animation package from the store and plays the animation on screen.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Application.h"
+
+namespace qzhost {
+
+struct CoreDemoSettings {
+    std::string resourceUrl;   // base URL of the assets, ends in "/"
+    std::string serverHost = "127.0.0.1";
+    int serverPort = 0;
+    std::string storePath;     // the fresh asset store file
+    std::string writablePath;  // ends in "/"
+    std::string preload = "ui;anim;map";
+};
+
+// Reads "key=value" lines: url, host, port, store, writable, preload.
+bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* settings);
+
+class CoreDemoApplication : public engine::Application {
+public:
+    explicit CoreDemoApplication(const CoreDemoSettings& settings) : m_Settings(settings) {}
+    ~CoreDemoApplication();
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    // Logs what the demo reached; 0 when the scene was shown.
+    int finish();
+
+private:
+    CoreDemoSettings m_Settings;
+};
+
+}  // namespace qzhost
