@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
+#include "platform/render/FramebufferReader.h"
 #include "platform/render/GLContext.h"
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLState.h"
@@ -164,19 +164,7 @@ Image* GLView::captureFrame() {
     if (!isOpenGLReady()) return nullptr;
     int w = static_cast<int>(m_obFrameSize.width);
     int h = static_cast<int>(m_obFrameSize.height);
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    GLint drawing = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);  // a render texture may be bound
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
-    Image* image = new Image();
-    if (!image->initWithRawData(pixels.data(), static_cast<int>(pixels.size()), w, h, true, true)) {
-        image->release();
-        return nullptr;
-    }
-    return image;
+    return readFramebuffer(0, w, h);   // the window's, while a render texture may be bound
 }
 
 bool GLView::saveFrameToFile(const std::string& path) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "platform/render/FramebufferReader.h"
 #include "platform/render/GLState.h"
 #include "platform/render/Image.h"
 #include "platform/render/Mat4.h"
@@ -145,19 +145,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 
 Image* RenderTexture::newImage() {
     if (!m_uFBO) return nullptr;
-    std::vector<unsigned char> pixels(static_cast<size_t>(m_nWidth) * m_nHeight * 4);
-    GLint oldFBO = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uFBO);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_nWidth, m_nHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
-    Image* image = new Image();
-    if (!image->initWithRawData(pixels.data(), static_cast<int>(pixels.size()), m_nWidth, m_nHeight, true, true)) {
-        image->release();
-        return nullptr;
-    }
-    return image;
+    return readFramebuffer(m_uFBO, m_nWidth, m_nHeight);
 }
 
 bool RenderTexture::saveToFile(const char* path) {
