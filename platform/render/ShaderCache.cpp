@@ -6,6 +6,7 @@
 
 #include "platform/engine/NotificationCenter.h"
 #include "platform/render/RenderLog.h"
+#include "platform/render/RetainedMap.h"
 
 namespace engine {
 
@@ -136,9 +137,7 @@ void ShaderCache::purgeSharedShaderCache() {
 
 ShaderCache::ShaderCache() : m_nNextListener(1), m_bDefaultsLoaded(false) {}
 
-ShaderCache::~ShaderCache() {
-    for (auto& entry : m_mPrograms) entry.second->release();
-}
+ShaderCache::~ShaderCache() { retainedClear(m_mPrograms); }
 
 bool ShaderCache::buildDefault(ShaderProgram* program, int kind) {
     const DefaultProgram& d = kDefaults[kind];
@@ -181,22 +180,10 @@ void ShaderCache::reloadDefaultShaders() {
 }
 
 void ShaderCache::addProgram(ShaderProgram* program, const char* key) {
-    if (!program || !key) return;
-    program->retain();
-    auto found = m_mPrograms.find(key);
-    if (found != m_mPrograms.end()) {
-        found->second->release();
-        found->second = program;
-    } else {
-        m_mPrograms[key] = program;
-    }
+    retainedPut(m_mPrograms, key, program);
 }
 
-ShaderProgram* ShaderCache::programForKey(const char* key) const {
-    if (!key) return nullptr;
-    auto found = m_mPrograms.find(key);
-    return found == m_mPrograms.end() ? nullptr : found->second;
-}
+ShaderProgram* ShaderCache::programForKey(const char* key) const { return retainedFind(m_mPrograms, key); }
 
 int ShaderCache::addReloadListener(std::function<void()> listener) {
     int id = m_nNextListener++;

@@ -1,5 +1,6 @@
 #include "platform/render/SpriteFrameCache.h"
 
+#include "platform/render/RetainedMap.h"
 #include "platform/render/SpriteFrame.h"
 
 namespace engine {
@@ -21,56 +22,21 @@ void SpriteFrameCache::purgeSharedSpriteFrameCache() {
 SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const char* name) {
-    if (!frame || !name) return;
-    frame->retain();
-    auto found = m_mFrames.find(name);
-    if (found != m_mFrames.end()) {
-        found->second->release();
-        found->second = frame;
-    } else {
-        m_mFrames[name] = frame;
-    }
+    retainedPut(m_mFrames, name, frame);
 }
 
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const char* name) const {
-    if (!name) return nullptr;
-    auto found = m_mFrames.find(name);
-    return found == m_mFrames.end() ? nullptr : found->second;
+    return retainedFind(m_mFrames, name);
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const char* name) {
-    if (!name) return;
-    auto found = m_mFrames.find(name);
-    if (found == m_mFrames.end()) return;
-    found->second->release();
-    m_mFrames.erase(found);
-}
+void SpriteFrameCache::removeSpriteFrameByName(const char* name) { retainedErase(m_mFrames, name); }
 
-void SpriteFrameCache::removeUnusedSpriteFrames() {
-    for (auto it = m_mFrames.begin(); it != m_mFrames.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
-            it = m_mFrames.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void SpriteFrameCache::removeUnusedSpriteFrames() { retainedEraseUnused(m_mFrames); }
 
 void SpriteFrameCache::removeSpriteFramesFromTexture(Texture2D* texture) {
-    for (auto it = m_mFrames.begin(); it != m_mFrames.end();) {
-        if (it->second->getTexture() == texture) {
-            it->second->release();
-            it = m_mFrames.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    retainedEraseIf(m_mFrames, [texture](SpriteFrame* frame) { return frame->getTexture() == texture; });
 }
 
-void SpriteFrameCache::removeSpriteFrames() {
-    for (auto& entry : m_mFrames) entry.second->release();
-    m_mFrames.clear();
-}
+void SpriteFrameCache::removeSpriteFrames() { retainedClear(m_mFrames); }
 
 }  // namespace engine

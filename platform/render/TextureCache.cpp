@@ -4,6 +4,7 @@
 
 #include "platform/render/Image.h"
 #include "platform/render/RenderLog.h"
+#include "platform/render/RetainedMap.h"
 #include "platform/render/Texture2D.h"
 
 namespace engine {
@@ -65,46 +66,17 @@ Texture2D* TextureCache::addUIImage(Image* image, const char* key) {
     return texture;
 }
 
-Texture2D* TextureCache::textureForKey(const char* key) const {
-    if (!key) return nullptr;
-    auto found = m_mTextures.find(key);
-    return found == m_mTextures.end() ? nullptr : found->second;
-}
+Texture2D* TextureCache::textureForKey(const char* key) const { return retainedFind(m_mTextures, key); }
 
 void TextureCache::removeTexture(Texture2D* texture) {
     if (!texture) return;
-    for (auto it = m_mTextures.begin(); it != m_mTextures.end();) {
-        if (it->second == texture) {
-            it->second->release();
-            it = m_mTextures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    retainedEraseIf(m_mTextures, [texture](Texture2D* held) { return held == texture; });
 }
 
-void TextureCache::removeTextureForKey(const char* key) {
-    if (!key) return;
-    auto found = m_mTextures.find(key);
-    if (found == m_mTextures.end()) return;
-    found->second->release();
-    m_mTextures.erase(found);
-}
+void TextureCache::removeTextureForKey(const char* key) { retainedErase(m_mTextures, key); }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = m_mTextures.begin(); it != m_mTextures.end();) {
-        if (it->second->retainCount() == 1) {
-            it->second->release();
-            it = m_mTextures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void TextureCache::removeUnusedTextures() { retainedEraseUnused(m_mTextures); }
 
-void TextureCache::removeAllTextures() {
-    for (auto& entry : m_mTextures) entry.second->release();
-    m_mTextures.clear();
-}
+void TextureCache::removeAllTextures() { retainedClear(m_mTextures); }
 
 }  // namespace engine
