@@ -56,6 +56,14 @@ int chooseFormat(bool alpha, int bitsPerComponent, int forced)
 
 void* allocBytes(size_t bytes) { return malloc(bytes > 0 ? bytes : 1); }
 
+// One 16-bit packing over n RGBA pixels, the rule inlined in the loop.
+template <class Rule>
+void pack16(const unsigned char* in, uint16_t* out, size_t n, Rule rule)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint16_t(rule(in[i * 4], in[i * 4 + 1], in[i * 4 + 2], in[i * 4 + 3]));
+}
+
 // Repacks n pixels; null when the format needs no conversion (or no memory).
 void* convert(const unsigned char* in, size_t n, bool alpha, int format)
 {
@@ -84,17 +92,18 @@ void* convert(const unsigned char* in, size_t n, bool alpha, int format)
         uint16_t* out = static_cast<uint16_t*>(allocBytes(n * 2));
         if (out == nullptr)
             return nullptr;
-        for (size_t i = 0; i < n; ++i) {
-            unsigned r = in[i * 4], g = in[i * 4 + 1], b = in[i * 4 + 2], a = in[i * 4 + 3];
-            uint16_t v;
-            if (format == FMT_RGB565)
-                v = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-            else if (format == FMT_RGBA4444)
-                v = uint16_t(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4));
-            else
-                v = uint16_t(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | (a >> 7));
-            out[i] = v;
-        }
+        if (format == FMT_RGB565)
+            pack16(in, out, n, [](unsigned r, unsigned g, unsigned b, unsigned) {
+                return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+            });
+        else if (format == FMT_RGBA4444)
+            pack16(in, out, n, [](unsigned r, unsigned g, unsigned b, unsigned a) {
+                return ((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4);
+            });
+        else
+            pack16(in, out, n, [](unsigned r, unsigned g, unsigned b, unsigned a) {
+                return ((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | (a >> 7);
+            });
         return out;
     }
     if (format != FMT_RGB565)
