@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 
 namespace {
@@ -14,9 +16,21 @@ QZObjectHandler::Invoker QZObjectHandler::getInvoker() { return s_pInvoker.load(
 
 void QZObjectHandler::invoke(int handler, engine::Object* object, const char* typeName)
 {
+    if (handler == 0 || object == nullptr)
+        return;
     Invoker fn = s_pInvoker.load();
-    if (handler != 0 && fn != nullptr)
+    if (fn != nullptr) {
         fn(handler, object, typeName);
+        return;
+    }
+    // The Lua engine when it is the active script engine.
+    engine::LuaEngine* lua = dynamic_cast<engine::LuaEngine*>(engine::ScriptEngineManager::getScriptEngine());
+    if (lua == nullptr)
+        return;
+    engine::LuaStack* stack = lua->getLuaStack();
+    stack->pushObject(object, typeName);
+    stack->executeFunctionByHandler(handler, 1);
+    stack->clean();
 }
 
 void QZObjectHandler::remove(int handler)

@@ -1,8 +1,8 @@
 #pragma once
 // Calls a script handler id with one engine object as its argument, pushed
 // under a script type name ("MDPFrameCache", "MDPAnimation", "QZSprite").
-// The script bridge installs the invoker when the script engine starts;
-// until then (and in programs without scripts) a call does nothing.
+// The call goes to the Lua engine when it is the active script engine, or to
+// an invoker installed in its place; without either it does nothing.
 namespace engine {
 class Object;
 }

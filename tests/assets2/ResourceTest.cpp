@@ -3,6 +3,8 @@
 // cache's user counts and its 2000 ms release pass, and sounds by id with a
 // missing file downloaded and played on a later tick.
 #include <gtest/gtest.h>
+#include <lua.hpp>
+#include <tolua++.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "platform/engine/AudioEngine.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/render/Image.h"
 #include "platform/render/SpriteFrame.h"
@@ -115,15 +119,27 @@ TEST_F(Resources, MapTilesAreHandedOutAtOnceAndFilledOnArrival)
     b2->retain();
     EXPECT_EQ(a->getTexture(), nullptr);
     EXPECT_EQ(b->getTexture(), nullptr);
-    b->registerScriptTapHandler(77);
+    // A Lua handler on the downloaded tile's sprite counts its calls.
+    QZObjectHandler::setInvoker(nullptr);
+    engine::LuaEngine* lua = engine::LuaEngine::defaultEngine();
+    engine::ScriptEngineManager::setScriptEngine(lua);
+    lua_State* L = lua->getLuaStack()->getLuaState();
+    tolua_usertype(L, "QZSprite");
+    ASSERT_EQ(lua->executeString("hits = 0; function onTile(s) if s then hits = hits + 1 end end"), 0);
+    lua_getglobal(L, "onTile");
+    int handler = engine::LuaStack::refFunction(L, -1);
+    lua_pop(L, 1);
+    b->registerScriptTapHandler(handler);
     ASSERT_TRUE(frameUntil([&] { return a->getTexture() && b->getTexture() && b2->getTexture(); }));
+    lua_getglobal(L, "hits");
+    EXPECT_EQ(lua_tointeger(L, -1), 1);
+    lua_pop(L, 1);
+    b->unregisterScriptTapHandler();
+    engine::ScriptEngineManager::removeScriptEngine();
+    engine::LuaEngine::purgeDefaultEngine();
     EXPECT_EQ(b->getTexture(), b2->getTexture());
     EXPECT_EQ(b->getTextureRect().size.width, 16);
     EXPECT_NE(b->getTexture()->getName(), 0u);
-    bool fired = false;
-    for (const HandlerCall& c : s_calls)
-        fired |= c.handler == 77 && c.object == b && c.type == "QZSprite";
-    EXPECT_TRUE(fired);
     EXPECT_EQ(m_Server.request_count("/res/map/7/00004.jpg"), 1);
     EXPECT_EQ(QZTempDir::read(m_Dir.path() + "/w/map/7/00004.jpg").size(), jpeg(16, 8).size());
     // A later request gets a filled sprite at once.
