@@ -18,6 +18,19 @@
 
 namespace {
 
+// Waits (bounded by a generous ceiling) until cond holds.
+template <class F>
+bool eventually(F cond, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return cond();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // The application package (a real zip) and a storage file that shadows one
 // of its entries, ready before the first worker opens the package.
 class PackageEnvironment : public ::testing::Environment {
@@ -104,12 +117,7 @@ public:
     }
     bool wait(size_t n)
     {
-        for (int i = 0; i < 1000; ++i) {
-            if (done().size() >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return eventually([&] { return done().size() >= n; });
     }
 private:
     std::mutex m_mutex;
@@ -173,8 +181,7 @@ TEST(AsyncWorker, SourceKindsOrderThreadAndTerminator)
         EXPECT_EQ(done[i].thread, done[0].thread);
     }
     // The worker let go of every reference it took.
-    for (int i = 0; i < 2000 && c->retainCount() != 1; ++i)   // up to 10 s
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    eventually([&] { return c->retainCount() == 1; });
     EXPECT_EQ(c->retainCount(), 1u);
     c->release();
 }
@@ -222,8 +229,7 @@ TEST(AsyncWorker, TasksWithoutTargetAreReadAndReleased)
     task->m_pUserObject = user;
     task->retain();   // ours, to watch the worker's go
     submit(task);
-    for (int i = 0; i < 1000 && (task->retainCount() != 1 || user->retainCount() != 1); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    eventually([&] { return task->retainCount() == 1 && user->retainCount() == 1; });
     EXPECT_EQ(task->retainCount(), 1u);
     EXPECT_EQ(user->retainCount(), 1u);
     EXPECT_EQ(task->m_btSucceed, 1);

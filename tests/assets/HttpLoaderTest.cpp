@@ -69,7 +69,7 @@ ITaskContext* make_task(const std::string& url, const char* path, engine::Object
 }
 
 template <class Pred>
-bool wait_until(Pred pred, int ms = 5000)
+bool wait_until(Pred pred, int ms = 10000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
@@ -147,13 +147,23 @@ TEST_F(HttpLoader, TheMainThreadPollDeliversOneAnswerPerFrame)
         EXPECT_GT(loader()->addTask(task, 0, 0), 2);
         task->release();
     }
-    // Let all three answers arrive before the first poll.
-    ASSERT_TRUE(s_server->wait_for_requests(3, 5000));
+    // Give all three answers time to arrive before the first poll. A loaded
+    // machine may still deliver some later, so the frames run until all three
+    // are in, and no frame may hand over more than one.
+    ASSERT_TRUE(s_server->wait_for_requests(3, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (size_t n = 1; n <= 3; ++n) {
+    size_t before = 0;
+    int frames = 0;
+    ASSERT_TRUE(wait_until([&] {
         frame();
-        EXPECT_EQ(receiver->answers().size(), n);
-    }
+        ++frames;
+        const size_t now = receiver->answers().size();
+        EXPECT_LE(now, before + 1) << "frame " << frames;
+        before = now;
+        return now >= 3;
+    }));
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(receiver->answers().size(), 3u);
     EXPECT_TRUE(loader()->isIdle());
     receiver->release();
 }

@@ -14,6 +14,7 @@
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/qzEventDispatcher.h"
 #include "qzcore/core/qzUpdateManager.h"
+#include "qzcore/loader/qzHttpLoader.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/QZTestHttpServer.h"
 
@@ -22,16 +23,11 @@ namespace {
 std::mutex g_lock;
 std::vector<std::vector<std::string>> g_events[8];
 std::atomic<uint32_t> g_now{1000};
-// A tick for the next read only, then g_now again: the read that starts the
-// downloads sees it, and their completion on the HTTP worker sees g_now
-// however soon it comes.
-std::atomic<int64_t> g_nextTickOnce{-1};
+std::atomic<uint32_t> g_step{0};
 
-uint32_t test_tick()
-{
-    const int64_t once = g_nextTickOnce.exchange(-1);
-    return once >= 0 ? static_cast<uint32_t>(once) : g_now.load();
-}
+// Each reading of the clock moves it on by the step: with a step, every
+// completion happens that long after the one before (or the start).
+uint32_t test_tick() { return g_now.fetch_add(g_step.load()); }
 
 void on_event(const EVENT* event, void* user)
 {
@@ -72,11 +68,8 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     QZTestHttpServer server;
     ASSERT_TRUE(server.start());
     server.serve_folder("/res/", www);
-    // The big asset is missing, and answered late so that the preload
-    // asset's completion comes first.
-    QZTestHttpAnswer late = QZTestHttpAnswer::status_only(404);
-    late.delay_ms = 400;
-    server.set_answer("/res/map/big.bin", late);
+    // The big asset is missing.
+    server.set_answer("/res/map/big.bin", QZTestHttpAnswer::status_only(404));
     QZEventDispatcher& bus = QZSingleton<QZEventDispatcher>::get_instance();
     bus.initial();
     bus.registerEventHandler(QZ_PARSE_MANIFEST_STATE, on_event, reinterpret_cast<void*>(6));
@@ -88,7 +81,10 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     EXPECT_FALSE(update->isUpdateTarget("ui/a.png"));
 
     // Exactly 4 MiB pending: everything is fetched at once. The preload
-    // asset of 3,072 bytes completes 1.5 s after the start: 2.00 KiB/s.
+    // asset of 3,072 bytes completes 1.5 s after the start or after the big
+    // asset's failure, whichever came last: 2.00 KiB/s. (The client hands
+    // over the answers of one batch together, in an order the machine's
+    // scheduling decides.)
     const std::string preload(3072, 'p');
     ASSERT_TRUE(qztest::write_file(www + "ui/a.png", preload));
     const uint32_t rest = 4 * 1024 * 1024 - 3072;
@@ -97,8 +93,8 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
     update->parseManifestFile(manifest.data(), static_cast<uint32_t>(manifest.size()));
     ASSERT_TRUE(run_until([] { return count(6) == 1; }));
     EXPECT_TRUE(update->isUpdateTarget("map/big.bin"));
-    g_now = 2500;
-    g_nextTickOnce = 1000;
+    g_now = 1000;
+    g_step = 1500;
     server.clear_requests();
     EXPECT_EQ(update->updatePreloadFiles(), 1);
     ASSERT_TRUE(run_until([] { return count(7) >= 1; }));
@@ -107,7 +103,9 @@ TEST(UpdateRules, EagerLimitSpeedAndLoaderHandOver)
         ASSERT_EQ(g_events[7][0].size(), 5u);
         EXPECT_EQ(g_events[7][0][4], "2.00");
     }
-    ASSERT_TRUE(server.wait_for_requests(2, 5000));
+    ASSERT_TRUE(run_until([] { return QZHttpLoader::shareInstance(0, 0)->isIdle(); }));
+    g_step = 0;
+    ASSERT_TRUE(server.wait_for_requests(2, 10000));
     EXPECT_EQ(server.request_count("/res/map/big.bin"), 1);
 
     // The loaders' side: the big asset is still pending (its download 404s).

@@ -74,10 +74,12 @@ TEST_F(CoreAppTest, FrameOrderWithServerMessages) {
   TestCoreApp app(&log);
   theQZEventDispatcher.registerEventHandler(QZ_SOCKET_STATE_CHANGE, logEvent, &log);
   ASSERT_TRUE(app.initial("127.0.0.1", server.port()));
-  ASSERT_TRUE(server.waitHandshakes(1, 5000));
-  // Run frames until the verified state (3) has come through the bus.
+  ASSERT_TRUE(server.waitHandshakes(1, 10000));
+  // Run frames until the verified state (3) has come through the bus
+  // (bounded by a generous ceiling: a loaded machine may be slow).
   bool verified = false;
-  for (int i = 0; i < 500 && !verified; ++i) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!verified && std::chrono::steady_clock::now() < deadline) {
     app.frame(10);
     for (const std::string& l : log.lines) verified |= l.rfind("event 5(3)", 0) == 0;
     if (!verified) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -101,7 +103,8 @@ TEST_F(CoreAppTest, FrameOrderWithServerMessages) {
   ASSERT_TRUE(server.sendRaw(all));
 
   size_t before = app.messages.size();
-  for (int i = 0; i < 500 && app.messages.size() == before; ++i) {
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app.messages.size() == before && std::chrono::steady_clock::now() < deadline) {
     log.lines.clear();
     g_nNextReleaseSpriteTick = 0;  // so the frame that pumps the messages also releases
     app.frame(10);

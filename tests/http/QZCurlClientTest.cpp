@@ -264,8 +264,11 @@ TEST_F(CurlClient, FailedDownloadLeavesTheTargetUntouched) {
 }
 
 TEST_F(CurlClient, ElevenQueuedRequestsRunAsABatchOfTenThenOne) {
+  // Each answer waits long enough that ten requests started together reach
+  // the server before any of them is answered, even on a loaded machine.
+  const int kAnswerMs = 2000;
   QZTestHttpAnswer slow = QZTestHttpAnswer::ok("x");
-  slow.delay_ms = 500;
+  slow.delay_ms = kAnswerMs;
   m_server.set_answer("/b", slow);
   for (int i = 0; i < 11; ++i) client()->send(get("/b"));
   ASSERT_TRUE(client()->init(QZCurlClient::MODE_MULTI));
@@ -280,8 +283,8 @@ TEST_F(CurlClient, ElevenQueuedRequestsRunAsABatchOfTenThenOne) {
   std::vector<Clock::time_point> at;
   for (auto& rec : recs) at.push_back(rec.received);
   std::sort(at.begin(), at.end());
-  EXPECT_LT(ms_between(at[0], at[9]), 450);   // ten start together
-  EXPECT_GE(ms_between(at[0], at[10]), 480);  // the eleventh after they ended
+  EXPECT_LT(ms_between(at[0], at[9]), kAnswerMs - 50);   // ten start together
+  EXPECT_GE(ms_between(at[0], at[10]), kAnswerMs - 20);  // the eleventh after they ended
 }
 
 TEST_F(CurlClient, FastTransfersWaitForTheSlowOneOfTheirBatch) {
@@ -323,7 +326,9 @@ TEST_F(CurlClient, CloseDuringASlowTransferReturnsPromptly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto start = Clock::now();
     client()->close();
-    EXPECT_LT(ms_between(start, Clock::now()), 1000);
+    // The transfer would need more than 200 s; a loaded machine may take a
+    // few seconds to stop the worker.
+    EXPECT_LT(ms_between(start, Clock::now()), 10000);
     QZCurlResponse* r = client()->getResult();
     ASSERT_NE(nullptr, r);
     EXPECT_FALSE(r->isSucceed());

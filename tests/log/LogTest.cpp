@@ -44,7 +44,7 @@ int count_with(const std::vector<std::string>& lines, const std::string& part)
 
 // Waits (bounded) until cond holds.
 template <class F>
-bool eventually(F cond, int ms = 8000)
+bool eventually(F cond, int ms = 10000)
 {
     for (int waited = 0; waited < ms; waited += 20) {
         if (cond())
@@ -156,11 +156,18 @@ TEST_F(Logger, ModeWithoutFileOutputStopsWritingQueuedLines)
 TEST_F(Logger, FlushSizeWakesTheWriterBeforeItsInterval)
 {
     start("qzlog_level=INFO\nqzlog_flush_size=1\nqzlog_flush_interval=600\n");
+    // The writer thread starts before the settings are read, so its first
+    // wait may still be the default second; on a loaded machine that pass
+    // may come between the lines below and empty the pending count. One line
+    // cut at 1,023 bytes is queued as 1,025 and wakes the writer on its own:
+    // once it is in the file, the writer waits its 600 s with nothing pending.
+    logger().info("%s", std::string(2000, 'w').c_str());
+    ASSERT_TRUE(eventually([&] { return lines_of(m_log).size() == 1; }));
     // Each line is queued as about 330 bytes: the fourth reaches 1 KB.
     const std::string text(300, 'x');
     for (int i = 0; i < 4; ++i)
         logger().info("%d %s", i, text.c_str());
-    EXPECT_TRUE(eventually([&] { return lines_of(m_log).size() == 4; }));
+    EXPECT_TRUE(eventually([&] { return lines_of(m_log).size() == 5; }));
 }
 
 TEST_F(Logger, LongMessagesAreCutAtTheLineBuffer)
