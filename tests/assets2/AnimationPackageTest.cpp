@@ -4,6 +4,9 @@
 // The store is switched on by the last test only.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Assets2Support.h"
 #include "common/storage/AssetPath.h"
 #include "common/storage/AssetStorage.h"
@@ -138,7 +141,10 @@ TEST_F(AnimationPackage, MpkOnTheFileWorkerCompletesOnTheMainThread)
     EXPECT_FALSE(c->getLoadComplete());
     // Decoded on the worker and waiting for its upload: the frames are not
     // on the cache yet and the unused pass keeps the entry.
-    ASSERT_TRUE(frameUntil([] { return QZTextureManager::getQueuedCount() > 0; }) || c->getLoadComplete());
+    // No frames run while waiting, so nothing is uploaded yet.
+    for (int i = 0; i < 2500 && QZTextureManager::getQueuedCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(QZTextureManager::getQueuedCount(), 1);
     EXPECT_EQ(c->getFrames(), nullptr);
     p->clearUnused();
     EXPECT_EQ(p->cacheForIndex(3), c);
