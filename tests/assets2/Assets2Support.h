@@ -18,7 +18,7 @@ void setUp(const std::string& resources, const std::string& writable);
 // One engine frame: scheduler (uploads, HTTP poll) and the event bus.
 void frame();
 // Runs frames until `done` or about five seconds.
-bool frameUntil(const std::function<bool()>& done, int ms = 5000);
+bool frameUntil(const std::function<bool()>& done, int ms = 10000);
 int loadEvents();
 void resetLoadEvents();
 

@@ -283,8 +283,9 @@ TEST_F(Resources, SoundsByIdDownloadedAndPlayedLater)
     EXPECT_TRUE(audio->isBackgroundMusicLooping());
     sounds->playSound(12);
     EXPECT_EQ(audio->getEffectsPlayed(), played + 1);
-    // The failed download stays pending: never asked for again.
-    EXPECT_TRUE(log.contains("ANDROID_E", "GameSounds load sound failure"));
+    // The failed download stays pending: never asked for again. Its answer
+    // comes on the HTTP worker and may arrive after the two others settled.
+    EXPECT_TRUE(frameUntil([&] { return log.contains("ANDROID_E", "GameSounds load sound failure"); }));
     sounds->playEffectSound(7, 2);
     EXPECT_EQ(m_Server.request_count("/res/sounds/monster/00007.mp3"), 1);
     sounds->setEnabled(false);
