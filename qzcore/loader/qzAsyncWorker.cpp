@@ -1,5 +1,7 @@
 #include "qzcore/loader/qzAsyncWorker.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <deque>
 
@@ -18,6 +20,29 @@ std::deque<ITaskContext*> g_queue;      // each entry holds a reference to its t
 AssetPackageReader* g_package = nullptr;
 bool g_started = false;
 QZAsyncWorker* g_instance = nullptr;
+QZAsyncWorker* g_running = nullptr;     // the worker whose thread runs now
+pthread_t g_runningThread;
+bool g_exiting = false;
+
+// Process exit: the event, lock and queue above are destroyed with the
+// process's static objects, and destroying an event a thread still waits on
+// blocks for ever. So a worker thread still running at exit is stopped first
+// (a completion in progress ends before), and no new one is started
+// afterwards. Registered when a thread first starts, so it runs before
+// everything that existed by then is destroyed.
+void stop_worker_at_exit()
+{
+    g_exiting = true;
+    QZAsyncWorker* worker = g_running;
+    if (!worker)
+        return;
+    if (pthread_equal(pthread_self(), g_runningThread)) {
+        // Exit called from a completion: the thread cannot wait for itself,
+        // and nobody waits on the event any more.
+        return;
+    }
+    worker->close();
+}
 
 } // namespace
 
@@ -58,6 +83,8 @@ bool QZAsyncWorker::init()
 {
     if (g_started)
         return true;
+    if (g_exiting)
+        return false;   // quietly: the log may already be gone
     if (!m_pAsyncThread)
         m_pAsyncThread = new QZThread(this, 0);
     if (m_pAsyncThread->get_thread_handle())
@@ -68,6 +95,10 @@ bool QZAsyncWorker::init()
         return false;
     }
     asset_log_debug(" ... QZAsyncWorker::startup work thread");
+    static const bool exitStepRegistered = std::atexit(stop_worker_at_exit) == 0;
+    (void)exitStepRegistered;
+    g_running = this;
+    g_runningThread = m_pAsyncThread->get_thread_handle();
     g_started = true;
     return true;
 }
@@ -81,6 +112,8 @@ void QZAsyncWorker::close()
         delete m_pAsyncThread;
         m_pAsyncThread = nullptr;
     }
+    if (g_running == this)
+        g_running = nullptr;
     g_started = false;
 }
 
