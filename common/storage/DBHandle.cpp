@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "common/archive/BlockCrypt.h"
 #include "common/storage/Sqlite3Storage.h"
-#include "common/storage/StorageCrypt.h"
 
 namespace {
 
@@ -272,8 +272,10 @@ bool DBHandle::getFileMetaData(const PathHash& key, DBMetaData& out)
     if (length)
         std::memcpy(copy, blob, length);
     copy[length] = 0;
+    // Data type 1: the whole words are encrypted, up to three trailing bytes
+    // are stored as they are.
     if (column_u32(stmt, 1) == 1)
-        storage_decrypt(copy, length, Sqlite3Storage::contentKey());
+        block_decrypt(copy, length / 4, Sqlite3Storage::contentKey());
     done(stmt);
     out.data = copy;
     out.length = length;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "common/archive/PathHash.h"
+#include "common/archive/BlockCrypt.h"
 #include "common/log/QZLog.h"
 #include "common/utils/MemoryBuffer.h"
 
@@ -36,20 +36,7 @@ uint32_t QZPackageFormat::getMPKKeyWord() { return s_uMPKKey.load(std::memory_or
 
 void QZPackageFormat::unscramble(unsigned char* data, uint32_t words, uint32_t key)
 {
-    const uint32_t* table = get_crypt_table();
-    uint32_t seed = 0xEEEEEEEEu;
-    for (uint32_t i = 0; i < words; ++i) {
-        unsigned char* w = data + i * 4;
-        uint32_t value = uint32_t(w[0]) | (uint32_t(w[1]) << 8) | (uint32_t(w[2]) << 16) | (uint32_t(w[3]) << 24);
-        seed += table[0x400 + (key & 0xFF)];
-        uint32_t plain = value ^ (key + seed);
-        key = ((~key << 0x15) + 0x11111111u) | (key >> 0x0B);
-        seed = plain + seed + (seed << 5) + 3;
-        w[0] = uint8_t(plain);
-        w[1] = uint8_t(plain >> 8);
-        w[2] = uint8_t(plain >> 16);
-        w[3] = uint8_t(plain >> 24);
-    }
+    block_decrypt(data, words, key);
 }
 
 bool QZPackageFormat::readMPK(unsigned char* data, uint32_t size, MPKContents& out, bool unscrambleImage)
