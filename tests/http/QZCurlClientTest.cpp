@@ -478,7 +478,8 @@ TEST_F(CurlClient, HttpsRefusesAnUntrustedPeer) {
   posix_spawn_file_actions_destroy(&io);
   ASSERT_EQ(0, spawned);
   bool listening = false;
-  for (int i = 0; i < 250 && !listening; ++i) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);  // a loaded machine starts it slowly
+  while (!listening && Clock::now() < deadline) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
