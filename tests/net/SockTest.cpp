@@ -2,11 +2,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,68 @@ TEST(QZSockTest, LongHostNameIsRefusedNotCut) {
   EXPECT_EQ(fits, client.getHost());
   client.setServerInfo(nullptr, 4000);
   EXPECT_STREQ("", client.getHost());
+}
+
+// Readiness waits and the timed connect on sockets whose numbers lie above
+// the 1,024 descriptors a select() set can hold: the process holds that many
+// descriptors already, so new sockets get such numbers.
+TEST(QZSockTest, DescriptorsAboveTheSelectSetSize) {
+  const rlim_t kWant = 1200;
+  rlimit old;
+  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+  if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < kWant) {
+    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < kWant)
+      GTEST_SKIP() << "the descriptor limit " << old.rlim_max << " is below " << kWant;
+    rlimit raised = old;
+    raised.rlim_cur = kWant;
+    if (setrlimit(RLIMIT_NOFILE, &raised) != 0) GTEST_SKIP() << "cannot raise the descriptor limit";
+  }
+  struct Restore {
+    rlimit limit;
+    ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+  } restore{old};
+  qztest::QZTestGameServer server;   // its listener keeps a low number
+  ASSERT_TRUE(server.start());
+
+  // Fill the numbers up to 1,024.
+  struct Fill {
+    std::vector<int> fds;
+    ~Fill() {
+      for (int fd : fds) ::close(fd);
+    }
+  } fill;
+  const int devnull = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(devnull, 0);
+  fill.fds.push_back(devnull);
+  while (fill.fds.back() < 1024) {
+    const int fd = ::dup(devnull);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    fill.fds.push_back(fd);
+  }
+
+  {
+    Pair p;
+    ASSERT_GT(p.sock.getHandle(), 1024u);
+    EXPECT_FALSE(p.sock.isReadable(0, 0));
+    EXPECT_TRUE(p.sock.isWriteable(1, 0));
+    bool readable = true;
+    bool writable = false;
+    EXPECT_EQ(1, p.sock.waitReadOrWrite(1000, &readable, &writable));
+    EXPECT_FALSE(readable);
+    EXPECT_TRUE(writable);
+    p.write("x");
+    EXPECT_TRUE(p.sock.isReadable(1, 0));
+    EXPECT_EQ(1, p.sock.waitReadOrWrite(1000, &readable, &writable));
+    EXPECT_TRUE(readable);
+  }
+  {
+    QZSock s;
+    ASSERT_TRUE(s.createSock(SOCK_TYPE_TCP));
+    ASSERT_GT(s.getHandle(), 1024u);
+    EXPECT_TRUE(s.connectServer("127.0.0.1", server.port(), 3));
+    EXPECT_TRUE(s.isWriteable(1, 0));
+    EXPECT_TRUE(server.waitConnections(1, 5000));
+  }
 }
 
 }  // namespace
