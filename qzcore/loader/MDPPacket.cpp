@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "common/log/QZLog.h"
-#include "common/storage/AssetPath.h"
-#include "common/storage/AssetStorage.h"
 #include "platform/engine/Array.h"
 #include "platform/render/Image.h"
 #include "platform/render/SpriteFrame.h"
@@ -20,8 +18,6 @@
 #include "qzcore/loader/QZPackageFormat.h"
 #include "qzcore/loader/TextureDescription.h"
 #include "qzcore/loader/WriteAblePath.h"
-#include "qzcore/loader/qzAsyncWorker.h"
-#include "qzcore/loader/qzHttpLoader.h"
 #include "qzcore/loader/qzTextureUtil.h"
 
 // The deployment's resource base URL until a script setting replaces it.
@@ -32,12 +28,6 @@ namespace {
 std::atomic<int> s_nDefaultPixelFormat{-1};
 
 QZLog& log() { return QZSingleton<QZLog>::get_instance(); }
-
-bool storeActive()
-{
-    AssetStorage* store = AssetStorage::shareInstance();
-    return store != nullptr && store->isActiving();
-}
 
 // The frames of an MPK file over a texture object not yet filled; built
 // with plain new so that it can run on a worker thread.
@@ -121,9 +111,7 @@ MDPFrameCache* MDPPacket::getPackage(int index)
 
 bool MDPPacket::_isValidVersion(const char* path)
 {
-    if (!storeActive())
-        return true;
-    return !QZUpdateManager::sharedInstance()->isUpdateTarget(path);
+    return QZPackageFiles::isCurrentVersion(path);
 }
 
 MDPFrameCache* MDPPacket::getPackageFromDisk(int index)
@@ -134,15 +122,10 @@ MDPFrameCache* MDPPacket::getPackageFromDisk(int index)
         return known;
     if (!_isValidVersion(m_szPath))
         return nullptr;
-    std::string full = QZPackageFiles::fullPathForFilename(m_szPath);
-    bool active = storeActive();
-    bool onDisk = QZPackageFiles::isFileExist(full);
-    if (!onDisk) {
-        // With the store active the entry may live there; an entry found
-        // nowhere is downloaded instead of staying empty for good.
-        if (!active || !AssetStorage::shareInstance()->existFile(AssetPath(std::string("self://") + m_szPath)))
-            return nullptr;
-    }
+    std::string full;
+    bool onDisk = false;
+    if (!QZPackageFiles::locate(m_szPath, full, onDisk))
+        return nullptr;
     MDPFrameCache* cache = new MDPFrameCache();
     m_pFrameCaches->setObject(cache, index);
     cache->release();
@@ -157,16 +140,7 @@ MDPFrameCache* MDPPacket::getPackageFromDisk(int index)
     // The file worker reads files only: an entry held by the asset store
     // alone is read here, through the store.
     if (m_eLoadMode == emLoadAsync && onDisk) {
-        ITaskContext* task = new ITaskContext();
-        task->m_pUserObject = cache;
-        task->m_pTarget = this;
-        task->m_wLoadType = ITaskContext::LOAD_PACKAGE;
-        task->setUrl(full.c_str());
-        task->setPath(m_szPath);
-        task->m_btWorkerCallback = 1;
-        task->m_pfnCallback = callfuncO_selector(MDPPacket::onAsyncLoadComplete);
-        QZAsyncWorker::shareInstance()->submit(task);
-        task->release();
+        QZPackageFiles::submitFileRead(this, cache, full, m_szPath, callfuncO_selector(MDPPacket::onAsyncLoadComplete));
         return cache;
     }
     std::vector<unsigned char> bytes;
@@ -197,15 +171,8 @@ MDPFrameCache* MDPPacket::getPackageFromHttp(int index)
     char url[260];
     if (snprintf(url, sizeof(url), "%s%s", s_szWebSite, m_szPath) >= int(sizeof(url)))
         log().error(" ... MDPPacket url cut: %s", url);
-    ITaskContext* task = new ITaskContext();
-    task->m_pUserObject = cache;
-    task->m_pTarget = this;
-    task->setUrl(url);
-    task->setPath(m_szPath);
-    task->m_btWorkerCallback = m_ePacketMode == PACKET_MPK ? 1 : 0;
-    task->m_pfnCallback = callfuncO_selector(MDPPacket::onHttpLoadComplete);
-    QZHttpLoader::shareInstance(0, 0)->addTask(task, 0, 2);
-    task->release();
+    QZPackageFiles::submitDownload(this, cache, url, m_szPath, m_ePacketMode == PACKET_MPK,
+                                   callfuncO_selector(MDPPacket::onHttpLoadComplete));
     return cache;
 }
 
@@ -226,7 +193,7 @@ void MDPPacket::onHttpLoadComplete(engine::Object* object)
     MDPFrameCache* cache = static_cast<MDPFrameCache*>(task->m_pUserObject);
     unsigned char* bytes = static_cast<unsigned char*>(task->m_pData);
     int length = task->m_nDataLen;
-    if (!storeActive())
+    if (!QZPackageFiles::storeActive())
         savePacketToDisk(task->m_szPath, bytes, length);
     else
         QZUpdateManager::sharedInstance()->notifyUpdateComplete(task->m_szPath, bytes, uint32_t(length));

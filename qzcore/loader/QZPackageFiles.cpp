@@ -1,7 +1,12 @@
 #include "qzcore/loader/QZPackageFiles.h"
 
+#include "common/storage/AssetPath.h"
 #include "common/storage/AssetStorage.h"
 #include "platform/engine/FileUtils.h"
+#include "qzcore/core/ITaskContext.h"
+#include "qzcore/core/qzUpdateManager.h"
+#include "qzcore/loader/qzAsyncWorker.h"
+#include "qzcore/loader/qzHttpLoader.h"
 
 std::string QZPackageFiles::fullPathForFilename(const char* relative)
 {
@@ -35,4 +40,58 @@ bool QZPackageFiles::getFileData(const char* relative, const std::string& fullPa
     out.assign(data, data + size);
     delete[] data;
     return true;
+}
+
+bool QZPackageFiles::storeActive()
+{
+    AssetStorage* store = AssetStorage::shareInstance();
+    return store != nullptr && store->isActiving();
+}
+
+bool QZPackageFiles::isCurrentVersion(const char* relative)
+{
+    if (!storeActive())
+        return true;
+    return !QZUpdateManager::sharedInstance()->isUpdateTarget(relative);
+}
+
+bool QZPackageFiles::locate(const char* relative, std::string& fullPath, bool& onDisk)
+{
+    fullPath = fullPathForFilename(relative);
+    bool active = storeActive();
+    onDisk = isFileExist(fullPath);
+    if (onDisk)
+        return true;
+    // With the store active the entry may live there; an entry found
+    // nowhere is downloaded instead of staying empty for good.
+    return active && AssetStorage::shareInstance()->existFile(AssetPath(std::string("self://") + relative));
+}
+
+void QZPackageFiles::submitFileRead(engine::Object* target, engine::Object* user, const std::string& fullPath,
+                                    const char* relative, engine::SEL_CallFuncO callback)
+{
+    ITaskContext* task = new ITaskContext();
+    task->m_pUserObject = user;
+    task->m_pTarget = target;
+    task->m_wLoadType = ITaskContext::LOAD_PACKAGE;
+    task->setUrl(fullPath.c_str());
+    task->setPath(relative);
+    task->m_btWorkerCallback = 1;
+    task->m_pfnCallback = callback;
+    QZAsyncWorker::shareInstance()->submit(task);
+    task->release();
+}
+
+void QZPackageFiles::submitDownload(engine::Object* target, engine::Object* user, const char* url,
+                                    const char* relative, bool onWorker, engine::SEL_CallFuncO callback)
+{
+    ITaskContext* task = new ITaskContext();
+    task->m_pUserObject = user;
+    task->m_pTarget = target;
+    task->setUrl(url);
+    task->setPath(relative);
+    task->m_btWorkerCallback = onWorker ? 1 : 0;
+    task->m_pfnCallback = callback;
+    QZHttpLoader::shareInstance(0, 0)->addTask(task, 0, 2);
+    task->release();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Object.h"
+
 namespace QZPackageFiles {
 
 // The engine's full path for a relative name.
@@ -15,5 +17,23 @@ bool isFileExist(const std::string& fullPath);
 // is active, else the file at `fullPath` through the file utilities. False
 // when neither has it.
 bool getFileData(const char* relative, const std::string& fullPath, std::vector<unsigned char>& out);
+
+// True while the asset store exists and is active.
+bool storeActive();
+// False while the store is active and the update manager still has a newer
+// version of `relative` to fetch; true otherwise.
+bool isCurrentVersion(const char* relative);
+// Where `relative` can be read from: fills `fullPath` and `onDisk` (a file
+// there); false when there is no file and no active store holding it.
+bool locate(const char* relative, std::string& fullPath, bool& onDisk);
+// Hands the reading of the file at `fullPath` to the file worker, which
+// calls `callback` on `target` on its thread with the task (user object
+// `user`, path `relative`).
+void submitFileRead(engine::Object* target, engine::Object* user, const std::string& fullPath, const char* relative,
+                    engine::SEL_CallFuncO callback);
+// Queues the download of `url` on the HTTP loader; `callback` on `target`
+// gets the task, on the HTTP worker thread when `onWorker`.
+void submitDownload(engine::Object* target, engine::Object* user, const char* url, const char* relative,
+                    bool onWorker, engine::SEL_CallFuncO callback);
 
 }  // namespace QZPackageFiles

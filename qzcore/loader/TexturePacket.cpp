@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "common/log/QZLog.h"
-#include "common/storage/AssetPath.h"
-#include "common/storage/AssetStorage.h"
 #include "common/utils/file_help.h"
 #include "common/utils/util.h"
 #include "platform/render/Image.h"
@@ -20,19 +18,11 @@
 #include "qzcore/loader/TextureCache.h"
 #include "qzcore/loader/TextureDescription.h"
 #include "qzcore/loader/WriteAblePath.h"
-#include "qzcore/loader/qzAsyncWorker.h"
-#include "qzcore/loader/qzHttpLoader.h"
 #include "qzcore/loader/qzTextureUtil.h"
 
 namespace {
 
 QZLog& log() { return QZSingleton<QZLog>::get_instance(); }
-
-bool storeActive()
-{
-    AssetStorage* store = AssetStorage::shareInstance();
-    return store != nullptr && store->isActiving();
-}
 
 const char* extensionOf(const char* path)
 {
@@ -134,9 +124,7 @@ QZSprite* TexturePacket::getTextureByPath(unsigned int index, const char* path, 
 
 bool TexturePacket::_isValidVersion(const char* path)
 {
-    if (!storeActive())
-        return true;
-    return !QZUpdateManager::sharedInstance()->isUpdateTarget(path);
+    return QZPackageFiles::isCurrentVersion(path);
 }
 
 engine::Object* TexturePacket::decode(const unsigned char* data, int length, const char* path)
@@ -156,12 +144,10 @@ QZSprite* TexturePacket::getTextureFromDisk(unsigned int index, const char*)
         return known->getCloneableSprite();
     if (!_isValidVersion(m_szPath))
         return nullptr;
-    std::string full = QZPackageFiles::fullPathForFilename(m_szPath);
-    bool onDisk = QZPackageFiles::isFileExist(full);
-    if (!onDisk) {
-        if (!storeActive() || !AssetStorage::shareInstance()->existFile(AssetPath(std::string("self://") + m_szPath)))
-            return nullptr;
-    }
+    std::string full;
+    bool onDisk = false;
+    if (!QZPackageFiles::locate(m_szPath, full, onDisk))
+        return nullptr;
     TextureCache* cache = new TextureCache();
     m_pTextureCaches->setObject(cache, int(index));
     cache->release();
@@ -186,16 +172,7 @@ QZSprite* TexturePacket::getTextureFromDisk(unsigned int index, const char*)
         }
         return sprite;
     }
-    ITaskContext* task = new ITaskContext();
-    task->m_pUserObject = cache;
-    task->m_pTarget = this;
-    task->m_wLoadType = ITaskContext::LOAD_PACKAGE;
-    task->setUrl(full.c_str());
-    task->setPath(m_szPath);
-    task->m_btWorkerCallback = 1;
-    task->m_pfnCallback = callfuncO_selector(TexturePacket::onAsyncLoadComplete);
-    QZAsyncWorker::shareInstance()->submit(task);
-    task->release();
+    QZPackageFiles::submitFileRead(this, cache, full, m_szPath, callfuncO_selector(TexturePacket::onAsyncLoadComplete));
     return sprite;
 }
 
@@ -210,15 +187,8 @@ QZSprite* TexturePacket::getTextureFromHttp(unsigned int index, const char*)
         const char* site = m_szWebSite[0] ? m_szWebSite : MDPPacket::s_szWebSite;
         if (snprintf(url, sizeof(url), "%s%s", site, m_szPath) >= int(sizeof(url)))
             log().error(" ... TexturePacket url cut: %s", url);
-        ITaskContext* task = new ITaskContext();
-        task->m_pUserObject = cache;
-        task->m_pTarget = this;
-        task->setUrl(url);
-        task->setPath(m_szPath);
-        task->m_btWorkerCallback = m_eLoadMode == emLoadAsync ? 1 : 0;
-        task->m_pfnCallback = callfuncO_selector(TexturePacket::onHttpLoadComplete);
-        QZHttpLoader::shareInstance(0, 0)->addTask(task, 0, 2);
-        task->release();
+        QZPackageFiles::submitDownload(this, cache, url, m_szPath, m_eLoadMode == emLoadAsync,
+                                       callfuncO_selector(TexturePacket::onHttpLoadComplete));
     }
     return cache->getCloneableSprite();
 }
@@ -260,7 +230,7 @@ void TexturePacket::onHttpLoadComplete(engine::Object* object)
         return;
     }
     const unsigned char* bytes = static_cast<const unsigned char*>(task->m_pData);
-    if (!storeActive())
+    if (!QZPackageFiles::storeActive())
         saveTextureToDisk(task->m_szPath, bytes, task->m_nDataLen);
     else
         QZUpdateManager::sharedInstance()->notifyUpdateComplete(task->m_szPath, bytes, uint32_t(task->m_nDataLen));
