@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/base/QZMemPool.h"
+#include "fuzz/core/DslWalk.h"
 #include "qzcore/cbp/qzCbpReader.h"
 
 namespace {
@@ -16,30 +17,6 @@ const char* kSchema =
     "array<table<int id, string name, double rate, bool on, byte b, word w, char c, float f,"
     " array<int> lv, table<int x, string s, array<table<word k, string v>> kv> pos,"
     " array<string> tags, array<array<byte>> grid>> rows";
-
-double walk(DSLData* v, int depth) {
-  if (v == nullptr || !v->isValid() || depth > 8) return 0;
-  double sum = 0;
-  DSLNode* node = v->m_pNode;
-  if (node->m_wType == DSL_ARRAY) {
-    unsigned n = v->getArraySize();
-    for (unsigned i = 0; i < n && i < 64; ++i) {
-      sum += v->getNumberByIndex(static_cast<int>(i));
-      if (const char* s = v->getStringByIndex(static_cast<int>(i))) sum += strlen(s);
-      sum += walk(v->getObjectByIndex(static_cast<int>(i)), depth + 1);
-    }
-    if (v->find("id", 1) != nullptr) sum += 1;
-    if (v->sfind("name", "a") != nullptr) sum += 1;
-    return sum;
-  }
-  for (DSLNode& f : node->m_vChildren) {
-    const char* name = f.getName();
-    sum += v->getNumber(name) + v->getBool(name) + strlen(v->getString(name));
-    sum += walk(v->getTableData(name), depth + 1);
-    sum += walk(v->getArrayData(name), depth + 1);
-  }
-  return sum;
-}
 
 }  // namespace
 
@@ -62,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (len > 0 && QZCBPReader::decodeBody(bytes, len, s_pTree, &block) == 0)
     root = reinterpret_cast<DSLData*>(block);
-  volatile double sink = walk(root, 0);
+  volatile double sink = qzfuzz::walk(root, 0);
   (void)sink;
   free(body);
   QZSingleton<QZMemPool>::get_instance().cleanup();

@@ -10,6 +10,7 @@
 
 #include "common/base/QZMemPool.h"
 #include "platform/log/SystemLog.h"
+#include "fuzz/core/DslWalk.h"
 #include "qzcore/cbp/qzCbpReader.h"
 
 namespace {
@@ -34,30 +35,6 @@ void checkTree(const DSLNode& node) {
   }
 }
 
-double walk(DSLData* v, int depth) {
-  if (v == nullptr || !v->isValid() || depth > 8) return 0;
-  double sum = 0;
-  DSLNode* node = v->m_pNode;
-  if (node->m_wType == DSL_ARRAY) {
-    unsigned n = v->getArraySize();
-    for (unsigned i = 0; i < n && i < 64; ++i) {
-      sum += v->getNumberByIndex(static_cast<int>(i));
-      if (const char* s = v->getStringByIndex(static_cast<int>(i))) sum += strlen(s);
-      sum += walk(v->getObjectByIndex(static_cast<int>(i)), depth + 1);
-    }
-    if (v->find("id", 1) != nullptr) sum += 1;
-    if (v->sfind("name", "a") != nullptr) sum += 1;
-    return sum;
-  }
-  for (DSLNode& f : node->m_vChildren) {
-    const char* name = f.getName();
-    sum += v->getNumber(name) + v->getBool(name) + strlen(v->getString(name));
-    sum += walk(v->getTableData(name), depth + 1);
-    sum += walk(v->getArrayData(name), depth + 1);
-  }
-  return sum;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -80,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t bodyLen = static_cast<uint32_t>(size - bodyAt);
   char* block = nullptr;
   if (bodyLen > 0 && QZCBPReader::decodeBody(bytes + bodyAt, bodyLen, tree, &block) == 0) {
-    volatile double sink = walk(reinterpret_cast<DSLData*>(block), 0);
+    volatile double sink = qzfuzz::walk(reinterpret_cast<DSLData*>(block), 0);
     (void)sink;
   }
   QZSingleton<QZMemPool>::get_instance().cleanup();
