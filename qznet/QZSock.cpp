@@ -36,6 +36,27 @@ long long now_ms() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// The server's IPv4 address and port; false, with a log line, when the host
+// has no address.
+bool server_addr(const char* host, unsigned short port, sockaddr_in* addr) {
+  memset(addr, 0, sizeof(*addr));
+  addr->sin_family = AF_INET;
+  addr->sin_port = htons(port);
+  if (QZSock::lookupIP4(host, &addr->sin_addr)) return true;
+  qznet_log().error(" ... error:invalid host, ip:%s, port:%d ", host ? host : "", port);
+  return false;
+}
+
+// One end of a socket (getpeername or getsockname) as dotted text and port.
+bool end_addr(int fd, int (*query)(int, sockaddr*, socklen_t*), std::string& ip, unsigned short& port) {
+  sockaddr_in addr;
+  socklen_t len = sizeof(addr);
+  if (query(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
+  ip = QZSock::IP4ToString(addr.sin_addr.s_addr);
+  port = ntohs(addr.sin_port);
+  return true;
+}
+
 }  // namespace
 
 QZSock::QZSock(unsigned handle) : m_hSocket(handle), m_nSockType(SOCK_TYPE_TCP), m_bBlock(true) {}
@@ -130,12 +151,8 @@ bool QZSock::lookupIP4(const char* host, in_addr* out) {
 bool QZSock::connectServer(const char* host, unsigned short port) {
   if (!isOpen()) return false;
   sockaddr_in addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  if (!lookupIP4(host, &addr.sin_addr)) {
+  if (!server_addr(host, port, &addr)) {
     closeSock();
-    qznet_log().error(" ... error:invalid host, ip:%s, port:%d ", host ? host : "", port);
     return false;
   }
   if (::connect(fd(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
@@ -148,25 +165,23 @@ bool QZSock::connectServer(const char* host, unsigned short port) {
 bool QZSock::connectServer(const char* host, unsigned short port, int seconds) {
   if (!isOpen()) return false;
   sockaddr_in addr;
-  memset(&addr, 0, sizeof(addr));
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  if (!lookupIP4(host, &addr.sin_addr)) {
+  if (!server_addr(host, port, &addr)) {
     closeSock();
-    qznet_log().error(" ... error:invalid host, ip:%s, port:%d ", host ? host : "", port);
     return false;
   }
   const bool wasBlocking = m_bBlock;
   if (wasBlocking && !setBlockMode(false)) return false;
+  // A failure before the outcome: the blocking mode back, errno kept.
+  auto fail = [&]() {
+    int e = errno;
+    if (wasBlocking) setBlockMode(true);
+    errno = e;
+    return false;
+  };
 
   int pending = 0;
   if (::connect(fd(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    if (errno != EINPROGRESS) {
-      int e = errno;
-      if (wasBlocking) setBlockMode(true);
-      errno = e;
-      return false;
-    }
+    if (errno != EINPROGRESS) return fail();
     // Wait for the outcome; an interrupted wait goes on with the time left.
     const long long deadline = seconds > 0 ? now_ms() + static_cast<long long>(seconds) * 1000 : -1;
     for (;;) {
@@ -184,20 +199,10 @@ bool QZSock::connectServer(const char* host, unsigned short port, int seconds) {
         errno = ETIMEDOUT;
         return false;
       }
-      if (errno != EINTR) {
-        int e = errno;
-        if (wasBlocking) setBlockMode(true);
-        errno = e;
-        return false;
-      }
+      if (errno != EINTR) return fail();
     }
     socklen_t len = sizeof(pending);
-    if (::getsockopt(fd(), SOL_SOCKET, SO_ERROR, &pending, &len) != 0) {
-      int e = errno;
-      if (wasBlocking) setBlockMode(true);
-      errno = e;
-      return false;
-    }
+    if (::getsockopt(fd(), SOL_SOCKET, SO_ERROR, &pending, &len) != 0) return fail();
   }
   if (wasBlocking) setBlockMode(true);
   if (pending == 0) return true;
@@ -296,21 +301,11 @@ int QZSock::recvFrom(char* buf, int size, sockaddr_in* from, int* fromlen) {
 }
 
 bool QZSock::getPeerAddr(std::string& ip, unsigned short& port) const {
-  sockaddr_in addr;
-  socklen_t len = sizeof(addr);
-  if (!isOpen() || ::getpeername(fd(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
-  ip = IP4ToString(addr.sin_addr.s_addr);
-  port = ntohs(addr.sin_port);
-  return true;
+  return isOpen() && end_addr(fd(), ::getpeername, ip, port);
 }
 
 bool QZSock::getLocalAddr(std::string& ip, unsigned short& port) const {
-  sockaddr_in addr;
-  socklen_t len = sizeof(addr);
-  if (!isOpen() || ::getsockname(fd(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
-  ip = IP4ToString(addr.sin_addr.s_addr);
-  port = ntohs(addr.sin_port);
-  return true;
+  return isOpen() && end_addr(fd(), ::getsockname, ip, port);
 }
 
 bool QZSock::setBlockMode(bool block) {
@@ -326,6 +321,13 @@ bool QZSock::setBlockMode(bool block) {
 namespace {
 bool set_int_opt(int fd, int level, int name, int value) {
   return ::setsockopt(fd, level, name, &value, sizeof(value)) == 0;
+}
+// A receive or send time-out (SO_RCVTIMEO, SO_SNDTIMEO) of `ms` milliseconds.
+bool set_time_opt(int fd, int name, int ms) {
+  timeval tv;
+  tv.tv_sec = ms / 1000;
+  tv.tv_usec = (ms % 1000) * 1000;
+  return ::setsockopt(fd, SOL_SOCKET, name, &tv, sizeof(tv)) == 0;
 }
 int get_int_opt(int fd, int level, int name) {
   int value = 0;
@@ -373,18 +375,8 @@ int QZSock::setTimeOut(int recv_ms, int send_ms, int linger_ms) {
     l.l_linger = linger_ms / 1000;
     result = ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &l, sizeof(l)) == 0 ? 0 : 1;
   }
-  if (recv_ms > 0 && result == 0) {
-    timeval tv;
-    tv.tv_sec = recv_ms / 1000;
-    tv.tv_usec = (recv_ms % 1000) * 1000;
-    if (::setsockopt(fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) result = 2;
-  }
-  if (send_ms > 0 && result == 0) {
-    timeval tv;
-    tv.tv_sec = send_ms / 1000;
-    tv.tv_usec = (send_ms % 1000) * 1000;
-    if (::setsockopt(fd(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv)) != 0) result = 4;
-  }
+  if (recv_ms > 0 && result == 0 && !set_time_opt(fd(), SO_RCVTIMEO, recv_ms)) result = 2;
+  if (send_ms > 0 && result == 0 && !set_time_opt(fd(), SO_SNDTIMEO, send_ms)) result = 4;
   return result;
 }
 
@@ -395,26 +387,23 @@ int QZSock::pollFor(short events, int ms, short* revents) const {
   return r;
 }
 
-bool QZSock::isReadable(int seconds, int microseconds) const {
+bool QZSock::waitReady(short events, int seconds, int microseconds, const char* error) const {
   if (!isOpen()) return false;
   short rev = 0;
-  int r = pollFor(POLLIN, wait_ms(seconds, microseconds), &rev);
+  int r = pollFor(events, wait_ms(seconds, microseconds), &rev);
   if (r < 0) {
-    qznet_log().debug(" ...  QZSock::isReadable select error.");
+    qznet_log().debug("%s", error);
     return false;
   }
-  return r > 0 && (rev & (POLLIN | POLLHUP | POLLERR));
+  return r > 0 && (rev & (events | POLLHUP | POLLERR));
+}
+
+bool QZSock::isReadable(int seconds, int microseconds) const {
+  return waitReady(POLLIN, seconds, microseconds, " ...  QZSock::isReadable select error.");
 }
 
 bool QZSock::isWriteable(int seconds, int microseconds) const {
-  if (!isOpen()) return false;
-  short rev = 0;
-  int r = pollFor(POLLOUT, wait_ms(seconds, microseconds), &rev);
-  if (r < 0) {
-    qznet_log().debug(" ...  QZSock::isWriteable select error.");
-    return false;
-  }
-  return r > 0 && (rev & (POLLOUT | POLLHUP | POLLERR));
+  return waitReady(POLLOUT, seconds, microseconds, " ...  QZSock::isWriteable select error.");
 }
 
 int QZSock::isExceptionPending(int seconds, int microseconds) const {

@@ -117,6 +117,9 @@ class QZSock {
  protected:
   int fd() const { return static_cast<int>(m_hSocket); }
   int pollFor(short events, int ms, short* revents) const;
+  // Whether `events` (or a hang-up or error) come within the wait; a
+  // failed wait logs `error` and answers false.
+  bool waitReady(short events, int seconds, int microseconds, const char* error) const;
 
   unsigned m_hSocket;
   SOCK_TYPE m_nSockType;
