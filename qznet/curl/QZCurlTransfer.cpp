@@ -43,6 +43,16 @@ bool apply_defaults(CURL* h, HandleData* pData) {
   return ok;
 }
 
+// A clean error text and the defaults; a refused default is a fault of this
+// build, logged (and caught in debug builds).
+bool configure(CURL* h, HandleData* pData) {
+  pData->m_szError[0] = '\0';
+  if (apply_defaults(h, pData)) return true;
+  assert(!"curl default option refused");
+  QZ_CURL_ERROR(" ... QZCurlClient: libcurl refused a default option");
+  return false;
+}
+
 bool set_ok(CURLcode c) { return c == CURLE_OK; }
 
 // The request's header lines as a list on the handle; with keep-alive the two
@@ -64,6 +74,21 @@ bool apply_headers(CURL* h, QZCurlRequest* pRequest, bool bKeepAlive, curl_slist
   for (const std::string& line : lines) add(line.c_str());
   *ppHeaders = list;
   return ok && set_ok(curl_easy_setopt(h, CURLOPT_HTTPHEADER, list));
+}
+
+// What every method sets: the header lines, the URL and where the answer's
+// body goes.
+bool apply_request(CURL* h, QZCurlRequest* pRequest, bool bKeepAlive, void* pWriteTarget,
+                   curl_slist** ppHeaders) {
+  return apply_headers(h, pRequest, bKeepAlive, ppHeaders) &&
+         set_ok(curl_easy_setopt(h, CURLOPT_URL, pRequest->getURL().c_str())) &&
+         set_ok(curl_easy_setopt(h, CURLOPT_WRITEDATA, pWriteTarget));
+}
+
+// A transfer slower than 100 bytes a second for 5 seconds is given up.
+bool apply_low_speed(CURL* h) {
+  return set_ok(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 100L)) &&
+         set_ok(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 5L));
 }
 
 bool apply_header_target(CURL* h, std::vector<unsigned char>* pHeaderTarget) {
@@ -90,10 +115,7 @@ CURL* QZCurlTransfer::curl_easy_init_configure() {
   CURL* h = curl_easy_init();
   if (!h) return nullptr;
   HandleData* pData = new HandleData();
-  pData->m_szError[0] = '\0';
-  if (!apply_defaults(h, pData)) {
-    assert(!"curl default option refused");
-    QZ_CURL_ERROR(" ... QZCurlClient: libcurl refused a default option");
+  if (!configure(h, pData)) {
     curl_easy_cleanup(h);
     delete pData;
     return nullptr;
@@ -107,12 +129,7 @@ void QZCurlTransfer::curl_easy_reset_configure(CURL* pHandle) {
   // A full reset, so nothing of the previous transfer (method, upload, body,
   // credentials, callbacks) carries over; then the defaults again.
   curl_easy_reset(pHandle);
-  if (!pData) return;
-  pData->m_szError[0] = '\0';
-  if (!apply_defaults(pHandle, pData)) {
-    assert(!"curl default option refused");
-    QZ_CURL_ERROR(" ... QZCurlClient: libcurl refused a default option");
-  }
+  if (pData) configure(pHandle, pData);
 }
 
 void QZCurlTransfer::curl_easy_cleanup_configure(CURL* pHandle) {
@@ -193,13 +210,9 @@ bool QZCurlTransfer::curl_set_get_task(CURL* h, QZCurlRequest* pRequest, void* p
     if (!f) return false;
     pTarget = f;
   }
-  if (!apply_headers(h, pRequest, true, ppHeaders)) return false;
-  if (!set_ok(curl_easy_setopt(h, CURLOPT_URL, pRequest->getURL().c_str())) ||
+  if (!apply_request(h, pRequest, true, pTarget, ppHeaders) ||
       !set_ok(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L)) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_WRITEDATA, pTarget)) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L)) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 100L)) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 5L)))
+      !set_ok(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L)) || !apply_low_speed(h))
     return false;
   if (!apply_header_target(h, pHeaderTarget)) return false;
   // Optional steps: the first that fails ends the set-up, which still counts.
@@ -213,9 +226,7 @@ bool QZCurlTransfer::curl_set_post_task(CURL* h, QZCurlRequest* pRequest, void* 
                                         std::vector<unsigned char>* pHeaderTarget,
                                         curl_slist** ppHeaders) {
   if (!h || !pRequest) return false;
-  if (!apply_headers(h, pRequest, false, ppHeaders)) return false;
-  if (!set_ok(curl_easy_setopt(h, CURLOPT_URL, pRequest->getURL().c_str())) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_WRITEDATA, pWriteTarget)) ||
+  if (!apply_request(h, pRequest, false, pWriteTarget, ppHeaders) ||
       !set_ok(curl_easy_setopt(h, CURLOPT_POST, 1L)))
     return false;
   if (pRequest->getDataStreamType() != QZCurlRequest::STREAM_MEMORY) {
@@ -247,13 +258,9 @@ bool QZCurlTransfer::curl_set_put_task(CURL* h, QZCurlRequest* pRequest, void* p
                                        std::vector<unsigned char>* pHeaderTarget,
                                        curl_slist** ppHeaders) {
   if (!h || !pRequest) return false;
-  if (!apply_headers(h, pRequest, true, ppHeaders)) return false;
-  if (!set_ok(curl_easy_setopt(h, CURLOPT_URL, pRequest->getURL().c_str())) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_WRITEDATA, pWriteTarget)) ||
+  if (!apply_request(h, pRequest, true, pWriteTarget, ppHeaders) ||
       !set_ok(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT")) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_UPLOAD, 1L)) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 100L)) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 5L)))
+      !set_ok(curl_easy_setopt(h, CURLOPT_UPLOAD, 1L)) || !apply_low_speed(h))
     return false;
   curl_off_t nSize = 0;
   if (pRequest->getDataStreamType() != QZCurlRequest::STREAM_MEMORY) {
@@ -286,9 +293,7 @@ bool QZCurlTransfer::curl_set_delete_task(CURL* h, QZCurlRequest* pRequest, void
                                           std::vector<unsigned char>* pHeaderTarget,
                                           curl_slist** ppHeaders) {
   if (!h || !pRequest) return false;
-  if (!apply_headers(h, pRequest, false, ppHeaders)) return false;
-  if (!set_ok(curl_easy_setopt(h, CURLOPT_URL, pRequest->getURL().c_str())) ||
-      !set_ok(curl_easy_setopt(h, CURLOPT_WRITEDATA, pWriteTarget)) ||
+  if (!apply_request(h, pRequest, false, pWriteTarget, ppHeaders) ||
       !set_ok(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE")) ||
       !set_ok(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L)))
     return false;
