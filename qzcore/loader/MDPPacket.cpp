@@ -183,13 +183,9 @@ bool MDPPacket::savePacketToDisk(const char* relativePath, const void* data, int
 
 void MDPPacket::onHttpLoadComplete(engine::Object* object)
 {
-    ITaskContext* task = static_cast<ITaskContext*>(object);
+    ITaskContext* task = QZPackageFiles::downloadedTask(object, " ... MDPPacket load failure");
     if (task == nullptr)
         return;
-    if (task->m_btSucceed != 1) {
-        log().error(" ... MDPPacket load failure");
-        return;
-    }
     MDPFrameCache* cache = static_cast<MDPFrameCache*>(task->m_pUserObject);
     unsigned char* bytes = static_cast<unsigned char*>(task->m_pData);
     int length = task->m_nDataLen;
@@ -215,13 +211,9 @@ void MDPPacket::onHttpLoadComplete(engine::Object* object)
 
 void MDPPacket::onAsyncLoadComplete(engine::Object* object)
 {
-    ITaskContext* task = static_cast<ITaskContext*>(object);
+    ITaskContext* task = QZPackageFiles::readTask(object);
     if (task == nullptr)
         return;
-    if (task->m_btSucceed != 1) {
-        log().error(" ... %s async load failure", task->m_szUrl);
-        return;
-    }
     MDPFrameCache* cache = static_cast<MDPFrameCache*>(task->m_pUserObject);
     TextureDescription* description = new TextureDescription();
     description->setPath(task->m_szPath);

@@ -1,5 +1,6 @@
 #include "qzcore/loader/QZPackageFiles.h"
 
+#include "common/log/QZLog.h"
 #include "common/storage/AssetPath.h"
 #include "common/storage/AssetStorage.h"
 #include "platform/engine/FileUtils.h"
@@ -94,4 +95,28 @@ void QZPackageFiles::submitDownload(engine::Object* target, engine::Object* user
     task->m_pfnCallback = callback;
     QZHttpLoader::shareInstance(0, 0)->addTask(task, 0, 2);
     task->release();
+}
+
+ITaskContext* QZPackageFiles::downloadedTask(engine::Object* object, const char* failure)
+{
+    ITaskContext* task = static_cast<ITaskContext*>(object);
+    if (task == nullptr)
+        return nullptr;
+    if (task->m_btSucceed != 1) {
+        QZSingleton<QZLog>::get_instance().error("%s", failure);
+        return nullptr;
+    }
+    return task;
+}
+
+ITaskContext* QZPackageFiles::readTask(engine::Object* object)
+{
+    ITaskContext* task = static_cast<ITaskContext*>(object);
+    if (task == nullptr)
+        return nullptr;
+    if (task->m_btSucceed != 1) {
+        QZSingleton<QZLog>::get_instance().error(" ... %s async load failure", task->m_szUrl);
+        return nullptr;
+    }
+    return task;
 }

@@ -8,6 +8,8 @@
 
 #include "platform/engine/Object.h"
 
+class ITaskContext;
+
 namespace QZPackageFiles {
 
 // The engine's full path for a relative name.
@@ -31,6 +33,11 @@ bool locate(const char* relative, std::string& fullPath, bool& onDisk);
 // `user`, path `relative`).
 void submitFileRead(engine::Object* target, engine::Object* user, const std::string& fullPath, const char* relative,
                     engine::SEL_CallFuncO callback);
+// The task a loader's callback got, when it succeeded; null, after logging
+// `failure`, when it did not.
+ITaskContext* downloadedTask(engine::Object* object, const char* failure);
+// The same for a file read by the file worker (the failure names the file).
+ITaskContext* readTask(engine::Object* object);
 // Queues the download of `url` on the HTTP loader; `callback` on `target`
 // gets the task, on the HTTP worker thread when `onWorker`.
 void submitDownload(engine::Object* target, engine::Object* user, const char* url, const char* relative,

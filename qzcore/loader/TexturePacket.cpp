@@ -222,13 +222,9 @@ void TexturePacket::decodeForUpload(TextureCache* cache, const unsigned char* da
 
 void TexturePacket::onHttpLoadComplete(engine::Object* object)
 {
-    ITaskContext* task = static_cast<ITaskContext*>(object);
+    ITaskContext* task = QZPackageFiles::downloadedTask(object, " ... TexturePacket load failure");
     if (task == nullptr)
         return;
-    if (task->m_btSucceed != 1) {
-        log().error(" ... TexturePacket load failure");
-        return;
-    }
     const unsigned char* bytes = static_cast<const unsigned char*>(task->m_pData);
     if (!QZPackageFiles::storeActive())
         saveTextureToDisk(task->m_szPath, bytes, task->m_nDataLen);
@@ -251,13 +247,9 @@ void TexturePacket::onHttpLoadComplete(engine::Object* object)
 
 void TexturePacket::onAsyncLoadComplete(engine::Object* object)
 {
-    ITaskContext* task = static_cast<ITaskContext*>(object);
+    ITaskContext* task = QZPackageFiles::readTask(object);
     if (task == nullptr)
         return;
-    if (task->m_btSucceed != 1) {
-        log().error(" ... %s async load failure", task->m_szUrl);
-        return;
-    }
     decodeForUpload(static_cast<TextureCache*>(task->m_pUserObject), static_cast<const unsigned char*>(task->m_pData),
                     task->m_nDataLen, task->m_szPath);
 }
