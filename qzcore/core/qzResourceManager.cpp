@@ -7,6 +7,56 @@
 
 QZResourceManager theQZResourceManager;
 
+namespace {
+
+// The two package registries: a name holds one retained package.
+
+// A name already known counts as registered; otherwise `make` builds the
+// package (autoreleased), which the registry then keeps.
+template <class Packet, class Make>
+bool addPacket(std::map<std::string, Packet*>& packets, const char* name, Make make)
+{
+    if (name == nullptr)
+        return false;
+    if (packets.count(name) != 0)
+        return true;
+    Packet* packet = make();
+    assert(packet && "pPacket");
+    if (packet == nullptr)
+        return false;
+    packet->retain();
+    packets[name] = packet;
+    return true;
+}
+
+template <class Packet>
+bool removePacket(std::map<std::string, Packet*>& packets, const char* name)
+{
+    auto it = name ? packets.find(name) : packets.end();
+    if (it == packets.end())
+        return false;
+    it->second->release();
+    packets.erase(it);
+    return true;
+}
+
+template <class Packet>
+Packet* findPacket(const std::map<std::string, Packet*>& packets, const char* name)
+{
+    auto it = name ? packets.find(name) : packets.end();
+    return it == packets.end() ? nullptr : it->second;
+}
+
+template <class Packet>
+void releaseAll(std::map<std::string, Packet*>& packets)
+{
+    for (auto& e : packets)
+        e.second->release();
+    packets.clear();
+}
+
+}  // namespace
+
 QZResourceManager::~QZResourceManager()
 {
     // At exit the engine may already be gone: the packages are left to the
@@ -21,44 +71,26 @@ void QZResourceManager::initial(const char* webSite)
 
 void QZResourceManager::release()
 {
-    for (auto& e : m_mapMDPPackets)
-        e.second->release();
-    m_mapMDPPackets.clear();
-    for (auto& e : m_mapTexturePackets)
-        e.second->release();
-    m_mapTexturePackets.clear();
+    releaseAll(m_mapMDPPackets);
+    releaseAll(m_mapTexturePackets);
 }
 
 bool QZResourceManager::registerMDPResource(const char* name, int packetMode, int loadMode)
 {
-    if (name == nullptr)
-        return false;
-    if (m_mapMDPPackets.count(name) != 0)
-        return true;
-    MDPPacket* packet = MDPPacket::create(name, packetMode > 0 ? MDPPacket::PACKET_MPK : MDPPacket::PACKET_MDP,
-                                          loadMode > 0 ? emLoadAsync : emLoadSync);
-    assert(packet && "pPacket");
-    if (packet == nullptr)
-        return false;
-    packet->retain();
-    m_mapMDPPackets[name] = packet;
-    return true;
+    return addPacket(m_mapMDPPackets, name, [&] {
+        return MDPPacket::create(name, packetMode > 0 ? MDPPacket::PACKET_MPK : MDPPacket::PACKET_MDP,
+                                 loadMode > 0 ? emLoadAsync : emLoadSync);
+    });
 }
 
 bool QZResourceManager::unregisterMDPResource(const char* name)
 {
-    auto it = name ? m_mapMDPPackets.find(name) : m_mapMDPPackets.end();
-    if (it == m_mapMDPPackets.end())
-        return false;
-    it->second->release();
-    m_mapMDPPackets.erase(it);
-    return true;
+    return removePacket(m_mapMDPPackets, name);
 }
 
 MDPPacket* QZResourceManager::getMDPPacket(const char* name) const
 {
-    auto it = name ? m_mapMDPPackets.find(name) : m_mapMDPPackets.end();
-    return it == m_mapMDPPackets.end() ? nullptr : it->second;
+    return findPacket(m_mapMDPPackets, name);
 }
 
 MDPFrameCache* QZResourceManager::getMDPMovie(const char* name, int index)
@@ -100,33 +132,21 @@ void QZResourceManager::clearUnusedMDPResource(const char* name)
 bool QZResourceManager::registerTextureResource(const char* name, const char* extension, int loadMode,
                                                 const char* webSite)
 {
-    if (name == nullptr || extension == nullptr || webSite == nullptr)
+    if (extension == nullptr || webSite == nullptr)
         return false;
-    if (m_mapTexturePackets.count(name) != 0)
-        return true;
-    TexturePacket* packet = TexturePacket::create(name, loadMode > 0 ? emLoadAsync : emLoadSync, extension, webSite);
-    assert(packet && "pPacket");
-    if (packet == nullptr)
-        return false;
-    packet->retain();
-    m_mapTexturePackets[name] = packet;
-    return true;
+    return addPacket(m_mapTexturePackets, name, [&] {
+        return TexturePacket::create(name, loadMode > 0 ? emLoadAsync : emLoadSync, extension, webSite);
+    });
 }
 
 bool QZResourceManager::unregisterTextureResource(const char* name)
 {
-    auto it = name ? m_mapTexturePackets.find(name) : m_mapTexturePackets.end();
-    if (it == m_mapTexturePackets.end())
-        return false;
-    it->second->release();
-    m_mapTexturePackets.erase(it);
-    return true;
+    return removePacket(m_mapTexturePackets, name);
 }
 
 TexturePacket* QZResourceManager::getTexturePacket(const char* name) const
 {
-    auto it = name ? m_mapTexturePackets.find(name) : m_mapTexturePackets.end();
-    return it == m_mapTexturePackets.end() ? nullptr : it->second;
+    return findPacket(m_mapTexturePackets, name);
 }
 
 QZSprite* QZResourceManager::getTextureCloneable(const char* name, unsigned int index, const char* extension)
