@@ -69,12 +69,7 @@ void MDPFrameCache::setTarget(engine::Object* target, engine::SEL_CallFuncO call
 
 void MDPFrameCache::invokeTarget(engine::Object* object)
 {
-    if (object == nullptr)
-        return;
-    if (m_nScriptHandler != 0)
-        QZObjectHandler::invoke(m_nScriptHandler, object, "MDPFrameCache");
-    if (m_pTarget != nullptr && m_pfnCallback != nullptr)
-        (m_pTarget->*m_pfnCallback)(object);
+    QZObjectHandler::notify(m_nScriptHandler, object, "MDPFrameCache", m_pTarget, m_pfnCallback);
 }
 
 void MDPFrameCache::printTextureInfo()

@@ -33,6 +33,17 @@ void QZObjectHandler::invoke(int handler, engine::Object* object, const char* ty
     stack->clean();
 }
 
+void QZObjectHandler::notify(int handler, engine::Object* object, const char* typeName, engine::Object* target,
+                             engine::SEL_CallFuncO callback)
+{
+    if (object == nullptr)
+        return;
+    if (handler != 0)
+        invoke(handler, object, typeName);
+    if (target != nullptr && callback != nullptr)
+        (target->*callback)(object);
+}
+
 void QZObjectHandler::remove(int handler)
 {
     if (handler == 0)

@@ -70,10 +70,5 @@ void QZSprite::setTarget(engine::Object* target, engine::SEL_CallFuncO callback)
 
 void QZSprite::invokeTarget(engine::Object* object)
 {
-    if (object == nullptr)
-        return;
-    if (m_nScriptHandler != 0)
-        QZObjectHandler::invoke(m_nScriptHandler, object, "QZSprite");
-    if (m_pTarget != nullptr && m_pfnCallback != nullptr)
-        (m_pTarget->*m_pfnCallback)(object);
+    QZObjectHandler::notify(m_nScriptHandler, object, "QZSprite", m_pTarget, m_pfnCallback);
 }

@@ -357,10 +357,5 @@ void MDPAnimation::setTarget(engine::Object* target, engine::SEL_CallFuncO callb
 
 void MDPAnimation::invokeTarget(engine::Object* object)
 {
-    if (object == nullptr)
-        return;
-    if (m_nScriptHandler != 0)
-        QZObjectHandler::invoke(m_nScriptHandler, object, "MDPAnimation");
-    if (m_pTarget != nullptr && m_pFunOnePrarm != nullptr)
-        (m_pTarget->*m_pFunOnePrarm)(object);
+    QZObjectHandler::notify(m_nScriptHandler, object, "MDPAnimation", m_pTarget, m_pFunOnePrarm);
 }
