@@ -20,6 +20,15 @@ namespace engine {
 
 namespace {
 
+// Drops the entry of a native pointer from the table on top of the stack,
+// when it is a table.
+void forgetPointer(lua_State* L, void* pointer) {
+  if (!lua_istable(L, -1)) return;
+  lua_pushlightuserdata(L, pointer);
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+}
+
 // Registry key of the identity table: unique id -> script value (weak values).
 const char kIdentityKey[] = "engine.identity";
 
@@ -186,20 +195,12 @@ void LuaStack::removeScriptObjectByObject(Object* object) {
           lua_pushstring(L, "tolua_ubox");
           lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        if (lua_istable(L, -1)) {
-          lua_pushlightuserdata(L, object);
-          lua_pushnil(L);
-          lua_rawset(L, -3);
-        }
+        forgetPointer(L, object);
         lua_pop(L, 2);
       }
       lua_pushstring(L, "tolua_gc");
       lua_rawget(L, LUA_REGISTRYINDEX);
-      if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-      }
+      forgetPointer(L, object);
       lua_pop(L, 1);
     }
   }
