@@ -32,8 +32,8 @@ uint32_t Encrypt::genSalt() {
   timespec a, b;
   clock_gettime(CLOCK_REALTIME, &a);
   clock_gettime(CLOCK_MONOTONIC, &b);
-  uint32_t salt = static_cast<uint32_t>(a.tv_nsec) * 2654435761u ^ static_cast<uint32_t>(b.tv_nsec) ^
-                  static_cast<uint32_t>(a.tv_sec);
+  uint32_t salt = static_cast<uint32_t>(a.tv_nsec) * 2654435761u ^
+                  static_cast<uint32_t>(b.tv_nsec) ^ static_cast<uint32_t>(a.tv_sec);
   return salt != 0 ? salt : 0x9E3779B9u;
 }
 

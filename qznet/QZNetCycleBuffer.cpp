@@ -10,8 +10,12 @@
 namespace {
 // Locks the ring's mutex when it has one.
 struct RingLock {
-  explicit RingLock(QZMutex* m) : m_p(m) { if (m_p) m_p->lock(); }
-  ~RingLock() { if (m_p) m_p->unlock(); }
+  explicit RingLock(QZMutex* m) : m_p(m) {
+    if (m_p) m_p->lock();
+  }
+  ~RingLock() {
+    if (m_p) m_p->unlock();
+  }
   QZMutex* m_p;
 };
 }  // namespace

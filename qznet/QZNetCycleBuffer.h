@@ -21,8 +21,8 @@ class QZNetCycleBuffer : public QZCycleBuffer {
   int read_from(QZSock* sock, int max);
 
  private:
-  void consumed(int n);   // under the lock: n bytes left the front
-  void produced(int n);   // under the lock: n bytes arrived at the back
+  void consumed(int n);  // under the lock: n bytes left the front
+  void produced(int n);  // under the lock: n bytes arrived at the back
 
   QZMutex* m_pLock;
 };

@@ -3,4 +3,6 @@
 
 #include "common/log/QZLog.h"
 
-inline QZLog& qznet_log() { return QZSingleton<QZLog>::get_instance(); }
+inline QZLog& qznet_log() {
+  return QZSingleton<QZLog>::get_instance();
+}

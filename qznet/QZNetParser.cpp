@@ -197,7 +197,8 @@ void QZNetParser::onGetServerKey() {
   // The answer may come in pieces: gather exactly its 16 bytes, so that the
   // first packet byte is never taken for part of it.
   int want = static_cast<int>(sizeof(m_szServerAnswer)) - m_nServerAnswerLen;
-  int got = m_Sock.recvData(reinterpret_cast<char*>(m_szServerAnswer) + m_nServerAnswerLen, want, 0);
+  int got =
+      m_Sock.recvData(reinterpret_cast<char*>(m_szServerAnswer) + m_nServerAnswerLen, want, 0);
   if (got < 0) {
     qznet_log().error(" ... QZNetParser::onGetServerKey():recv data SOCKET_ERROR.");
     onDisconnected();
@@ -236,7 +237,8 @@ bool QZNetParser::decryptPacket(char* body, char* header) {
   qznet_log().debug(" ... crevasseBuffer...");
   if (!body || !header) return false;
   unsigned char* h = reinterpret_cast<unsigned char*>(header);
-  m_Encrypt.decode(header + QZPacketHeader::OFF_BODY_CHECK, 4, header + QZPacketHeader::OFF_BODY_CHECK);
+  m_Encrypt.decode(header + QZPacketHeader::OFF_BODY_CHECK, 4,
+                   header + QZPacketHeader::OFF_BODY_CHECK);
   uint16_t check = QZNET::get_le16(h + QZPacketHeader::OFF_HEADER_CHECK);
   QZNET::put_le16(h + QZPacketHeader::OFF_HEADER_CHECK, QZNET::kRecvFiller);
   if (Encrypt::crc16(h, QZPacketHeader::SIZE) != check) return false;
@@ -301,7 +303,8 @@ int QZNetParser::parseMsg() {
       m_pRecvMsg->clear();
       return RESULT_ERROR;
     }
-    int got = ring->read(m_pRecvMsg->get_dynamic_data_ptr() + m_nBodyReceived, bodyLen - m_nBodyReceived);
+    int got =
+        ring->read(m_pRecvMsg->get_dynamic_data_ptr() + m_nBodyReceived, bodyLen - m_nBodyReceived);
     if (got > 0) m_nBodyReceived += got;
     if (m_nBodyReceived < bodyLen) return RESULT_ERROR;
   }

@@ -20,7 +20,9 @@ const unsigned char ICMP_ECHO_REPLY = 0;
 const unsigned char ICMP_ECHO_REQUEST = 8;
 }  // namespace
 
-char* echoMessage(char* text) { return text; }
+char* echoMessage(char* text) {
+  return text;
+}
 
 QZPing::QZPing()
     : m_nWaitSec(1),
@@ -207,15 +209,16 @@ int QZPing::doPing() {
     long took = static_cast<long>(static_cast<uint32_t>(get_tick_count()) - tick);
     ++m_nReplies;
     qznet_log().info(" ... Reply from: %s: bytes=%d,time=%ld ms,TTL=%d",
-                     QZSock::IP4ToString(from.sin_addr.s_addr).c_str(), static_cast<int>(DATA_SIZE), took,
-                     static_cast<int>(ttl));
+                     QZSock::IP4ToString(from.sin_addr.s_addr).c_str(), static_cast<int>(DATA_SIZE),
+                     took, static_cast<int>(ttl));
     return 0;
   }
 }
 
 void QZPing::run() {
   qznet_log().info(" ... Pinging %s [%s] with %d bytes of data:", m_szHost,
-                   QZSock::IP4ToString(m_Target.sin_addr.s_addr).c_str(), static_cast<int>(DATA_SIZE));
+                   QZSock::IP4ToString(m_Target.sin_addr.s_addr).c_str(),
+                   static_cast<int>(DATA_SIZE));
   QZThread* self = QZThread::get_tls_value();
   for (unsigned i = 0; i < m_nCount; ++i) {
     if (!self || self->is_interrupted()) break;
@@ -242,23 +245,43 @@ void QZNetState::printState() {
 #define QZ_NET_OK "\xCD\xF8\xC2\xE7\xC1\xAC\xBD\xD3\xD5\xFD\xB3\xA3"
   if (m_nMode == 0) {
     switch (m_nState) {
-      case 0: qznet_log().info(" ... Internet off line!"); break;
-      case 1: qznet_log().info(" ... " QZ_NET_OK "......\xB2\xA6\xBA\xC5\xC9\xCF\xCD\xF8"); break;
-      case 2: qznet_log().info(" ... " QZ_NET_OK "......\xCD\xA8\xB9\xFD\xBE\xD6\xD3\xF2\xCD\xF8"); break;
-      case 4: qznet_log().info(" ... " QZ_NET_OK "......\xB4\xFA\xC0\xED\xC9\xCF\xCD\xF8"); break;
-      case 8:
-        qznet_log().info(" ... MODEM\xB1\xBB\xC6\xE4\xCB\xFB\xB7\xC7INTERNET\xC1\xAC\xBD\xD3\xD5\xBC\xD3\xC3......");
+      case 0:
         qznet_log().info(" ... Internet off line!");
         break;
-      default: break;
+      case 1:
+        qznet_log().info(" ... " QZ_NET_OK "......\xB2\xA6\xBA\xC5\xC9\xCF\xCD\xF8");
+        break;
+      case 2:
+        qznet_log().info(" ... " QZ_NET_OK "......\xCD\xA8\xB9\xFD\xBE\xD6\xD3\xF2\xCD\xF8");
+        break;
+      case 4:
+        qznet_log().info(" ... " QZ_NET_OK "......\xB4\xFA\xC0\xED\xC9\xCF\xCD\xF8");
+        break;
+      case 8:
+        qznet_log().info(
+            " ... "
+            "MODEM\xB1\xBB\xC6\xE4\xCB\xFB\xB7\xC7INTERNET\xC1\xAC\xBD\xD3\xD5\xBC\xD3\xC3......");
+        qznet_log().info(" ... Internet off line!");
+        break;
+      default:
+        break;
     }
   } else if (m_nMode == 1) {
     switch (m_nState) {
-      case 0: qznet_log().info(" ... Internet off line!......"); break;
-      case 1: qznet_log().info(" ... " QZ_NET_OK "......NETWORK_ALIVE_LAN"); break;
-      case 2: qznet_log().info(" ... " QZ_NET_OK "......NETWORK_ALIVE_WAN"); break;
-      case 4: qznet_log().info(" ... " QZ_NET_OK "......NETWORK_ALIVE_AOL"); break;
-      default: break;
+      case 0:
+        qznet_log().info(" ... Internet off line!......");
+        break;
+      case 1:
+        qznet_log().info(" ... " QZ_NET_OK "......NETWORK_ALIVE_LAN");
+        break;
+      case 2:
+        qznet_log().info(" ... " QZ_NET_OK "......NETWORK_ALIVE_WAN");
+        break;
+      case 4:
+        qznet_log().info(" ... " QZ_NET_OK "......NETWORK_ALIVE_AOL");
+        break;
+      default:
+        break;
     }
   } else {
     qznet_log().info(" ... Net is invalid states ");

@@ -14,7 +14,7 @@ class QZPing : public QZSingleton<QZPing>, public virtual IRunnable {
  public:
   enum {
     HOST_SIZE = 128,
-    ECHO_SIZE = 45,    // the echo request: 8-byte ICMP header, a zero, the tick, 32 data bytes
+    ECHO_SIZE = 45,  // the echo request: 8-byte ICMP header, a zero, the tick, 32 data bytes
     DATA_SIZE = 32,
     REPLY_SIZE = 321,  // most bytes of a reply that are read
   };

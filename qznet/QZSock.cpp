@@ -48,7 +48,8 @@ bool server_addr(const char* host, unsigned short port, sockaddr_in* addr) {
 }
 
 // One end of a socket (getpeername or getsockname) as dotted text and port.
-bool end_addr(int fd, int (*query)(int, sockaddr*, socklen_t*), std::string& ip, unsigned short& port) {
+bool end_addr(int fd, int (*query)(int, sockaddr*, socklen_t*), std::string& ip,
+              unsigned short& port) {
   sockaddr_in addr;
   socklen_t len = sizeof(addr);
   if (query(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
@@ -61,7 +62,9 @@ bool end_addr(int fd, int (*query)(int, sockaddr*, socklen_t*), std::string& ip,
 
 QZSock::QZSock(unsigned handle) : m_hSocket(handle), m_nSockType(SOCK_TYPE_TCP), m_bBlock(true) {}
 
-QZSock::~QZSock() { closeSock(); }
+QZSock::~QZSock() {
+  closeSock();
+}
 
 QZSock& QZSock::operator=(unsigned handle) {
   m_hSocket = handle;
@@ -73,9 +76,15 @@ bool QZSock::createSock(SOCK_TYPE type) {
   m_nSockType = type;
   int s = -1;
   switch (type) {
-    case SOCK_TYPE_TCP: s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP); break;
-    case SOCK_TYPE_UDP: s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP); break;
-    case SOCK_TYPE_ICMP: s = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP); break;
+    case SOCK_TYPE_TCP:
+      s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+      break;
+    case SOCK_TYPE_UDP:
+      s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+      break;
+    case SOCK_TYPE_ICMP:
+      s = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+      break;
   }
   if (s < 0) return false;
   m_hSocket = static_cast<unsigned>(s);
@@ -98,9 +107,13 @@ unsigned QZSock::detatchSock() {
   return h;
 }
 
-int QZSock::getError() const { return errno; }
+int QZSock::getError() const {
+  return errno;
+}
 
-bool QZSock::isUDP() const { return m_nSockType == SOCK_TYPE_UDP; }
+bool QZSock::isUDP() const {
+  return m_nSockType == SOCK_TYPE_UDP;
+}
 
 bool QZSock::bindSock(unsigned short port) {
   if (!isOpen()) return false;
@@ -113,7 +126,9 @@ bool QZSock::bindSock(unsigned short port) {
   return ::bind(fd(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
 }
 
-bool QZSock::listenSock(int backlog) { return isOpen() && ::listen(fd(), backlog) == 0; }
+bool QZSock::listenSock(int backlog) {
+  return isOpen() && ::listen(fd(), backlog) == 0;
+}
 
 bool QZSock::acceptSock(QZSock& client, char* ip) {
   if (!isOpen()) return false;
@@ -294,8 +309,8 @@ int QZSock::sendTo(const char* data, int len, const sockaddr_in* to, int tolen) 
 int QZSock::recvFrom(char* buf, int size, sockaddr_in* from, int* fromlen) {
   if (!isOpen() || !buf) return -1;
   socklen_t len = fromlen ? static_cast<socklen_t>(*fromlen) : 0;
-  ssize_t n = ::recvfrom(fd(), buf, static_cast<size_t>(size), 0,
-                         reinterpret_cast<sockaddr*>(from), from ? &len : nullptr);
+  ssize_t n = ::recvfrom(fd(), buf, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(from),
+                         from ? &len : nullptr);
   if (fromlen) *fromlen = static_cast<int>(len);
   return static_cast<int>(n);
 }
@@ -337,17 +352,39 @@ int get_int_opt(int fd, int level, int name) {
 }
 }  // namespace
 
-bool QZSock::setTcpNoDelay() { return isOpen() && set_int_opt(fd(), IPPROTO_TCP, TCP_NODELAY, 1); }
-bool QZSock::setKeepAlive() { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_KEEPALIVE, 1); }
-bool QZSock::setReuse(bool on) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }
-bool QZSock::setSendLimit(int bytes) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_SNDLOWAT, bytes); }
-bool QZSock::setRecvLimit(int bytes) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_RCVLOWAT, bytes); }
-bool QZSock::setSendBufferSize(int bytes) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_SNDBUF, bytes); }
-int QZSock::getSendBufferSize() const { return isOpen() ? get_int_opt(fd(), SOL_SOCKET, SO_SNDBUF) : -1; }
-bool QZSock::setRecvBufferSize(int bytes) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_RCVBUF, bytes); }
-int QZSock::getRecvBufferSize() const { return isOpen() ? get_int_opt(fd(), SOL_SOCKET, SO_RCVBUF) : -1; }
-bool QZSock::setBroadcast(bool on) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_BROADCAST, on ? 1 : 0); }
-bool QZSock::setRouting(bool on) { return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_DONTROUTE, on ? 1 : 0); }
+bool QZSock::setTcpNoDelay() {
+  return isOpen() && set_int_opt(fd(), IPPROTO_TCP, TCP_NODELAY, 1);
+}
+bool QZSock::setKeepAlive() {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_KEEPALIVE, 1);
+}
+bool QZSock::setReuse(bool on) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0);
+}
+bool QZSock::setSendLimit(int bytes) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_SNDLOWAT, bytes);
+}
+bool QZSock::setRecvLimit(int bytes) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_RCVLOWAT, bytes);
+}
+bool QZSock::setSendBufferSize(int bytes) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_SNDBUF, bytes);
+}
+int QZSock::getSendBufferSize() const {
+  return isOpen() ? get_int_opt(fd(), SOL_SOCKET, SO_SNDBUF) : -1;
+}
+bool QZSock::setRecvBufferSize(int bytes) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_RCVBUF, bytes);
+}
+int QZSock::getRecvBufferSize() const {
+  return isOpen() ? get_int_opt(fd(), SOL_SOCKET, SO_RCVBUF) : -1;
+}
+bool QZSock::setBroadcast(bool on) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_BROADCAST, on ? 1 : 0);
+}
+bool QZSock::setRouting(bool on) {
+  return isOpen() && set_int_opt(fd(), SOL_SOCKET, SO_DONTROUTE, on ? 1 : 0);
+}
 
 bool QZSock::setMulticast(bool on) {
   if (!isOpen()) return false;
@@ -438,8 +475,12 @@ bool QZSock::isAcceptInterrupted() const {
   return isInterrupted() || e == ECONNABORTED || e == ECONNRESET || e == ETIMEDOUT;
 }
 
-bool QZSock::isNoBuffers() const { return errno == ENOBUFS; }
-bool QZSock::isNetBlock() const { return errno == EAGAIN || errno == EWOULDBLOCK; }
+bool QZSock::isNoBuffers() const {
+  return errno == ENOBUFS;
+}
+bool QZSock::isNetBlock() const {
+  return errno == EAGAIN || errno == EWOULDBLOCK;
+}
 
 bool QZSock::isConnectFailed() const {
   int e = errno;
@@ -447,16 +488,24 @@ bool QZSock::isConnectFailed() const {
          e == ECONNRESET || e == ESHUTDOWN || e == ECONNABORTED;
 }
 
-bool QZSock::isConnectionRefused() const { return errno == ECONNREFUSED; }
-bool QZSock::isConnectInProgress() const { return errno == EINPROGRESS; }
+bool QZSock::isConnectionRefused() const {
+  return errno == ECONNREFUSED;
+}
+bool QZSock::isConnectInProgress() const {
+  return errno == EINPROGRESS;
+}
 
 bool QZSock::isConnectionLost() const {
   int e = errno;
   return e == ECONNRESET || e == ENOTCONN || e == ESHUTDOWN || e == ECONNABORTED || e == EPIPE;
 }
 
-bool QZSock::isNotConnected() const { return errno == ENOTCONN; }
-bool QZSock::isNoMoreFds(int error) { return error == EMFILE || error == ENFILE; }
+bool QZSock::isNotConnected() const {
+  return errno == ENOTCONN;
+}
+bool QZSock::isNoMoreFds(int error) {
+  return error == EMFILE || error == ENFILE;
+}
 
 int QZSock::initNet() {
   s_nNetUsers.fetch_add(1);
@@ -468,7 +517,9 @@ int QZSock::cleanNet() {
   return 0;
 }
 
-bool QZSock::isNetworkInited() { return s_nNetUsers.load() > 0; }
+bool QZSock::isNetworkInited() {
+  return s_nNetUsers.load() > 0;
+}
 
 bool QZSock::ensureNetworkInited() {
   if (s_nNetUsers.load() <= 0) initNet();
@@ -489,7 +540,8 @@ unsigned QZSock::StringToIP4(const std::string& text) {
   for (;;) {
     size_t dot = text.find('.', start);
     if (count == 4) return 0;  // more than three dots
-    std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    std::string part =
+        text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     fields[count++] = static_cast<unsigned>(atoi(part.c_str())) & 0xFF;
     if (dot == std::string::npos) break;
     start = dot + 1;
@@ -532,7 +584,8 @@ void QZSock::getLocalIPList(std::vector<std::string>& list) {
   list.clear();
   ifaddrs* ifs = nullptr;
   if (getifaddrs(&ifs) == 0) {
-    for (ifaddrs* it = ifs; it && list.size() < static_cast<size_t>(MAX_LOCAL_IPS); it = it->ifa_next) {
+    for (ifaddrs* it = ifs; it && list.size() < static_cast<size_t>(MAX_LOCAL_IPS);
+         it = it->ifa_next) {
       if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET) continue;
       list.push_back(IP4ToString(reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr));
     }

@@ -12,7 +12,9 @@ std::atomic<bool> QZTcpClient::s_bReconnect{true};
 std::atomic<int> QZTcpClient::s_nReconnectCount{0};
 
 namespace {
-uint32_t default_tick() { return static_cast<uint32_t>(get_tick_count()); }
+uint32_t default_tick() {
+  return static_cast<uint32_t>(get_tick_count());
+}
 
 // Longest a reconnect asked for by another thread may take: a pass of the
 // loop that is itself connecting, then our own connect.
@@ -119,7 +121,9 @@ void QZTcpClient::emitReconnect() {
   s_nReconnectCount = 0;
 }
 
-bool QZTcpClient::onNetThread() const { return m_NetThreadId.load() == std::this_thread::get_id(); }
+bool QZTcpClient::onNetThread() const {
+  return m_NetThreadId.load() == std::this_thread::get_id();
+}
 
 bool QZTcpClient::connectAgain() {
   if (onNetThread() || !m_pNetThread->is_alive()) {
@@ -147,7 +151,8 @@ void QZTcpClient::serveReconnectRequest() {
 const char* QZTcpClient::getLocalIP() {
   std::string ip = QZSock::IP4ToString(QZSock::getIP4(m_Sock.getHandle()));
   memset(m_szLocalIP, 0, sizeof(m_szLocalIP));
-  memcpy(m_szLocalIP, ip.c_str(), ip.size() < sizeof(m_szLocalIP) ? ip.size() : sizeof(m_szLocalIP) - 1);
+  memcpy(m_szLocalIP, ip.c_str(),
+         ip.size() < sizeof(m_szLocalIP) ? ip.size() : sizeof(m_szLocalIP) - 1);
   return m_szLocalIP;
 }
 
@@ -157,9 +162,13 @@ void QZTcpClient::onConnected() {
   s_bReconnect = true;
 }
 
-void QZTcpClient::onGetServerKey() { m_nCurrNetStatus = NET_STATE_KEYED; }
+void QZTcpClient::onGetServerKey() {
+  m_nCurrNetStatus = NET_STATE_KEYED;
+}
 
-void QZTcpClient::onFinishCheck() { m_nCurrNetStatus = NET_STATE_VERIFIED; }
+void QZTcpClient::onFinishCheck() {
+  m_nCurrNetStatus = NET_STATE_VERIFIED;
+}
 
 void QZTcpClient::onDisconnected() {
   unsigned state = m_nCurrNetStatus.load();

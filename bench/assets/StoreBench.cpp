@@ -14,91 +14,95 @@
 
 namespace {
 
-Sqlite3Storage* store() { return Sqlite3Storage::shareInstance(); }
+Sqlite3Storage* store() {
+  return Sqlite3Storage::shareInstance();
+}
 
 // One storage file per content size, built once: 10,000 assets (1,000 of
 // 1 MiB, to keep the file near 1 GiB).
 struct ReadFixture {
-    std::unique_ptr<qztest::TempFolder> folder;
-    std::string path;
-    int count = 0;
+  std::unique_ptr<qztest::TempFolder> folder;
+  std::string path;
+  int count = 0;
 };
 
-ReadFixture& fixture_for(size_t size)
-{
-    static std::map<size_t, ReadFixture> fixtures;
-    ReadFixture& f = fixtures[size];
-    if (!f.folder) {
-        f.folder.reset(new qztest::TempFolder);
-        f.path = f.folder->file("bench.spk");
-        f.count = size >= (1u << 20) ? 1000 : 10000;
-        store()->flush();
-        store()->setDefaultStorage(f.path.c_str());
-        std::string content(size, 'a');
-        for (int i = 0; i < f.count; ++i) {
-            content[0] = static_cast<char>(i);
-            const std::string name = "ui/asset_" + std::to_string(i) + ".png";
-            DBFileInfo info;
-            info.file_name = name;
-            info.data_len = static_cast<uint32_t>(size);
-            DBMetaData meta{reinterpret_cast<unsigned char*>(&content[0]), static_cast<uint32_t>(size)};
-            store()->saveFileToStorage(AssetPath("self://" + name), info, &meta, true);
-        }
-        store()->saveFileSchemes(nullptr, {"ui"});
-        store()->flush();
-    }
-    return f;
-}
-
-void BM_ReadFromStore(benchmark::State& state)
-{
-    const size_t size = static_cast<size_t>(state.range(0));
-    ReadFixture& f = fixture_for(size);
+ReadFixture& fixture_for(size_t size) {
+  static std::map<size_t, ReadFixture> fixtures;
+  ReadFixture& f = fixtures[size];
+  if (!f.folder) {
+    f.folder.reset(new qztest::TempFolder);
+    f.path = f.folder->file("bench.spk");
+    f.count = size >= (1u << 20) ? 1000 : 10000;
     store()->flush();
     store()->setDefaultStorage(f.path.c_str());
-    uint32_t next = 12345;
-    for (auto _ : state) {
-        next = next * 1103515245u + 12345u;
-        const int i = static_cast<int>((next >> 8) % static_cast<uint32_t>(f.count));
-        DBMetaData meta;
-        const bool hit = store()->getFileMetaData(AssetPath("self://ui/asset_" + std::to_string(i) + ".png"), meta);
-        if (!hit || meta.length != size)
-            state.SkipWithError("miss");
-        benchmark::DoNotOptimize(meta.data);
-        delete[] meta.data;
+    std::string content(size, 'a');
+    for (int i = 0; i < f.count; ++i) {
+      content[0] = static_cast<char>(i);
+      const std::string name = "ui/asset_" + std::to_string(i) + ".png";
+      DBFileInfo info;
+      info.file_name = name;
+      info.data_len = static_cast<uint32_t>(size);
+      DBMetaData meta{reinterpret_cast<unsigned char*>(&content[0]), static_cast<uint32_t>(size)};
+      store()->saveFileToStorage(AssetPath("self://" + name), info, &meta, true);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
-    state.counters["assets"] = f.count;
+    store()->saveFileSchemes(nullptr, {"ui"});
+    store()->flush();
+  }
+  return f;
 }
-BENCHMARK(BM_ReadFromStore)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadFromStore(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  ReadFixture& f = fixture_for(size);
+  store()->flush();
+  store()->setDefaultStorage(f.path.c_str());
+  uint32_t next = 12345;
+  for (auto _ : state) {
+    next = next * 1103515245u + 12345u;
+    const int i = static_cast<int>((next >> 8) % static_cast<uint32_t>(f.count));
+    DBMetaData meta;
+    const bool hit =
+        store()->getFileMetaData(AssetPath("self://ui/asset_" + std::to_string(i) + ".png"), meta);
+    if (!hit || meta.length != size) state.SkipWithError("miss");
+    benchmark::DoNotOptimize(meta.data);
+    delete[] meta.data;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+  state.counters["assets"] = f.count;
+}
+BENCHMARK(BM_ReadFromStore)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 // 1,000 saves of 16 KiB into a fresh storage file, each written at once or
 // batched (with the flush that executes the last batch).
-void BM_Save1000(benchmark::State& state)
-{
-    const bool batch = state.range(0) != 0;
-    std::string content(16 << 10, 's');
-    for (auto _ : state) {
-        state.PauseTiming();
-        qztest::TempFolder folder;
-        const std::string path = folder.file("save.spk");
-        store()->flush();
-        store()->setDefaultStorage(path.c_str());
-        store()->saveFileSchemes(nullptr, {"ui"});
-        state.ResumeTiming();
-        for (int i = 0; i < 1000; ++i) {
-            const std::string name = "ui/s" + std::to_string(i);
-            DBFileInfo info;
-            info.file_name = name;
-            info.data_len = static_cast<uint32_t>(content.size());
-            DBMetaData meta{reinterpret_cast<unsigned char*>(&content[0]), static_cast<uint32_t>(content.size())};
-            store()->saveFileToStorage(AssetPath("self://" + name), info, &meta, batch);
-        }
-        store()->flush();
+void BM_Save1000(benchmark::State& state) {
+  const bool batch = state.range(0) != 0;
+  std::string content(16 << 10, 's');
+  for (auto _ : state) {
+    state.PauseTiming();
+    qztest::TempFolder folder;
+    const std::string path = folder.file("save.spk");
+    store()->flush();
+    store()->setDefaultStorage(path.c_str());
+    store()->saveFileSchemes(nullptr, {"ui"});
+    state.ResumeTiming();
+    for (int i = 0; i < 1000; ++i) {
+      const std::string name = "ui/s" + std::to_string(i);
+      DBFileInfo info;
+      info.file_name = name;
+      info.data_len = static_cast<uint32_t>(content.size());
+      DBMetaData meta{reinterpret_cast<unsigned char*>(&content[0]),
+                      static_cast<uint32_t>(content.size())};
+      store()->saveFileToStorage(AssetPath("self://" + name), info, &meta, batch);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1000 * (16 << 10));
-    state.SetLabel(batch ? "batched" : "immediate");
+    store()->flush();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1000 * (16 << 10));
+  state.SetLabel(batch ? "batched" : "immediate");
 }
 BENCHMARK(BM_Save1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace

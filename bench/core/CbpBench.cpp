@@ -24,8 +24,9 @@ const std::string& tableFile() {
     for (int i = 0; i < 100000; ++i) {
       rows.push_back(CbpItem::box(
           "", {CbpItem::num("id", i), CbpItem::str("name", "monster" + std::to_string(i)),
-               CbpItem::num("level", i % 90), CbpItem::num("race", i % 7), CbpItem::num("kind", i % 3),
-               CbpItem::num("rate", i * 0.5), CbpItem::num("speed", 1.25), CbpItem::boolean("boss", i % 50 == 0),
+               CbpItem::num("level", i % 90), CbpItem::num("race", i % 7),
+               CbpItem::num("kind", i % 3), CbpItem::num("rate", i * 0.5),
+               CbpItem::num("speed", 1.25), CbpItem::boolean("boss", i % 50 == 0),
                CbpItem::num("modelid", 1000 + i), CbpItem::str("music", "m.mp3")}));
     }
     return qztest::cbpFile(qztest::cbpBody(CbpItem::box("monster", std::move(rows))));

@@ -6,12 +6,10 @@
 
 namespace {
 
-void BM_WrandDraw(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(wrand(10000));
-    state.SetItemsProcessed(state.iterations());
+void BM_WrandDraw(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(wrand(10000));
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WrandDraw)->Threads(1)->Threads(4)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -37,7 +37,8 @@ void BM_SchedulerFrame(benchmark::State& state) {
   std::vector<Ticker*> targets;
   for (int i = 0; i < state.range(0); ++i) {
     targets.push_back(new Ticker());
-    scheduler.scheduleSelector(schedule_selector(Ticker::tick), targets.back(), (i % 4) * 0.05f, false);
+    scheduler.scheduleSelector(schedule_selector(Ticker::tick), targets.back(), (i % 4) * 0.05f,
+                               false);
   }
   for (auto _ : state) scheduler.update(0.025f);
   scheduler.unscheduleAll();

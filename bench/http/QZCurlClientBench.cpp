@@ -22,8 +22,10 @@ QZTestHttpServer& server() {
     srv->set_record_bodies(false);
     auto small = std::make_shared<const std::string>(64 * 1024, 's');
     auto large = std::make_shared<const std::string>(8 * 1024 * 1024, 'l');
-    for (int i = 0; i < 100; ++i) srv->set_answer("/small/" + std::to_string(i), QZTestHttpAnswer::ok(small));
-    for (int i = 0; i < 10; ++i) srv->set_answer("/large/" + std::to_string(i), QZTestHttpAnswer::ok(large));
+    for (int i = 0; i < 100; ++i)
+      srv->set_answer("/small/" + std::to_string(i), QZTestHttpAnswer::ok(small));
+    for (int i = 0; i < 10; ++i)
+      srv->set_answer("/large/" + std::to_string(i), QZTestHttpAnswer::ok(large));
     QZTestHttpAnswer slow = QZTestHttpAnswer::ok(small);
     slow.delay_ms = 200;
     srv->set_answer("/slow", slow);
@@ -70,10 +72,18 @@ void download(benchmark::State& state, int mode, const char* kind, int files) {
   c->close();
 }
 
-void BM_Small100_OneAtATime(benchmark::State& s) { download(s, QZCurlClient::MODE_EASY, "small", 100); }
-void BM_Small100_TenAtOnce(benchmark::State& s) { download(s, QZCurlClient::MODE_MULTI, "small", 100); }
-void BM_Large10_OneAtATime(benchmark::State& s) { download(s, QZCurlClient::MODE_EASY, "large", 10); }
-void BM_Large10_TenAtOnce(benchmark::State& s) { download(s, QZCurlClient::MODE_MULTI, "large", 10); }
+void BM_Small100_OneAtATime(benchmark::State& s) {
+  download(s, QZCurlClient::MODE_EASY, "small", 100);
+}
+void BM_Small100_TenAtOnce(benchmark::State& s) {
+  download(s, QZCurlClient::MODE_MULTI, "small", 100);
+}
+void BM_Large10_OneAtATime(benchmark::State& s) {
+  download(s, QZCurlClient::MODE_EASY, "large", 10);
+}
+void BM_Large10_TenAtOnce(benchmark::State& s) {
+  download(s, QZCurlClient::MODE_MULTI, "large", 10);
+}
 
 // One transfer answering after 200 ms among nine fast 64 KB ones: when the
 // first answer and the last arrive.

@@ -51,7 +51,8 @@ class BenchParser : public QZNetParser {
   uint32_t key() const { return m_Encrypt.get_key(); }
   int feed(const Bytes& b) {
     QZAutoLock lock(&m_RecvLock);
-    return m_pRecvBuffer->write(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+    return m_pRecvBuffer->write(reinterpret_cast<const char*>(b.data()),
+                                static_cast<int>(b.size()));
   }
   int sendRingLength() {
     QZAutoLock lock(&m_SendLock);
@@ -92,7 +93,8 @@ void BM_DrainPackets(benchmark::State& state) {
     }
     allocs += g_allocs.load() - before;
   }
-  state.counters["msgs/s"] = benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);
+  state.counters["msgs/s"] =
+      benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);
   state.counters["allocs/msg"] = messages ? static_cast<double>(allocs) / messages : 0;
 }
 BENCHMARK(BM_DrainPackets)->ArgsProduct({{8, 64, 512}, {0, 1}})->ArgNames({"body", "checked"});
@@ -150,7 +152,8 @@ void BM_RoundTrip(benchmark::State& state) {
     QZStreamBuffer* got = nullptr;
     while (!(got = p.peekMsg())) std::this_thread::sleep_for(std::chrono::microseconds(50));
     p.clearMsg(QZNetParser::RECV_TYPE);
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(us.begin(), us.end());
   if (!us.empty()) {

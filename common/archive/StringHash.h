@@ -13,16 +13,15 @@ uint64_t MurmurHash64A(const void* key, int length, uint64_t seed);
 // hash * 65599 + byte, modulo 2^32. Start from 0 and feed bytes one by one.
 uint32_t sdbm_hash(uint32_t hash, unsigned char byte);
 
-class StringHash
-{
-public:
-    StringHash() : m_ulValue(0) {}
+class StringHash {
+ public:
+  StringHash() : m_ulValue(0) {}
 
-    // MurmurHash2 (seed 0) of the bytes in the low 32 bits; the high 32
-    // bits are zero.
-    uint64_t hash_string(const unsigned char* data, unsigned int length) const;
-    uint64_t hashing(const std::string& text) const;
+  // MurmurHash2 (seed 0) of the bytes in the low 32 bits; the high 32
+  // bits are zero.
+  uint64_t hash_string(const unsigned char* data, unsigned int length) const;
+  uint64_t hashing(const std::string& text) const;
 
-private:
-    [[maybe_unused]] uint64_t m_ulValue;
+ private:
+  [[maybe_unused]] uint64_t m_ulValue;
 };

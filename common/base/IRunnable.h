@@ -3,11 +3,10 @@
 // other bases) and writes run() as a loop that ends once
 // QZThread::get_tls_value()->is_interrupted() is true. Objects are destroyed
 // through their own types, never through an IRunnable pointer.
-class IRunnable
-{
-public:
-    virtual void run() = 0;
+class IRunnable {
+ public:
+  virtual void run() = 0;
 
-protected:
-    ~IRunnable() = default;
+ protected:
+  ~IRunnable() = default;
 };

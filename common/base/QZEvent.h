@@ -6,24 +6,23 @@
 // set(). set() may be called from any thread.
 #include "common/base/QZMutex.h"
 
-class QZEvent
-{
-public:
-    explicit QZEvent(bool manual_reset = false, bool initial_state = false);
-    ~QZEvent();
-    QZEvent(const QZEvent&) = delete;
-    QZEvent& operator=(const QZEvent&) = delete;
+class QZEvent {
+ public:
+  explicit QZEvent(bool manual_reset = false, bool initial_state = false);
+  ~QZEvent();
+  QZEvent(const QZEvent&) = delete;
+  QZEvent& operator=(const QZEvent&) = delete;
 
-    int create(bool manual_reset, bool initial_state);
-    void set();
-    void reset();
-    int wait(unsigned ms);
-    int destroy();
+  int create(bool manual_reset, bool initial_state);
+  void set();
+  void reset();
+  int wait(unsigned ms);
+  int destroy();
 
-private:
-    QZMutex m_Mutex;
-    pthread_cond_t m_Cond;
-    bool m_bSignaled;
-    bool m_bManualReset;
-    bool m_bCondReady;
+ private:
+  QZMutex m_Mutex;
+  pthread_cond_t m_Cond;
+  bool m_bSignaled;
+  bool m_bManualReset;
+  bool m_bCondReady;
 };

@@ -14,83 +14,69 @@
 #include <vector>
 
 template <class T>
-class QZQueuedBlocks
-{
-public:
-    explicit QZQueuedBlocks(int count)
-    {
-        if (count < 1)
-            count = 1;
-        for (int i = 0; i < count; ++i) {
-            T* block = new (std::nothrow) T;
-            if (block == nullptr)
-                break;
-            block->clear();
-            m_FreeSet.insert(block);
-            m_Blocks.push_back(block);
-        }
+class QZQueuedBlocks {
+ public:
+  explicit QZQueuedBlocks(int count) {
+    if (count < 1) count = 1;
+    for (int i = 0; i < count; ++i) {
+      T* block = new (std::nothrow) T;
+      if (block == nullptr) break;
+      block->clear();
+      m_FreeSet.insert(block);
+      m_Blocks.push_back(block);
     }
+  }
 
-    ~QZQueuedBlocks()
-    {
-        QZAutoLock guard(&m_Mutex);
-        m_FreeSet.clear();
-        for (T* block : m_Blocks) {
-            block->clear();
-            delete block;
-        }
-        m_Blocks.clear();
+  ~QZQueuedBlocks() {
+    QZAutoLock guard(&m_Mutex);
+    m_FreeSet.clear();
+    for (T* block : m_Blocks) {
+      block->clear();
+      delete block;
     }
+    m_Blocks.clear();
+  }
 
-    QZQueuedBlocks(const QZQueuedBlocks&) = delete;
-    QZQueuedBlocks& operator=(const QZQueuedBlocks&) = delete;
+  QZQueuedBlocks(const QZQueuedBlocks&) = delete;
+  QZQueuedBlocks& operator=(const QZQueuedBlocks&) = delete;
 
-    T* get_from_queue()
-    {
-        QZAutoLock guard(&m_Mutex);
-        if (m_FreeSet.empty())
-            return nullptr;
-        T* block = *m_FreeSet.begin();
-        m_FreeSet.erase(m_FreeSet.begin());
-        return block;
-    }
+  T* get_from_queue() {
+    QZAutoLock guard(&m_Mutex);
+    if (m_FreeSet.empty()) return nullptr;
+    T* block = *m_FreeSet.begin();
+    m_FreeSet.erase(m_FreeSet.begin());
+    return block;
+  }
 
-    T* get()
-    {
-        if (T* block = get_from_queue())
-            return block;
-        T* block = new (std::nothrow) T;
-        if (block == nullptr)
-            return nullptr;
-        block->clear();
-        QZAutoLock guard(&m_Mutex);
-        m_Blocks.push_back(block);
-        return block;
-    }
+  T* get() {
+    if (T* block = get_from_queue()) return block;
+    T* block = new (std::nothrow) T;
+    if (block == nullptr) return nullptr;
+    block->clear();
+    QZAutoLock guard(&m_Mutex);
+    m_Blocks.push_back(block);
+    return block;
+  }
 
-    void release(T* block)
-    {
-        if (block == nullptr)
-            return;
-        block->clear();
-        QZAutoLock guard(&m_Mutex);
-        m_FreeSet.insert(block);
-    }
+  void release(T* block) {
+    if (block == nullptr) return;
+    block->clear();
+    QZAutoLock guard(&m_Mutex);
+    m_FreeSet.insert(block);
+  }
 
-    // For tests and statistics.
-    size_t free_count()
-    {
-        QZAutoLock guard(&m_Mutex);
-        return m_FreeSet.size();
-    }
-    size_t block_count()
-    {
-        QZAutoLock guard(&m_Mutex);
-        return m_Blocks.size();
-    }
+  // For tests and statistics.
+  size_t free_count() {
+    QZAutoLock guard(&m_Mutex);
+    return m_FreeSet.size();
+  }
+  size_t block_count() {
+    QZAutoLock guard(&m_Mutex);
+    return m_Blocks.size();
+  }
 
-private:
-    QZMutex m_Mutex;
-    std::set<T*> m_FreeSet;
-    std::vector<T*> m_Blocks;
+ private:
+  QZMutex m_Mutex;
+  std::set<T*> m_FreeSet;
+  std::vector<T*> m_Blocks;
 };

@@ -5,20 +5,19 @@
 
 #include <mutex>
 
-class QZTLSDescriptor
-{
-public:
-    QZTLSDescriptor() = default;
-    ~QZTLSDescriptor();
-    QZTLSDescriptor(const QZTLSDescriptor&) = delete;
-    QZTLSDescriptor& operator=(const QZTLSDescriptor&) = delete;
+class QZTLSDescriptor {
+ public:
+  QZTLSDescriptor() = default;
+  ~QZTLSDescriptor();
+  QZTLSDescriptor(const QZTLSDescriptor&) = delete;
+  QZTLSDescriptor& operator=(const QZTLSDescriptor&) = delete;
 
-    bool initialize();            // whether the key exists
-    void* get_value();            // null when unset or without a key
-    bool set_value(void* value);
+  bool initialize();  // whether the key exists
+  void* get_value();  // null when unset or without a key
+  bool set_value(void* value);
 
-private:
-    pthread_key_t m_Key{};
-    bool m_bCreated = false;
-    std::once_flag m_Once;
+ private:
+  pthread_key_t m_Key{};
+  bool m_bCreated = false;
+  std::once_flag m_Once;
 };

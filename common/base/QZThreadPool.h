@@ -9,43 +9,40 @@
 #include <queue>
 #include <vector>
 
-struct QZPriorityTask
-{
-    IRunnable* task = nullptr;
-    int priority = 0;
+struct QZPriorityTask {
+  IRunnable* task = nullptr;
+  int priority = 0;
 
-    QZPriorityTask() = default;
-    QZPriorityTask(IRunnable* t, int p) : task(t), priority(p) {}
-    bool operator<(const QZPriorityTask& other) const { return priority < other.priority; }
-    bool operator>(const QZPriorityTask& other) const { return priority > other.priority; }
+  QZPriorityTask() = default;
+  QZPriorityTask(IRunnable* t, int p) : task(t), priority(p) {}
+  bool operator<(const QZPriorityTask& other) const { return priority < other.priority; }
+  bool operator>(const QZPriorityTask& other) const { return priority > other.priority; }
 };
 
-class mpriority_queue : public std::priority_queue<QZPriorityTask, std::vector<QZPriorityTask>>
-{
-public:
-    void reserve(size_t n) { c.reserve(n); }
+class mpriority_queue : public std::priority_queue<QZPriorityTask, std::vector<QZPriorityTask>> {
+ public:
+  void reserve(size_t n) { c.reserve(n); }
 };
 
-class QZThreadPool : public IRunnable
-{
-public:
-    // Throws "Invalid number of threads supplied." for 0 threads and
-    // "Invalid capacity supplied." for a capacity of 0 (const char*).
-    QZThreadPool(unsigned thread_count, unsigned capacity);
-    virtual ~QZThreadPool();
-    QZThreadPool(const QZThreadPool&) = delete;
-    QZThreadPool& operator=(const QZThreadPool&) = delete;
+class QZThreadPool : public IRunnable {
+ public:
+  // Throws "Invalid number of threads supplied." for 0 threads and
+  // "Invalid capacity supplied." for a capacity of 0 (const char*).
+  QZThreadPool(unsigned thread_count, unsigned capacity);
+  virtual ~QZThreadPool();
+  QZThreadPool(const QZThreadPool&) = delete;
+  QZThreadPool& operator=(const QZThreadPool&) = delete;
 
-    void start_all();
-    void shutdown();
-    unsigned get_thread_count() const { return static_cast<unsigned>(m_Threads.size()); }
-    // Throws "Self referencing not allowed." when task is the pool itself.
-    void submit(IRunnable* task, int priority);
-    IRunnable* get();             // the task of the largest priority, or null
-    void run() override;
+  void start_all();
+  void shutdown();
+  unsigned get_thread_count() const { return static_cast<unsigned>(m_Threads.size()); }
+  // Throws "Self referencing not allowed." when task is the pool itself.
+  void submit(IRunnable* task, int priority);
+  IRunnable* get();  // the task of the largest priority, or null
+  void run() override;
 
-private:
-    QZMutex m_Mutex;
-    std::vector<QZThread*> m_Threads;
-    mpriority_queue m_Queue;
+ private:
+  QZMutex m_Mutex;
+  std::vector<QZThread*> m_Threads;
+  mpriority_queue m_Queue;
 };

@@ -6,43 +6,41 @@
 #include <cstdint>
 #include <ctime>
 
-struct SYSTEMTIME
-{
-    uint16_t wYear;          // full year, e.g. 2024
-    uint16_t wMonth;         // 1..12
-    uint16_t wDayOfWeek;     // 0 Sunday..6
-    uint16_t wDay;           // 1..31
-    uint16_t wHour;          // 0..23
-    uint16_t wMinute;
-    uint16_t wSecond;
-    uint16_t wMilliseconds;
+struct SYSTEMTIME {
+  uint16_t wYear;       // full year, e.g. 2024
+  uint16_t wMonth;      // 1..12
+  uint16_t wDayOfWeek;  // 0 Sunday..6
+  uint16_t wDay;        // 1..31
+  uint16_t wHour;       // 0..23
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
 };
 
 // Year (16 bits), month (4), day (5), hour (5), minute (6), second (6) as
 // bit fields of a little-endian 48-bit number; the top 6 bits are unused.
-struct PACKEDTIME
-{
-    unsigned char bytes[6];
+struct PACKEDTIME {
+  unsigned char bytes[6];
 };
 
 // Clocks.
-uint32_t get_tick_count();                         // monotonic ms, wraps at 2^32
+uint32_t get_tick_count();  // monotonic ms, wraps at 2^32
 uint64_t get_tick_diff(uint64_t start, uint64_t end);
-int get_clock_ms();                                // ms part of the wall-clock second
-uint32_t get_time_ms();                            // wall-clock ms, truncated to 32 bits
-int sleep_ms(unsigned ms);                         // 0, -1 when a signal cut it short
+int get_clock_ms();         // ms part of the wall-clock second
+uint32_t get_time_ms();     // wall-clock ms, truncated to 32 bits
+int sleep_ms(unsigned ms);  // 0, -1 when a signal cut it short
 bool set_system_time(int year, int month, int day, int day_of_week, int hour, int minute,
-                     int second, int milliseconds);   // not supported: false
+                     int second, int milliseconds);  // not supported: false
 
 // Calendar record.
-void GetSystemTime(SYSTEMTIME* out);               // UTC
-void GetLocalTime(SYSTEMTIME* out);                // local time, daylight saving included
+void GetSystemTime(SYSTEMTIME* out);  // UTC
+void GetLocalTime(SYSTEMTIME* out);   // local time, daylight saving included
 int compare_system_time(const SYSTEMTIME* a, const SYSTEMTIME* b);
 bool is_valid_system_time(const SYSTEMTIME* t);
 bool system_time_to_time(const SYSTEMTIME* t, struct tm* out);
 void time_to_system_time(const struct tm* in, SYSTEMTIME* out);
-bool system_time_to_time_t(const SYSTEMTIME* t, time_t* out);   // as local time
-bool time_t_to_system_time(time_t t, SYSTEMTIME* out);          // as UTC
+bool system_time_to_time_t(const SYSTEMTIME* t, time_t* out);  // as local time
+bool time_t_to_system_time(time_t t, SYSTEMTIME* out);         // as UTC
 int string_to_system_time(char* buf, int size, const char* format, const SYSTEMTIME* t);
 int string_to_time_t(char* buf, int size, const char* format, time_t t);
 // Reads "Tue, 05 Mar 2024 10:20:30 GMT" (RFC 1123), the RFC 850 and asctime

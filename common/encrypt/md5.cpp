@@ -4,19 +4,19 @@
 
 namespace {
 
-inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline uint32_t load_le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+inline uint32_t rotl(uint32_t x, int n) {
+  return (x << n) | (x >> (32 - n));
 }
 
-inline void store_le32(unsigned char* p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
+inline uint32_t load_le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void store_le32(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
 }
 
 // The sine-derived constants and the per-round shifts of RFC 1321.
@@ -32,101 +32,103 @@ const uint32_t kSine[64] = {
 };
 const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-void md5_transform(uint32_t state[4], const unsigned char block[64])
-{
-    uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = load_le32(block + 4 * i);
+void md5_transform(uint32_t state[4], const unsigned char block[64]) {
+  uint32_t x[16];
+  for (int i = 0; i < 16; ++i) x[i] = load_le32(block + 4 * i);
 
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        const int round = i / 16;
-        uint32_t f;
-        int g;
-        switch (round) {
-        case 0: f = (b & c) | (~b & d); g = i; break;
-        case 1: f = (b & d) | (c & ~d); g = (5 * i + 1) & 15; break;
-        case 2: f = b ^ c ^ d;          g = (3 * i + 5) & 15; break;
-        default: f = c ^ (b | ~d);      g = (7 * i) & 15; break;
-        }
-        const uint32_t t = d;
-        d = c;
-        c = b;
-        b = b + rotl(a + f + kSine[i] + x[g], kShift[round][i & 3]);
-        a = t;
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  for (int i = 0; i < 64; ++i) {
+    const int round = i / 16;
+    uint32_t f;
+    int g;
+    switch (round) {
+      case 0:
+        f = (b & c) | (~b & d);
+        g = i;
+        break;
+      case 1:
+        f = (b & d) | (c & ~d);
+        g = (5 * i + 1) & 15;
+        break;
+      case 2:
+        f = b ^ c ^ d;
+        g = (3 * i + 5) & 15;
+        break;
+      default:
+        f = c ^ (b | ~d);
+        g = (7 * i) & 15;
+        break;
     }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    const uint32_t t = d;
+    d = c;
+    c = b;
+    b = b + rotl(a + f + kSine[i] + x[g], kShift[round][i & 3]);
+    a = t;
+  }
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
 }
 
-} // namespace
+}  // namespace
 
-void MD5Init(MD5Context* context)
-{
-    context->m_uState[0] = 0x67452301;
-    context->m_uState[1] = 0xefcdab89;
-    context->m_uState[2] = 0x98badcfe;
-    context->m_uState[3] = 0x10325476;
-    context->m_uCount[0] = context->m_uCount[1] = 0;
+void MD5Init(MD5Context* context) {
+  context->m_uState[0] = 0x67452301;
+  context->m_uState[1] = 0xefcdab89;
+  context->m_uState[2] = 0x98badcfe;
+  context->m_uState[3] = 0x10325476;
+  context->m_uCount[0] = context->m_uCount[1] = 0;
 }
 
-void MD5Update(MD5Context* context, const void* input, unsigned int length)
-{
-    const unsigned char* in = static_cast<const unsigned char*>(input);
-    if (in == nullptr || length == 0)
-        return;
+void MD5Update(MD5Context* context, const void* input, unsigned int length) {
+  const unsigned char* in = static_cast<const unsigned char*>(input);
+  if (in == nullptr || length == 0) return;
 
-    unsigned int index = (context->m_uCount[0] >> 3) & 0x3F;
-    const uint32_t bits = static_cast<uint32_t>(length) << 3;
-    context->m_uCount[0] += bits;
-    if (context->m_uCount[0] < bits)
-        context->m_uCount[1]++;
-    context->m_uCount[1] += static_cast<uint32_t>(length) >> 29;
+  unsigned int index = (context->m_uCount[0] >> 3) & 0x3F;
+  const uint32_t bits = static_cast<uint32_t>(length) << 3;
+  context->m_uCount[0] += bits;
+  if (context->m_uCount[0] < bits) context->m_uCount[1]++;
+  context->m_uCount[1] += static_cast<uint32_t>(length) >> 29;
 
-    const unsigned int room = 64 - index;
-    unsigned int i = 0;
-    if (length >= room) {
-        std::memcpy(&context->m_btBuffer[index], in, room);
-        md5_transform(context->m_uState, context->m_btBuffer);
-        for (i = room; i + 63 < length; i += 64)
-            md5_transform(context->m_uState, in + i);
-        index = 0;
-    }
-    std::memcpy(&context->m_btBuffer[index], in + i, length - i);
+  const unsigned int room = 64 - index;
+  unsigned int i = 0;
+  if (length >= room) {
+    std::memcpy(&context->m_btBuffer[index], in, room);
+    md5_transform(context->m_uState, context->m_btBuffer);
+    for (i = room; i + 63 < length; i += 64) md5_transform(context->m_uState, in + i);
+    index = 0;
+  }
+  std::memcpy(&context->m_btBuffer[index], in + i, length - i);
 }
 
-void MD5Final(char* out, MD5Context* context)
-{
-    unsigned char bits[8];
-    store_le32(bits, context->m_uCount[0]);
-    store_le32(bits + 4, context->m_uCount[1]);
+void MD5Final(char* out, MD5Context* context) {
+  unsigned char bits[8];
+  store_le32(bits, context->m_uCount[0]);
+  store_le32(bits + 4, context->m_uCount[1]);
 
-    static const unsigned char kPadding[64] = {0x80};
-    const unsigned int index = (context->m_uCount[0] >> 3) & 0x3F;
-    const unsigned int padLen = (index < 56) ? (56 - index) : (120 - index);
-    MD5Update(context, kPadding, padLen);
-    MD5Update(context, bits, 8);
+  static const unsigned char kPadding[64] = {0x80};
+  const unsigned int index = (context->m_uCount[0] >> 3) & 0x3F;
+  const unsigned int padLen = (index < 56) ? (56 - index) : (120 - index);
+  MD5Update(context, kPadding, padLen);
+  MD5Update(context, bits, 8);
 
-    unsigned char digest[16];
-    for (int i = 0; i < 4; ++i)
-        store_le32(digest + 4 * i, context->m_uState[i]);
+  unsigned char digest[16];
+  for (int i = 0; i < 4; ++i) store_le32(digest + 4 * i, context->m_uState[i]);
 
-    static const char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) {
-        out[2 * i] = kHex[digest[i] >> 4];
-        out[2 * i + 1] = kHex[digest[i] & 0x0F];
-    }
-    std::memset(context, 0, sizeof(*context));
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) {
+    out[2 * i] = kHex[digest[i] >> 4];
+    out[2 * i + 1] = kHex[digest[i] & 0x0F];
+  }
+  std::memset(context, 0, sizeof(*context));
 }
 
-char* MD5Encode(char* out, const void* data, unsigned int length)
-{
-    MD5Context context;
-    MD5Init(&context);
-    MD5Update(&context, data, length);
-    MD5Final(out, &context);
-    out[32] = '\0';
-    return out;
+char* MD5Encode(char* out, const void* data, unsigned int length) {
+  MD5Context context;
+  MD5Init(&context);
+  MD5Update(&context, data, length);
+  MD5Final(out, &context);
+  out[32] = '\0';
+  return out;
 }

@@ -3,11 +3,10 @@
 // hexadecimal characters.
 #include <cstdint>
 
-struct MD5Context
-{
-    uint32_t m_uState[4];
-    uint32_t m_uCount[2];       // message length in bits, low word first
-    unsigned char m_btBuffer[64];
+struct MD5Context {
+  uint32_t m_uState[4];
+  uint32_t m_uCount[2];  // message length in bits, low word first
+  unsigned char m_btBuffer[64];
 };
 
 void MD5Init(MD5Context* context);

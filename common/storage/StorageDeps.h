@@ -11,12 +11,13 @@
 #include "common/base/QZMutex.h"
 
 // The word of a key by hash kind (0, 1, 2).
-inline uint32_t storage_key_word(const PathHash& key, int kind) { return key.m_value.m_uHash[kind]; }
-inline void storage_set_key(PathHash& key, uint32_t kind0, uint32_t kind1, uint32_t kind2)
-{
-    key.m_value.m_uHash[0] = kind0;
-    key.m_value.m_uHash[1] = kind1;
-    key.m_value.m_uHash[2] = kind2;
+inline uint32_t storage_key_word(const PathHash& key, int kind) {
+  return key.m_value.m_uHash[kind];
+}
+inline void storage_set_key(PathHash& key, uint32_t kind0, uint32_t kind1, uint32_t kind2) {
+  key.m_value.m_uHash[0] = kind0;
+  key.m_value.m_uHash[1] = kind1;
+  key.m_value.m_uHash[2] = kind2;
 }
 
 // A debug line on the system log under the tag "ANDROID_D", formatted into a

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-bool check_file(const char* path);          // exists
+bool check_file(const char* path);  // exists
 bool is_dir(const char* path);
 bool is_file(const char* path);
 bool is_device(const char* path);           // character device
@@ -22,8 +22,8 @@ bool check_path(const char* path);
 // Creates every folder of the path, the last component included (0755).
 bool create_file_folder(const char* path);
 
-int get_file_size(const char* path);        // 0 when it cannot be opened
-long get_stream_size(FILE* stream);         // -1 for a null stream
+int get_file_size(const char* path);  // 0 when it cannot be opened
+long get_stream_size(FILE* stream);   // -1 for a null stream
 // Regular files in a folder (and its subfolders when recursive); -1 when the
 // folder cannot be opened.
 int get_folder_file_count(const char* folder, bool recursive);

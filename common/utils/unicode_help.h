@@ -23,11 +23,13 @@ bool is_valid_gb2312(unsigned char lead, unsigned char trail);
 
 // GBK to wide characters; returns the number of code points produced. A byte
 // that starts no valid pair stands for itself (0x80 gives U+0080).
-unsigned int gb2312_to_unicode(const char* src, unsigned int length, wchar_t* dst, unsigned int capacity);
+unsigned int gb2312_to_unicode(const char* src, unsigned int length, wchar_t* dst,
+                               unsigned int capacity);
 
 // Wide characters to GBK; returns the number of bytes produced. A character
 // outside the table is skipped with a warning in the log.
-unsigned int unicode_to_gb2312(const wchar_t* src, unsigned int count, char* dst, unsigned int capacity);
+unsigned int unicode_to_gb2312(const wchar_t* src, unsigned int count, char* dst,
+                               unsigned int capacity);
 
 // New NUL-terminated texts, null on failure.
 char* gbk_to_utf8(const char* text, int length);
@@ -36,12 +38,14 @@ char* utf8_to_gbk(const char* text, int length);
 // UTF-8 (1 to 3 bytes per character) to wide characters; a sequence cut by
 // the length or the terminator ends the conversion. A zero follows the code
 // points when the count is below the capacity.
-unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst, unsigned int capacity);
+unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst,
+                             unsigned int capacity);
 
 // Wide characters to UTF-8 (low 16 bits, 1 to 3 bytes); stops before a
 // character that does not fit. A zero byte follows when the count is below
 // the capacity.
-unsigned int unicode_to_utf8(const wchar_t* src, unsigned int count, char* dst, unsigned int capacity);
+unsigned int unicode_to_utf8(const wchar_t* src, unsigned int count, char* dst,
+                             unsigned int capacity);
 
 // True when the text is well-formed multi-byte UTF-8 with at least one byte
 // of 0x80 or above (plain ASCII gives false).

@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t len = static_cast<uint32_t>(size);
   if (size >= 4 && memcmp(data, "CBP\0", 4) == 0) {
     body = QZCBPReader::unzipStream(bytes, len);
-    if (body != nullptr) bytes = body;
-    else len = 0;
+    if (body != nullptr)
+      bytes = body;
+    else
+      len = 0;
   }
   if (len > 0 && QZCBPReader::decodeBody(bytes, len, s_pTree, &block) == 0)
     root = reinterpret_cast<DSLData*>(block);

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
   const char* bytes = reinterpret_cast<const char*>(data);
   const void* zero = memchr(bytes, 0, size);
-  const size_t schemaLen = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : size;
+  const size_t schemaLen =
+      zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : size;
   std::string schema(bytes, schemaLen);
   DSLNode* tree = QZDSLParser::genDSLTree(schema);
   if (tree == nullptr) return 0;

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       getIntValue(*options, "colorR", 255);
     }
     for (unsigned int i = 0; i < getArrayCount(*tree, "children") && i < 16; ++i) {
-      if (const engine::JsonValue* child = getArrayElement(*tree, "children", i)) getStringValue(*child, "classname");
+      if (const engine::JsonValue* child = getArrayElement(*tree, "children", i))
+        getStringValue(*child, "classname");
     }
   }
   return 0;

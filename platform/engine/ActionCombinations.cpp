@@ -45,7 +45,9 @@ void releaseAll(std::vector<FiniteTimeAction*>& list) {
 
 // ---- sequence -------------------------------------------------------------
 
-Sequence::~Sequence() { releaseAll(m_actions); }
+Sequence::~Sequence() {
+  releaseAll(m_actions);
+}
 
 Sequence* Sequence::create(FiniteTimeAction* first, ...) {
   va_list args;
@@ -60,7 +62,9 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
   return build<Sequence>({first, second});
 }
 
-Sequence* Sequence::create(Array* actions) { return build<Sequence>(fromArray(actions)); }
+Sequence* Sequence::create(Array* actions) {
+  return build<Sequence>(fromArray(actions));
+}
 
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
   if (actions.empty()) {
@@ -115,7 +119,9 @@ void Sequence::update(float t) {
 
 // ---- spawn ---------------------------------------------------------------
 
-Spawn::~Spawn() { releaseAll(m_actions); }
+Spawn::~Spawn() {
+  releaseAll(m_actions);
+}
 
 Spawn* Spawn::create(FiniteTimeAction* first, ...) {
   va_list args;
@@ -130,7 +136,9 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* se
   return build<Spawn>({first, second});
 }
 
-Spawn* Spawn::create(Array* actions) { return build<Spawn>(fromArray(actions)); }
+Spawn* Spawn::create(Array* actions) {
+  return build<Spawn>(fromArray(actions));
+}
 
 bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
   if (actions.empty()) {
@@ -178,7 +186,9 @@ void Spawn::update(float t) {
 
 // ---- repeat ---------------------------------------------------------------
 
-Repeat::~Repeat() { safeRelease(m_pInner); }
+Repeat::~Repeat() {
+  safeRelease(m_pInner);
+}
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
   if (!action) return nullptr;
@@ -216,7 +226,9 @@ void Repeat::update(float t) {
 
 // ---- repeat forever -----------------------------------------------------------
 
-RepeatForever::~RepeatForever() { safeRelease(m_pInner); }
+RepeatForever::~RepeatForever() {
+  safeRelease(m_pInner);
+}
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   if (!action) return nullptr;

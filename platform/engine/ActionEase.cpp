@@ -4,7 +4,9 @@
 
 namespace engine {
 
-EaseElasticOut::~EaseElasticOut() { safeRelease(m_pInner); }
+EaseElasticOut::~EaseElasticOut() {
+  safeRelease(m_pInner);
+}
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
   if (!action) return nullptr;
@@ -34,6 +36,8 @@ void EaseElasticOut::stop() {
   ActionInterval::stop();
 }
 
-void EaseElasticOut::update(float t) { m_pInner->update(ease(t, m_fPeriod)); }
+void EaseElasticOut::update(float t) {
+  m_pInner->update(ease(t, m_fPeriod));
+}
 
 }  // namespace engine

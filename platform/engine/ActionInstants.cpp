@@ -4,7 +4,9 @@
 
 namespace engine {
 
-CallFunc::~CallFunc() { safeRelease(m_pCallTarget); }
+CallFunc::~CallFunc() {
+  safeRelease(m_pCallTarget);
+}
 
 CallFunc* CallFunc::create(Object* target, SEL_CallFunc selector) {
   CallFunc* a = new CallFunc();

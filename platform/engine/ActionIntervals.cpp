@@ -69,7 +69,8 @@ JumpBy* JumpBy::create(float duration, const Point& delta, float height, unsigne
   return finish(a, a->initWithDuration(duration, delta, height, jumps));
 }
 
-bool JumpBy::initWithDuration(float duration, const Point& delta, float height, unsigned int jumps) {
+bool JumpBy::initWithDuration(float duration, const Point& delta, float height,
+                              unsigned int jumps) {
   ActionInterval::initWithDuration(duration);
   m_delta = delta;
   m_fHeight = height;

@@ -13,7 +13,9 @@ ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, flo
   return a;
 }
 
-void ProgressFromTo::startWithTarget(Node* target) { ActionInterval::startWithTarget(target); }
+void ProgressFromTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+}
 
 void ProgressFromTo::update(float t) {
   if (ProgressTimer* timer = dynamic_cast<ProgressTimer*>(m_pTarget)) {

@@ -19,8 +19,12 @@ struct AffineTransform {
   // Counter-clockwise by the angle in radians (y upward).
   static AffineTransform rotation(float radians);
 
-  Point apply(const Point& p) const { return Point(a * p.x + c * p.y + tx, b * p.x + d * p.y + ty); }
-  Size apply(const Size& s) const { return Size(a * s.width + c * s.height, b * s.width + d * s.height); }
+  Point apply(const Point& p) const {
+    return Point(a * p.x + c * p.y + tx, b * p.x + d * p.y + ty);
+  }
+  Size apply(const Size& s) const {
+    return Size(a * s.width + c * s.height, b * s.width + d * s.height);
+  }
   // The axis-aligned bounds of the transformed rectangle.
   Rect apply(const Rect& r) const;
 

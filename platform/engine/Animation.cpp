@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Animation::~Animation() { safeRelease(m_pFrames); }
+Animation::~Animation() {
+  safeRelease(m_pFrames);
+}
 
 Animation* Animation::createWithSpriteFrames(Array* frames, float delay, unsigned int loops) {
   Animation* a = new Animation();
@@ -22,7 +24,9 @@ Animation* Animation::createWithSpriteFrames(Array* frames, float delay, unsigne
   return a;
 }
 
-float Animation::getDuration() const { return m_fDelay * static_cast<float>(m_pFrames->count()); }
+float Animation::getDuration() const {
+  return m_fDelay * static_cast<float>(m_pFrames->count());
+}
 
 Animate::~Animate() {
   safeRelease(m_pOriginalFrame);
@@ -70,7 +74,8 @@ void Animate::update(float t) {
   int index = static_cast<int>(step % frames);
   if (index == m_nShown) return;
   m_nShown = index;
-  sprite->setDisplayFrame(static_cast<SpriteFrame*>(m_pAnimation->getFrames()->objectAtIndex(index)));
+  sprite->setDisplayFrame(
+      static_cast<SpriteFrame*>(m_pAnimation->getFrames()->objectAtIndex(index)));
 }
 
 }  // namespace engine

@@ -18,12 +18,16 @@ Application::~Application() {
   if (g_application == this) g_application = nullptr;
 }
 
-Application* Application::sharedApplication() { return g_application; }
+Application* Application::sharedApplication() {
+  return g_application;
+}
 
 void Application::setAnimationInterval(double seconds) {
   Director::sharedDirector()->setAnimationInterval(seconds);
 }
 
-int Application::run() { return applicationDidFinishLaunching() ? 0 : -1; }
+int Application::run() {
+  return applicationDidFinishLaunching() ? 0 : -1;
+}
 
 }  // namespace engine

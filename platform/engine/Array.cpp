@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Array::~Array() { removeAllObjects(); }
+Array::~Array() {
+  removeAllObjects();
+}
 
 Array* Array::create() {
   Array* a = new Array();

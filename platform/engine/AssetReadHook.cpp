@@ -8,9 +8,13 @@ namespace {
 std::atomic<AssetReadHook> g_hook{nullptr};
 }
 
-void setAssetReadHook(AssetReadHook hook) { g_hook.store(hook, std::memory_order_release); }
+void setAssetReadHook(AssetReadHook hook) {
+  g_hook.store(hook, std::memory_order_release);
+}
 
-AssetReadHook getAssetReadHook() { return g_hook.load(std::memory_order_acquire); }
+AssetReadHook getAssetReadHook() {
+  return g_hook.load(std::memory_order_acquire);
+}
 
 bool readThroughAssetHook(const char* name, unsigned char** data, unsigned long* size) {
   AssetReadHook hook = getAssetReadHook();

@@ -5,8 +5,10 @@
 namespace engine {
 
 namespace {
-float clampVolume(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float clampVolume(float v) {
+  return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
 }
+}  // namespace
 
 AudioEngine* AudioEngine::sharedEngine() {
   static AudioEngine* engine = new AudioEngine();  // lives to the end
@@ -23,8 +25,12 @@ void AudioEngine::end() {
   a->m_bEnded = true;
 }
 
-void AudioEngine::setBackgroundMusicVolume(float volume) { m_fMusicVolume = clampVolume(volume); }
-void AudioEngine::setEffectsVolume(float volume) { m_fEffectsVolume = clampVolume(volume); }
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+  m_fMusicVolume = clampVolume(volume);
+}
+void AudioEngine::setEffectsVolume(float volume) {
+  m_fEffectsVolume = clampVolume(volume);
+}
 
 void AudioEngine::playBackgroundMusic(const char* path, bool loop) {
   if (!path || !*path) return;
@@ -45,7 +51,9 @@ void AudioEngine::pauseBackgroundMusic() {
   if (m_bMusicPlaying) m_bMusicPaused = true;
 }
 
-void AudioEngine::resumeBackgroundMusic() { m_bMusicPaused = false; }
+void AudioEngine::resumeBackgroundMusic() {
+  m_bMusicPaused = false;
+}
 
 unsigned int AudioEngine::playEffect(const char* path, bool loop) {
   if (!path || !*path) return 0;
@@ -60,7 +68,9 @@ unsigned int AudioEngine::playEffect(const char* path, bool loop) {
   return id;
 }
 
-void AudioEngine::stopEffect(unsigned int id) { m_effects.erase(id); }
+void AudioEngine::stopEffect(unsigned int id) {
+  m_effects.erase(id);
+}
 
 void AudioEngine::pauseEffect(unsigned int id) {
   auto it = m_effects.find(id);
@@ -72,6 +82,8 @@ void AudioEngine::resumeEffect(unsigned int id) {
   if (it != m_effects.end()) it->second.paused = false;
 }
 
-void AudioEngine::stopAllEffects() { m_effects.clear(); }
+void AudioEngine::stopAllEffects() {
+  m_effects.clear();
+}
 
 }  // namespace engine

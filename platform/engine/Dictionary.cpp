@@ -31,7 +31,9 @@ void dropEntry(Map& map, const Key& key) {
 }
 }  // namespace
 
-Dictionary::~Dictionary() { removeAllObjects(); }
+Dictionary::~Dictionary() {
+  removeAllObjects();
+}
 
 Dictionary* Dictionary::create() {
   Dictionary* d = new Dictionary();
@@ -81,8 +83,12 @@ Object* Dictionary::objectForKey(int key) const {
   return it == m_intMap.end() ? nullptr : it->second;
 }
 
-void Dictionary::removeObjectForKey(const std::string& key) { dropEntry(m_stringMap, key); }
-void Dictionary::removeObjectForKey(int key) { dropEntry(m_intMap, key); }
+void Dictionary::removeObjectForKey(const std::string& key) {
+  dropEntry(m_stringMap, key);
+}
+void Dictionary::removeObjectForKey(int key) {
+  dropEntry(m_intMap, key);
+}
 
 void Dictionary::removeAllObjects() {
   std::map<int, Object*> ints;
@@ -93,7 +99,9 @@ void Dictionary::removeAllObjects() {
   for (auto& e : strings) e.second->release();
 }
 
-Array* Dictionary::allKeys() const { return allKeysForObject(nullptr); }
+Array* Dictionary::allKeys() const {
+  return allKeysForObject(nullptr);
+}
 
 Array* Dictionary::allKeysForObject(const Object* object) const {
   Array* keys = Array::create();

@@ -27,18 +27,26 @@ Director::~Director() {
   safeRelease(m_pScheduler);
 }
 
-void Director::setOpenGLView(GLViewProtocol* view) { m_pView = view; }
+void Director::setOpenGLView(GLViewProtocol* view) {
+  m_pView = view;
+}
 
-Size Director::getWinSize() const { return m_pView ? m_pView->getDesignResolutionSize() : m_obWinSize; }
+Size Director::getWinSize() const {
+  return m_pView ? m_pView->getDesignResolutionSize() : m_obWinSize;
+}
 
 Size Director::getWinSizeInPixels() const {
   Size s = getWinSize();
   return Size(s.width * m_fContentScaleFactor, s.height * m_fContentScaleFactor);
 }
 
-Size Director::getVisibleSize() const { return m_pView ? m_pView->getVisibleSize() : getWinSize(); }
+Size Director::getVisibleSize() const {
+  return m_pView ? m_pView->getVisibleSize() : getWinSize();
+}
 
-Point Director::getVisibleOrigin() const { return m_pView ? m_pView->getVisibleOrigin() : Point(); }
+Point Director::getVisibleOrigin() const {
+  return m_pView ? m_pView->getVisibleOrigin() : Point();
+}
 
 void Director::setContentScaleFactor(float scale) {
   if (scale > 0.f) m_fContentScaleFactor = scale;

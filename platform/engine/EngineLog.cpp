@@ -7,8 +7,8 @@
 namespace engine {
 
 void engineLog(int level, const char* format, ...) {
-  static const int kPriorities[] = {SystemLog::PRIO_DEBUG, SystemLog::PRIO_INFO, SystemLog::PRIO_WARN,
-                                    SystemLog::PRIO_ERROR};
+  static const int kPriorities[] = {SystemLog::PRIO_DEBUG, SystemLog::PRIO_INFO,
+                                    SystemLog::PRIO_WARN, SystemLog::PRIO_ERROR};
   if (level < kLogDebug || level > kLogError) level = kLogError;
   va_list args;
   va_start(args, format);

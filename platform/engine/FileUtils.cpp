@@ -152,7 +152,9 @@ bool PackageFileUtils::fileExport(const char* source, const char* destination) {
   return m_package.fileExport(source, destination);
 }
 
-bool PackageFileUtils::packageHasEntry(const std::string& name) { return m_package.hasEntry(name); }
+bool PackageFileUtils::packageHasEntry(const std::string& name) {
+  return m_package.hasEntry(name);
+}
 
 unsigned char* PackageFileUtils::readPackageEntry(const std::string& name, unsigned long* size) {
   return m_package.readEntry(name, size);

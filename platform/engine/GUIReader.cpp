@@ -11,7 +11,9 @@ GUIReader* GUIReader::shareReader() {
   return g_reader;
 }
 
-void GUIReader::purgeGUIReader() { safeRelease(g_reader); }
+void GUIReader::purgeGUIReader() {
+  safeRelease(g_reader);
+}
 
 void GUIReader::storeFileDesignSize(const char* fileName, const Size& size) {
   if (fileName) m_designSizes[fileName] = size;

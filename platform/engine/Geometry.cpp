@@ -4,6 +4,8 @@
 
 namespace engine {
 
-float Point::getLength() const { return std::sqrt(x * x + y * y); }
+float Point::getLength() const {
+  return std::sqrt(x * x + y * y);
+}
 
 }  // namespace engine

@@ -4,13 +4,21 @@
 
 namespace engine {
 
-IMEDelegate::IMEDelegate() { IMEDispatcher::sharedDispatcher()->addDelegate(this); }
+IMEDelegate::IMEDelegate() {
+  IMEDispatcher::sharedDispatcher()->addDelegate(this);
+}
 
-IMEDelegate::~IMEDelegate() { IMEDispatcher::sharedDispatcher()->removeDelegate(this); }
+IMEDelegate::~IMEDelegate() {
+  IMEDispatcher::sharedDispatcher()->removeDelegate(this);
+}
 
-bool IMEDelegate::attachWithIME() { return IMEDispatcher::sharedDispatcher()->attachDelegateWithIME(this); }
+bool IMEDelegate::attachWithIME() {
+  return IMEDispatcher::sharedDispatcher()->attachDelegateWithIME(this);
+}
 
-bool IMEDelegate::detachWithIME() { return IMEDispatcher::sharedDispatcher()->detachDelegateWithIME(this); }
+bool IMEDelegate::detachWithIME() {
+  return IMEDispatcher::sharedDispatcher()->detachDelegateWithIME(this);
+}
 
 IMEDispatcher* IMEDispatcher::sharedDispatcher() {
   static IMEDispatcher* dispatcher = new IMEDispatcher();  // lives to the end
@@ -24,7 +32,8 @@ void IMEDispatcher::addDelegate(IMEDelegate* delegate) {
 void IMEDispatcher::removeDelegate(IMEDelegate* delegate) {
   // A delegate being destroyed is not called back.
   if (m_pCurrent == delegate) m_pCurrent = nullptr;
-  m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), delegate), m_delegates.end());
+  m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), delegate),
+                    m_delegates.end());
 }
 
 bool IMEDispatcher::isRegistered(const IMEDelegate* delegate) const {

@@ -16,8 +16,8 @@ bool parseJson(JsonDocument& document, const char* text, size_t length) {
   }
   document.Parse<rapidjson::kParseStopWhenDoneFlag>(text, length);
   if (document.HasParseError()) {
-    engineLog(kLogError, "json: %s at offset %zu", rapidjson::GetParseError_En(document.GetParseError()),
-              document.GetErrorOffset());
+    engineLog(kLogError, "json: %s at offset %zu",
+              rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
     document.SetNull();
     return false;
   }
@@ -32,7 +32,9 @@ const JsonValue* member(const JsonValue& object, const char* key) {
   return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-bool hasKey(const JsonValue& object, const char* key) { return member(object, key) != nullptr; }
+bool hasKey(const JsonValue& object, const char* key) {
+  return member(object, key) != nullptr;
+}
 
 const JsonValue* getSubDictionary(const JsonValue& object, const char* key) {
   const JsonValue* v = member(object, key);
@@ -46,8 +48,10 @@ int getIntValue(const JsonValue& object, const char* key, int defaultValue) {
   if (v->IsNumber()) {
     double d = v->GetDouble();  // cut toward zero, kept inside int
     if (!(d == d)) return defaultValue;
-    if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (d >= static_cast<double>(std::numeric_limits<int>::max()))
+      return std::numeric_limits<int>::max();
+    if (d <= static_cast<double>(std::numeric_limits<int>::min()))
+      return std::numeric_limits<int>::min();
     return static_cast<int>(d);
   }
   return defaultValue;

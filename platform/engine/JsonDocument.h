@@ -26,7 +26,8 @@ int getIntValue(const JsonValue& object, const char* key, int defaultValue = 0);
 float getFloatValue(const JsonValue& object, const char* key, float defaultValue = 0.f);
 bool getBoolValue(const JsonValue& object, const char* key, bool defaultValue = false);
 // Null (no string) by default; valid while the document lives.
-const char* getStringValue(const JsonValue& object, const char* key, const char* defaultValue = nullptr);
+const char* getStringValue(const JsonValue& object, const char* key,
+                           const char* defaultValue = nullptr);
 // Length of an array member, 0 when there is none.
 unsigned int getArrayCount(const JsonValue& object, const char* key);
 // The index-th element of an array member, or null.

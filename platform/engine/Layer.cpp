@@ -11,7 +11,9 @@ Layer::Layer() {
   setAnchorPoint(Point(0.5f, 0.5f));
 }
 
-Layer::~Layer() { unregisterScriptTouchHandler(); }
+Layer::~Layer() {
+  unregisterScriptTouchHandler();
+}
 
 Layer* Layer::create() {
   Layer* layer = new Layer();
@@ -82,9 +84,17 @@ int Layer::callScriptTouchHandler(int eventType, Touch* touch) {
   return script ? script->executeLayerTouchEvent(this, eventType, touch) : 0;
 }
 
-bool Layer::touchBegan(Touch* touch, Event*) { return callScriptTouchHandler(kScriptTouchBegan, touch) != 0; }
-void Layer::touchMoved(Touch* touch, Event*) { callScriptTouchHandler(kScriptTouchMoved, touch); }
-void Layer::touchEnded(Touch* touch, Event*) { callScriptTouchHandler(kScriptTouchEnded, touch); }
-void Layer::touchCancelled(Touch* touch, Event*) { callScriptTouchHandler(kScriptTouchCancelled, touch); }
+bool Layer::touchBegan(Touch* touch, Event*) {
+  return callScriptTouchHandler(kScriptTouchBegan, touch) != 0;
+}
+void Layer::touchMoved(Touch* touch, Event*) {
+  callScriptTouchHandler(kScriptTouchMoved, touch);
+}
+void Layer::touchEnded(Touch* touch, Event*) {
+  callScriptTouchHandler(kScriptTouchEnded, touch);
+}
+void Layer::touchCancelled(Touch* touch, Event*) {
+  callScriptTouchHandler(kScriptTouchCancelled, touch);
+}
 
 }  // namespace engine

@@ -17,14 +17,17 @@ LuaEngine* LuaEngine::defaultEngine() {
 
 void LuaEngine::purgeDefaultEngine() {
   if (!g_defaultEngine) return;
-  if (ScriptEngineManager::getScriptEngine() == g_defaultEngine) ScriptEngineManager::removeScriptEngine();
+  if (ScriptEngineManager::getScriptEngine() == g_defaultEngine)
+    ScriptEngineManager::removeScriptEngine();
   delete g_defaultEngine;
   g_defaultEngine = nullptr;
 }
 
 LuaEngine::LuaEngine() : m_pStack(LuaStack::create()) {}
 
-LuaEngine::~LuaEngine() { delete m_pStack; }
+LuaEngine::~LuaEngine() {
+  delete m_pStack;
+}
 
 void LuaEngine::removeScriptObjectByObject(Object* object) {
   if (m_pStack) m_pStack->removeScriptObjectByObject(object);

@@ -52,7 +52,8 @@ int fileUtilsLoader(lua_State* L) {
   }
   std::string file = name + ".lua";
   unsigned long size = 0;
-  std::unique_ptr<unsigned char[]> data(FileUtils::sharedFileUtils()->getFileData(file.c_str(), "rb", &size));
+  std::unique_ptr<unsigned char[]> data(
+      FileUtils::sharedFileUtils()->getFileData(file.c_str(), "rb", &size));
   if (!data) {
     lua_pushfstring(L, "\n\tno file '%s' through the search paths", file.c_str());
     return 1;
@@ -122,14 +123,28 @@ LuaStack::~LuaStack() {
   if (m_pState) lua_close(m_pState);
 }
 
-void LuaStack::clean() { lua_settop(m_pState, 0); }
-int LuaStack::getTop() const { return lua_gettop(m_pState); }
+void LuaStack::clean() {
+  lua_settop(m_pState, 0);
+}
+int LuaStack::getTop() const {
+  return lua_gettop(m_pState);
+}
 
-void LuaStack::pushInt(int value) { lua_pushinteger(m_pState, value); }
-void LuaStack::pushFloat(float value) { lua_pushnumber(m_pState, value); }
-void LuaStack::pushBoolean(bool value) { lua_pushboolean(m_pState, value ? 1 : 0); }
-void LuaStack::pushNil() { lua_pushnil(m_pState); }
-void LuaStack::pushLightUserdata(void* pointer) { lua_pushlightuserdata(m_pState, pointer); }
+void LuaStack::pushInt(int value) {
+  lua_pushinteger(m_pState, value);
+}
+void LuaStack::pushFloat(float value) {
+  lua_pushnumber(m_pState, value);
+}
+void LuaStack::pushBoolean(bool value) {
+  lua_pushboolean(m_pState, value ? 1 : 0);
+}
+void LuaStack::pushNil() {
+  lua_pushnil(m_pState);
+}
+void LuaStack::pushLightUserdata(void* pointer) {
+  lua_pushlightuserdata(m_pState, pointer);
+}
 
 void LuaStack::pushString(const char* value) {
   if (value) {
@@ -147,7 +162,9 @@ void LuaStack::pushString(const char* value, int length) {
   }
 }
 
-void LuaStack::pushObject(Object* object, const char* typeName) { pushEngineObject(m_pState, object, typeName); }
+void LuaStack::pushObject(Object* object, const char* typeName) {
+  pushEngineObject(m_pState, object, typeName);
+}
 
 void LuaStack::pushEngineObject(lua_State* L, Object* object, const char* typeName) {
   if (!object || !typeName) {
@@ -214,15 +231,27 @@ void LuaStack::removeScriptObjectByObject(Object* object) {
 
 void LuaStack::pushLuaValue(const LuaValue& value) {
   switch (value.getType()) {
-    case LuaValue::kTypeInt: pushInt(value.intValue()); break;
-    case LuaValue::kTypeFloat: pushFloat(value.floatValue()); break;
-    case LuaValue::kTypeBoolean: pushBoolean(value.booleanValue()); break;
+    case LuaValue::kTypeInt:
+      pushInt(value.intValue());
+      break;
+    case LuaValue::kTypeFloat:
+      pushFloat(value.floatValue());
+      break;
+    case LuaValue::kTypeBoolean:
+      pushBoolean(value.booleanValue());
+      break;
     case LuaValue::kTypeString:
       pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size()));
       break;
-    case LuaValue::kTypeDict: pushLuaValueDict(value.dictValue()); break;
-    case LuaValue::kTypeArray: pushLuaValueArray(value.arrayValue()); break;
-    case LuaValue::kTypeObject: pushObject(value.objectValue(), value.objectTypeName().c_str()); break;
+    case LuaValue::kTypeDict:
+      pushLuaValueDict(value.dictValue());
+      break;
+    case LuaValue::kTypeArray:
+      pushLuaValueArray(value.arrayValue());
+      break;
+    case LuaValue::kTypeObject:
+      pushObject(value.objectValue(), value.objectTypeName().c_str());
+      break;
   }
 }
 
@@ -297,13 +326,15 @@ int LuaStack::executeString(const char* code) {
 int LuaStack::executeScriptFile(const char* fileName) {
   if (!fileName) return 1;
   unsigned long size = 0;
-  std::unique_ptr<unsigned char[]> data(FileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size));
+  std::unique_ptr<unsigned char[]> data(
+      FileUtils::sharedFileUtils()->getFileData(fileName, "rb", &size));
   if (!data) {
     engineLog(kLogError, "[LUA ERROR] cannot read script %s", fileName);
     return 1;
   }
   std::string chunk = std::string("@") + fileName;
-  if (luaL_loadbuffer(m_pState, reinterpret_cast<const char*>(data.get()), size, chunk.c_str()) != 0) {
+  if (luaL_loadbuffer(m_pState, reinterpret_cast<const char*>(data.get()), size, chunk.c_str()) !=
+      0) {
     engineLog(kLogError, "[LUA ERROR] %s", lua_tostring(m_pState, -1));
     lua_pop(m_pState, 1);
     return 1;
@@ -330,7 +361,9 @@ int LuaStack::executeGlobalFunction(const char* name, int numArgs) {
   return result;
 }
 
-void LuaStack::removeScriptHandler(int handler) { unrefFunction(m_pState, handler); }
+void LuaStack::removeScriptHandler(int handler) {
+  unrefFunction(m_pState, handler);
+}
 
 int LuaStack::refFunction(lua_State* L, int index) {
   if (!lua_isfunction(L, index)) return 0;

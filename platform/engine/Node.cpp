@@ -52,9 +52,13 @@ Node* Node::create() {
 
 // ---- children ---------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_nZOrder : 0); }
+void Node::addChild(Node* child) {
+  addChild(child, child ? child->m_nZOrder : 0);
+}
 
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->m_nTag : 0); }
+void Node::addChild(Node* child, int zOrder) {
+  addChild(child, zOrder, child ? child->m_nTag : 0);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag) {
   if (!child) {
@@ -84,7 +88,8 @@ void Node::insertChild(Node* child, int zOrder) {
   child->m_uOrderOfArrival = g_nextOrderOfArrival++;
   // After every child of the same or lower z: arrival order within a z.
   unsigned int index = m_pChildren->count();
-  while (index > 0 && static_cast<Node*>(m_pChildren->objectAtIndex(index - 1))->m_nZOrder > zOrder) {
+  while (index > 0 &&
+         static_cast<Node*>(m_pChildren->objectAtIndex(index - 1))->m_nZOrder > zOrder) {
     --index;
   }
   m_pChildren->insertObject(child, index);
@@ -99,14 +104,18 @@ void Node::detachChild(Node* child, bool cleanup) {
   child->release();
 }
 
-void Node::removeChild(Node* child) { removeChild(child, true); }
+void Node::removeChild(Node* child) {
+  removeChild(child, true);
+}
 
 void Node::removeChild(Node* child, bool cleanup) {
   if (!child || !m_pChildren || !m_pChildren->containsObject(child)) return;
   detachChild(child, cleanup);
 }
 
-void Node::removeChildByTag(int tag) { removeChildByTag(tag, true); }
+void Node::removeChildByTag(int tag) {
+  removeChildByTag(tag, true);
+}
 
 void Node::removeChildByTag(int tag, bool cleanup) {
   Node* child = getChildByTag(tag);
@@ -117,7 +126,9 @@ void Node::removeChildByTag(int tag, bool cleanup) {
   removeChild(child, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+  removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
   if (!m_pChildren) return;
@@ -138,7 +149,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
   }
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+  removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
   if (m_pParent) m_pParent->removeChild(this, cleanup);
@@ -163,7 +176,9 @@ Node* Node::getChildByTag(int tag) const {
   return nullptr;
 }
 
-unsigned int Node::getChildrenCount() const { return m_pChildren ? m_pChildren->count() : 0; }
+unsigned int Node::getChildrenCount() const {
+  return m_pChildren ? m_pChildren->count() : 0;
+}
 
 // ---- geometry ---------------------------------------------------------------
 
@@ -186,8 +201,7 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
 
 void Node::setContentSize(const Size& size) {
   m_obContentSize = size;
-  m_obAnchorPointInPoints =
-      Point(size.width * m_obAnchorPoint.x, size.height * m_obAnchorPoint.y);
+  m_obAnchorPointInPoints = Point(size.width * m_obAnchorPoint.x, size.height * m_obAnchorPoint.y);
   setTransformDirty();
 }
 
@@ -246,14 +260,15 @@ const AffineTransform& Node::nodeToParentTransform() const {
   float radians = -m_fRotation * kDegreesToRadians;  // clockwise degrees
   float cs = std::cos(radians), sn = std::sin(radians);
   AffineTransform scale = AffineTransform::scaling(m_fScaleX, m_fScaleY);
-  AffineTransform skew(1.f, std::tan(m_fSkewY * kDegreesToRadians), std::tan(m_fSkewX * kDegreesToRadians),
-                       1.f, 0.f, 0.f);
+  AffineTransform skew(1.f, std::tan(m_fSkewY * kDegreesToRadians),
+                       std::tan(m_fSkewX * kDegreesToRadians), 1.f, 0.f, 0.f);
   AffineTransform rotate(cs, sn, -sn, cs, 0.f, 0.f);
-  AffineTransform t = AffineTransform::translation(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y)
-                          .concat(scale)
-                          .concat(skew)
-                          .concat(rotate)
-                          .concat(AffineTransform::translation(x, y));
+  AffineTransform t =
+      AffineTransform::translation(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y)
+          .concat(scale)
+          .concat(skew)
+          .concat(rotate)
+          .concat(AffineTransform::translation(x, y));
   m_tTransform = t;
   m_bTransformDirty = false;
   return m_tTransform;
@@ -326,9 +341,13 @@ void Node::cleanup() {
 
 // ---- drawing ---------------------------------------------------------------
 
-const AffineTransform& Node::currentVisitTransform() { return visitStack().back(); }
+const AffineTransform& Node::currentVisitTransform() {
+  return visitStack().back();
+}
 
-void Node::pushVisitTransform(const AffineTransform& transform) { visitStack().push_back(transform); }
+void Node::pushVisitTransform(const AffineTransform& transform) {
+  visitStack().push_back(transform);
+}
 
 void Node::popVisitTransform() {
   if (visitStack().size() > 1) visitStack().pop_back();
@@ -364,7 +383,9 @@ void Node::scheduleUpdateWithPriority(int priority) {
   m_pScheduler->scheduleUpdateForTarget(this, priority, !m_bRunning);
 }
 
-void Node::unscheduleUpdate() { m_pScheduler->unscheduleUpdateForTarget(this); }
+void Node::unscheduleUpdate() {
+  m_pScheduler->unscheduleUpdateForTarget(this);
+}
 
 void Node::schedule(SEL_SCHEDULE selector, float interval) {
   schedule(selector, interval, Scheduler::kRepeatForever, 0.f);
@@ -375,13 +396,17 @@ void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, 
   m_pScheduler->scheduleSelector(selector, this, interval, repeat, delay, !m_bRunning);
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.f, 0, delay); }
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+  schedule(selector, 0.f, 0, delay);
+}
 
 void Node::unschedule(SEL_SCHEDULE selector) {
   if (selector) m_pScheduler->unscheduleSelector(selector, this);
 }
 
-void Node::unscheduleAllSelectors() { m_pScheduler->unscheduleAllForTarget(this); }
+void Node::unscheduleAllSelectors() {
+  m_pScheduler->unscheduleAllForTarget(this);
+}
 
 void Node::pauseSchedulerAndActions() {
   m_pScheduler->pauseTarget(this);
@@ -409,10 +434,18 @@ Action* Node::runAction(Action* action) {
   return action;
 }
 
-void Node::stopAllActions() { m_pActionManager->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { m_pActionManager->removeAction(action); }
-void Node::stopActionByTag(int tag) { m_pActionManager->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return m_pActionManager->getActionByTag(tag, this); }
+void Node::stopAllActions() {
+  m_pActionManager->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+  m_pActionManager->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+  m_pActionManager->removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+  return m_pActionManager->getActionByTag(tag, this);
+}
 unsigned int Node::numberOfRunningActions() const {
   return m_pActionManager->numberOfRunningActionsInTarget(this);
 }

@@ -7,7 +7,8 @@ NotificationCenter* NotificationCenter::sharedNotificationCenter() {
   return center;
 }
 
-void NotificationCenter::addObserver(Object* target, SEL_CallFuncO selector, const char* name, Object* sender) {
+void NotificationCenter::addObserver(Object* target, SEL_CallFuncO selector, const char* name,
+                                     Object* sender) {
   if (!target || !selector || !name) return;
   for (const Observer& o : m_observers) {
     if (!o.removed && o.target == target && o.name == name) return;
@@ -35,7 +36,9 @@ int NotificationCenter::removeAllObservers(Object* target) {
   return n;
 }
 
-void NotificationCenter::postNotification(const char* name) { postNotification(name, nullptr); }
+void NotificationCenter::postNotification(const char* name) {
+  postNotification(name, nullptr);
+}
 
 void NotificationCenter::postNotification(const char* name, Object* sender) {
   if (!name) return;

@@ -31,7 +31,9 @@ std::string PackageReader::getApplicationPackagePath() {
   return g_applicationPackagePath;
 }
 
-PackageReader::~PackageReader() { close(); }
+PackageReader::~PackageReader() {
+  close();
+}
 
 bool PackageReader::open(const std::string& zipPath, const std::string& prefix) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -80,8 +82,8 @@ long PackageReader::getEntrySize(const std::string& name) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_bEntryOpen || !locate(name)) return -1;
   unz_file_info64 info;
-  if (unzGetCurrentFileInfo64(static_cast<unzFile>(m_pZip), &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
-      UNZ_OK) {
+  if (unzGetCurrentFileInfo64(static_cast<unzFile>(m_pZip), &info, nullptr, 0, nullptr, 0, nullptr,
+                              0) != UNZ_OK) {
     return -1;
   }
   return static_cast<long>(info.uncompressed_size);
@@ -108,7 +110,8 @@ unsigned char* PackageReader::readEntry(const std::string& name, unsigned long* 
   if (!locate(name)) return nullptr;
   unzFile zip = static_cast<unzFile>(m_pZip);
   unz_file_info64 info;
-  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return nullptr;
   if (info.uncompressed_size > kMaxEntrySize) {
     engineLog(kLogError, "package: entry %s too large", name.c_str());
     return nullptr;

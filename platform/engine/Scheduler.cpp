@@ -9,7 +9,7 @@ namespace {
 // Sums of frame deltas drift below the exact interval; this much counts as
 // reached.
 constexpr float kTimeSlack = 1e-5f;
-}
+}  // namespace
 
 Scheduler::~Scheduler() {
   m_bUpdating = false;
@@ -150,8 +150,8 @@ void Scheduler::purge() {
   for (Object* o : toRelease) o->release();
 }
 
-void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Object* target, float interval, unsigned int repeat,
-                                 float delay, bool paused) {
+void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Object* target, float interval,
+                                 unsigned int repeat, float delay, bool paused) {
   if (!selector || !target) {
     engineLog(kLogError, "scheduleSelector: no selector or no target");
     return;
@@ -172,7 +172,8 @@ void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Object* target, float in
       return;
     }
   }
-  tt->timers.push_back(Timer{selector, interval, delay, repeat, 0, 0.f, delay > 0.f, false, m_bUpdating});
+  tt->timers.push_back(
+      Timer{selector, interval, delay, repeat, 0, 0.f, delay > 0.f, false, m_bUpdating});
 }
 
 void Scheduler::unscheduleSelector(SEL_SCHEDULE selector, Object* target) {
@@ -258,7 +259,8 @@ unsigned int Scheduler::scheduleScriptFunc(int handler, float interval, bool pau
   if (handler == 0) return 0;
   unsigned int id = m_uNextScriptEntry++;
   if (m_uNextScriptEntry == 0) m_uNextScriptEntry = 1;
-  m_scripts.push_back(ScriptEntry{id, handler, interval < 0.f ? 0.f : interval, 0.f, paused, false, m_bUpdating});
+  m_scripts.push_back(
+      ScriptEntry{id, handler, interval < 0.f ? 0.f : interval, 0.f, paused, false, m_bUpdating});
   return id;
 }
 

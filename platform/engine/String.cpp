@@ -35,11 +35,17 @@ String* String::createWithData(const unsigned char* data, unsigned long length) 
   return create(std::string(reinterpret_cast<const char*>(data), length));
 }
 
-int String::compare(const char* other) const { return std::strcmp(m_sString.c_str(), other ? other : ""); }
+int String::compare(const char* other) const {
+  return std::strcmp(m_sString.c_str(), other ? other : "");
+}
 
-int String::intValue() const { return static_cast<int>(std::strtol(m_sString.c_str(), nullptr, 10)); }
+int String::intValue() const {
+  return static_cast<int>(std::strtol(m_sString.c_str(), nullptr, 10));
+}
 
-double String::doubleValue() const { return std::strtod(m_sString.c_str(), nullptr); }
+double String::doubleValue() const {
+  return std::strtod(m_sString.c_str(), nullptr);
+}
 
 bool String::boolValue() const {
   return !(m_sString.empty() || m_sString == "0" || m_sString == "false");

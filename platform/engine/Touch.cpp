@@ -15,8 +15,14 @@ void Touch::setTouchInfo(int id, float x, float y) {
   }
 }
 
-Point Touch::getLocation() const { return Director::sharedDirector()->convertToGL(m_point); }
-Point Touch::getPreviousLocation() const { return Director::sharedDirector()->convertToGL(m_prevPoint); }
-Point Touch::getStartLocation() const { return Director::sharedDirector()->convertToGL(m_startPoint); }
+Point Touch::getLocation() const {
+  return Director::sharedDirector()->convertToGL(m_point);
+}
+Point Touch::getPreviousLocation() const {
+  return Director::sharedDirector()->convertToGL(m_prevPoint);
+}
+Point Touch::getStartLocation() const {
+  return Director::sharedDirector()->convertToGL(m_startPoint);
+}
 
 }  // namespace engine

@@ -16,7 +16,8 @@ TouchDispatcher::~TouchDispatcher() {
   m_pEvent->release();
 }
 
-void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority, bool swallowsTouches) {
+void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
+                                          bool swallowsTouches) {
   if (!delegate) return;
   if (m_bLocked) {
     m_pending.push_back({Pending::kAdd, delegate, priority, swallowsTouches});
@@ -126,9 +127,15 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
   pending.swap(m_pending);
   for (const Pending& p : pending) {
     switch (p.kind) {
-      case Pending::kAdd: doAdd(p.delegate, p.priority, p.swallows); break;
-      case Pending::kRemove: doRemove(p.delegate); break;
-      case Pending::kRemoveAll: doRemoveAll(); break;
+      case Pending::kAdd:
+        doAdd(p.delegate, p.priority, p.swallows);
+        break;
+      case Pending::kRemove:
+        doRemove(p.delegate);
+        break;
+      case Pending::kRemoveAll:
+        doRemoveAll();
+        break;
     }
   }
 }
@@ -163,16 +170,20 @@ void TouchDispatcher::handleTouches(Phase phase, int count, const int ids[], con
   for (Touch* t : touches) t->release();
 }
 
-void TouchDispatcher::handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
+void TouchDispatcher::handleTouchesBegin(int count, const int ids[], const float xs[],
+                                         const float ys[]) {
   handleTouches(kTouchBegan, count, ids, xs, ys);
 }
-void TouchDispatcher::handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]) {
+void TouchDispatcher::handleTouchesMove(int count, const int ids[], const float xs[],
+                                        const float ys[]) {
   handleTouches(kTouchMoved, count, ids, xs, ys);
 }
-void TouchDispatcher::handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]) {
+void TouchDispatcher::handleTouchesEnd(int count, const int ids[], const float xs[],
+                                       const float ys[]) {
   handleTouches(kTouchEnded, count, ids, xs, ys);
 }
-void TouchDispatcher::handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]) {
+void TouchDispatcher::handleTouchesCancel(int count, const int ids[], const float xs[],
+                                          const float ys[]) {
   handleTouches(kTouchCancelled, count, ids, xs, ys);
 }
 

@@ -16,10 +16,10 @@ namespace SystemLog {
 enum Priority { PRIO_DEBUG = 3, PRIO_INFO = 4, PRIO_WARN = 5, PRIO_ERROR = 6 };
 
 // The four tags the game writes under.
-extern const char* const TAG_DEBUG;   // "ANDROID_D"
-extern const char* const TAG_INFO;    // "ANDROID_I"
-extern const char* const TAG_WARN;    // "ANDROID_W"
-extern const char* const TAG_ERROR;   // "ANDROID_E"
+extern const char* const TAG_DEBUG;  // "ANDROID_D"
+extern const char* const TAG_INFO;   // "ANDROID_I"
+extern const char* const TAG_WARN;   // "ANDROID_W"
+extern const char* const TAG_ERROR;  // "ANDROID_E"
 
 // The tag that goes with a priority (the debug tag for unknown ones).
 const char* tag_for(int priority);

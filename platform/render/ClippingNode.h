@@ -10,31 +10,31 @@
 namespace engine {
 
 class ClippingNode : public Node {
-public:
-    static ClippingNode* create();
-    static ClippingNode* create(Node* stencil);
+ public:
+  static ClippingNode* create();
+  static ClippingNode* create(Node* stencil);
 
-    ClippingNode();
-    ~ClippingNode() override;
-    bool init() override;
-    virtual bool init(Node* stencil);
+  ClippingNode();
+  ~ClippingNode() override;
+  bool init() override;
+  virtual bool init(Node* stencil);
 
-    Node* getStencil() const { return m_pStencil; }
-    // Retains the stencil; it is drawn in this node's space.
-    void setStencil(Node* stencil);
-    float getAlphaThreshold() const { return m_fAlphaThreshold; }
-    void setAlphaThreshold(float threshold) { m_fAlphaThreshold = threshold; }
-    bool isInverted() const { return m_bInverted; }
-    void setInverted(bool inverted) { m_bInverted = inverted; }
+  Node* getStencil() const { return m_pStencil; }
+  // Retains the stencil; it is drawn in this node's space.
+  void setStencil(Node* stencil);
+  float getAlphaThreshold() const { return m_fAlphaThreshold; }
+  void setAlphaThreshold(float threshold) { m_fAlphaThreshold = threshold; }
+  bool isInverted() const { return m_bInverted; }
+  void setInverted(bool inverted) { m_bInverted = inverted; }
 
-    void visit() override;
-    void enterScene() override;
-    void exitScene() override;
+  void visit() override;
+  void enterScene() override;
+  void exitScene() override;
 
-private:
-    Node* m_pStencil;
-    float m_fAlphaThreshold;
-    bool m_bInverted;
+ private:
+  Node* m_pStencil;
+  float m_fAlphaThreshold;
+  bool m_bInverted;
 };
 
 }  // namespace engine

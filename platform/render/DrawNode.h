@@ -12,31 +12,31 @@
 namespace engine {
 
 class DrawNode : public Node {
-public:
-    static DrawNode* create();
-    DrawNode();
+ public:
+  static DrawNode* create();
+  DrawNode();
 
-    // A filled circle.
-    void drawDot(const Point& position, float radius, const Color4F& color);
-    // A band of half-width `radius` with round ends.
-    void drawSegment(const Point& from, const Point& to, float radius, const Color4F& color);
-    // A convex polygon filled with the fill colour; a border of the width on
-    // each side of the outline when the width is above 0.
-    void drawPolygon(const Point* vertices, unsigned int count, const Color4F& fillColor, float borderWidth,
-                     const Color4F& borderColor);
-    void clear();
+  // A filled circle.
+  void drawDot(const Point& position, float radius, const Color4F& color);
+  // A band of half-width `radius` with round ends.
+  void drawSegment(const Point& from, const Point& to, float radius, const Color4F& color);
+  // A convex polygon filled with the fill colour; a border of the width on
+  // each side of the outline when the width is above 0.
+  void drawPolygon(const Point* vertices, unsigned int count, const Color4F& fillColor,
+                   float borderWidth, const Color4F& borderColor);
+  void clear();
 
-    void setBlendFunc(const BlendFunc& blendFunc) { m_sBlendFunc = blendFunc; }
-    const BlendFunc& getBlendFunc() const { return m_sBlendFunc; }
-    size_t getTriangleCount() const { return m_vVertices.size() / 3; }
+  void setBlendFunc(const BlendFunc& blendFunc) { m_sBlendFunc = blendFunc; }
+  const BlendFunc& getBlendFunc() const { return m_sBlendFunc; }
+  size_t getTriangleCount() const { return m_vVertices.size() / 3; }
 
-    void draw() override;
+  void draw() override;
 
-private:
-    void addTriangle(const Point& a, const Point& b, const Point& c, const Color4F& color);
+ private:
+  void addTriangle(const Point& a, const Point& b, const Point& c, const Color4F& color);
 
-    std::vector<V2F_C4B> m_vVertices;
-    BlendFunc m_sBlendFunc;
+  std::vector<V2F_C4B> m_vVertices;
+  BlendFunc m_sBlendFunc;
 };
 
 }  // namespace engine

@@ -13,47 +13,49 @@
 namespace engine {
 
 class LabelTTF : public Sprite, public LabelProtocol {
-public:
-    static LabelTTF* create();
-    static LabelTTF* create(const char* text, const char* fontName, float fontSize);
-    static LabelTTF* create(const char* text, const char* fontName, float fontSize, const Size& dimensions,
-                            TextAlignment hAlignment);
-    static LabelTTF* create(const char* text, const char* fontName, float fontSize, const Size& dimensions,
-                            TextAlignment hAlignment, VerticalTextAlignment vAlignment);
+ public:
+  static LabelTTF* create();
+  static LabelTTF* create(const char* text, const char* fontName, float fontSize);
+  static LabelTTF* create(const char* text, const char* fontName, float fontSize,
+                          const Size& dimensions, TextAlignment hAlignment);
+  static LabelTTF* create(const char* text, const char* fontName, float fontSize,
+                          const Size& dimensions, TextAlignment hAlignment,
+                          VerticalTextAlignment vAlignment);
 
-    LabelTTF();
-    ~LabelTTF() override;
+  LabelTTF();
+  ~LabelTTF() override;
 
-    bool init() override;
-    bool initWithString(const char* text, const char* fontName, float fontSize);
-    bool initWithString(const char* text, const char* fontName, float fontSize, const Size& dimensions,
-                        TextAlignment hAlignment);
-    bool initWithString(const char* text, const char* fontName, float fontSize, const Size& dimensions,
-                        TextAlignment hAlignment, VerticalTextAlignment vAlignment);
+  bool init() override;
+  bool initWithString(const char* text, const char* fontName, float fontSize);
+  bool initWithString(const char* text, const char* fontName, float fontSize,
+                      const Size& dimensions, TextAlignment hAlignment);
+  bool initWithString(const char* text, const char* fontName, float fontSize,
+                      const Size& dimensions, TextAlignment hAlignment,
+                      VerticalTextAlignment vAlignment);
 
-    void setString(const char* text) override;
-    const char* getString() const override { return m_sString.c_str(); }
-    void setFontName(const char* fontName);
-    const char* getFontName() const { return m_sFontName.c_str(); }
-    void setFontSize(float fontSize);
-    float getFontSize() const { return m_fFontSize; }
-    void setDimensions(const Size& dimensions);
-    const Size& getDimensions() const { return m_obDimensions; }
-    void setHorizontalAlignment(TextAlignment alignment);
-    TextAlignment getHorizontalAlignment() const { return m_eHAlignment; }
-    void setVerticalAlignment(VerticalTextAlignment alignment);
-    VerticalTextAlignment getVerticalAlignment() const { return m_eVAlignment; }
+  void setString(const char* text) override;
+  const char* getString() const override { return m_sString.c_str(); }
+  void setFontName(const char* fontName);
+  const char* getFontName() const { return m_sFontName.c_str(); }
+  void setFontSize(float fontSize);
+  float getFontSize() const { return m_fFontSize; }
+  void setDimensions(const Size& dimensions);
+  const Size& getDimensions() const { return m_obDimensions; }
+  void setHorizontalAlignment(TextAlignment alignment);
+  TextAlignment getHorizontalAlignment() const { return m_eHAlignment; }
+  void setVerticalAlignment(VerticalTextAlignment alignment);
+  VerticalTextAlignment getVerticalAlignment() const { return m_eVAlignment; }
 
-private:
-    bool updateTexture();
+ private:
+  bool updateTexture();
 
-    std::string m_sString;
-    std::string m_sFontName;
-    float m_fFontSize;
-    Size m_obDimensions;
-    TextAlignment m_eHAlignment;
-    VerticalTextAlignment m_eVAlignment;
-    bool m_bReady;
+  std::string m_sString;
+  std::string m_sFontName;
+  float m_fFontSize;
+  Size m_obDimensions;
+  TextAlignment m_eHAlignment;
+  VerticalTextAlignment m_eVAlignment;
+  bool m_bReady;
 };
 
 }  // namespace engine

@@ -8,12 +8,12 @@
 namespace engine {
 
 void renderLog(const char* format, ...) {
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    engineLog(kLogError, "%s", line);
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  engineLog(kLogError, "%s", line);
 }
 
 }  // namespace engine

@@ -104,9 +104,9 @@ const char* const kPositionUColorFrag =
     "}\n";
 
 struct DefaultProgram {
-    const char* const* key;
-    const char* vert;
-    const char* frag;
+  const char* const* key;
+  const char* vert;
+  const char* frag;
 };
 
 const DefaultProgram kDefaults[] = {
@@ -120,77 +120,88 @@ const DefaultProgram kDefaults[] = {
 ShaderCache* s_sharedCache = nullptr;
 
 // Programs can only be built while a GL context is current.
-bool contextIsCurrent() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
+bool contextIsCurrent() {
+  return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
 
 }  // namespace
 
 ShaderCache* ShaderCache::sharedShaderCache() {
-    if (!s_sharedCache) s_sharedCache = new ShaderCache();
-    if (!s_sharedCache->m_bDefaultsLoaded && contextIsCurrent()) s_sharedCache->loadDefaultShaders();
-    return s_sharedCache;
+  if (!s_sharedCache) s_sharedCache = new ShaderCache();
+  if (!s_sharedCache->m_bDefaultsLoaded && contextIsCurrent()) s_sharedCache->loadDefaultShaders();
+  return s_sharedCache;
 }
 
 void ShaderCache::purgeSharedShaderCache() {
-    delete s_sharedCache;
-    s_sharedCache = nullptr;
+  delete s_sharedCache;
+  s_sharedCache = nullptr;
 }
 
 ShaderCache::ShaderCache() : m_nNextListener(1), m_bDefaultsLoaded(false) {}
 
-ShaderCache::~ShaderCache() { retainedClear(m_mPrograms); }
+ShaderCache::~ShaderCache() {
+  retainedClear(m_mPrograms);
+}
 
 bool ShaderCache::buildDefault(ShaderProgram* program, int kind) {
-    const DefaultProgram& d = kDefaults[kind];
-    const char* vert = d.vert ? d.vert : kShaderSource_PositionTextureColor_vert;
-    const char* frag = d.frag ? d.frag : kShaderSource_PositionTextureColor_frag;
-    if (!program->initWithVertexShaderByteArray(vert, frag)) return false;
-    program->addStandardAttributes();
-    if (!program->link()) return false;
-    program->updateUniforms();
-    return true;
+  const DefaultProgram& d = kDefaults[kind];
+  const char* vert = d.vert ? d.vert : kShaderSource_PositionTextureColor_vert;
+  const char* frag = d.frag ? d.frag : kShaderSource_PositionTextureColor_frag;
+  if (!program->initWithVertexShaderByteArray(vert, frag)) return false;
+  program->addStandardAttributes();
+  if (!program->link()) return false;
+  program->updateUniforms();
+  return true;
 }
 
 void ShaderCache::loadDefaultShaders() {
-    m_bDefaultsLoaded = true;
-    for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
-        ShaderProgram* program = new ShaderProgram();
-        if (!buildDefault(program, i)) renderLog(" ... ShaderCache: standard program %s failed", *kDefaults[i].key);
-        addProgram(program, *kDefaults[i].key);
-        program->release();
-    }
+  m_bDefaultsLoaded = true;
+  for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
+    ShaderProgram* program = new ShaderProgram();
+    if (!buildDefault(program, i))
+      renderLog(" ... ShaderCache: standard program %s failed", *kDefaults[i].key);
+    addProgram(program, *kDefaults[i].key);
+    program->release();
+  }
 }
 
 void ShaderCache::reloadDefaultShaders() {
-    m_bDefaultsLoaded = true;
-    for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
-        ShaderProgram* program = programForKey(*kDefaults[i].key);
-        if (!program) {
-            program = new ShaderProgram();
-            addProgram(program, *kDefaults[i].key);
-            program->release();
-        }
-        program->reset();
-        if (!buildDefault(program, i)) renderLog(" ... ShaderCache: standard program %s failed", *kDefaults[i].key);
+  m_bDefaultsLoaded = true;
+  for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
+    ShaderProgram* program = programForKey(*kDefaults[i].key);
+    if (!program) {
+      program = new ShaderProgram();
+      addProgram(program, *kDefaults[i].key);
+      program->release();
     }
-    // Listeners may add or remove listeners: call a copy.
-    std::vector<std::function<void()>> listeners;
-    for (auto& entry : m_mListeners) listeners.push_back(entry.second);
-    for (auto& listener : listeners) listener();
-    NotificationCenter::sharedNotificationCenter()->postNotification(kShaderCacheReloadedNotification);
+    program->reset();
+    if (!buildDefault(program, i))
+      renderLog(" ... ShaderCache: standard program %s failed", *kDefaults[i].key);
+  }
+  // Listeners may add or remove listeners: call a copy.
+  std::vector<std::function<void()>> listeners;
+  for (auto& entry : m_mListeners) listeners.push_back(entry.second);
+  for (auto& listener : listeners) listener();
+  NotificationCenter::sharedNotificationCenter()->postNotification(
+      kShaderCacheReloadedNotification);
 }
 
 void ShaderCache::addProgram(ShaderProgram* program, const char* key) {
-    retainedPut(m_mPrograms, key, program);
+  retainedPut(m_mPrograms, key, program);
 }
 
-ShaderProgram* ShaderCache::programForKey(const char* key) const { return retainedFind(m_mPrograms, key); }
+ShaderProgram* ShaderCache::programForKey(const char* key) const {
+  return retainedFind(m_mPrograms, key);
+}
 
 int ShaderCache::addReloadListener(std::function<void()> listener) {
-    int id = m_nNextListener++;
-    m_mListeners[id] = std::move(listener);
-    return id;
+  int id = m_nNextListener++;
+  m_mListeners[id] = std::move(listener);
+  return id;
 }
 
-void ShaderCache::removeReloadListener(int id) { m_mListeners.erase(id); }
+void ShaderCache::removeReloadListener(int id) {
+  m_mListeners.erase(id);
+}
 
 }  // namespace engine

@@ -13,11 +13,12 @@
 namespace engine {
 
 // Keys of the standard programs.
-extern const char* const kShader_PositionTextureColor;           // sprites, labels, atlases
-extern const char* const kShader_PositionTextureColorAlphaTest;  // clipping stencils with an alpha threshold
-extern const char* const kShader_PositionColor;                  // colour layers, draw nodes, untextured sprites
-extern const char* const kShader_PositionTexture;                // texture only
-extern const char* const kShader_Position_uColor;                // primitives: one colour from u_color
+extern const char* const kShader_PositionTextureColor;  // sprites, labels, atlases
+extern const char* const
+    kShader_PositionTextureColorAlphaTest;         // clipping stencils with an alpha threshold
+extern const char* const kShader_PositionColor;    // colour layers, draw nodes, untextured sprites
+extern const char* const kShader_PositionTexture;  // texture only
+extern const char* const kShader_Position_uColor;  // primitives: one colour from u_color
 
 // Posted (NotificationCenter, no sender) after the standard programs were
 // rebuilt, so that custom programs can be rebuilt too.
@@ -28,34 +29,34 @@ extern const char* const kShaderSource_PositionTextureColor_vert;
 extern const char* const kShaderSource_PositionTextureColor_frag;
 
 class ShaderCache {
-public:
-    static ShaderCache* sharedShaderCache();
-    static void purgeSharedShaderCache();
+ public:
+  static ShaderCache* sharedShaderCache();
+  static void purgeSharedShaderCache();
 
-    // Builds the standard programs. sharedShaderCache does it on the first
-    // call made while a GL context is current.
-    void loadDefaultShaders();
-    // Rebuilds the standard programs in place, then tells every listener
-    // and posts kShaderCacheReloadedNotification.
-    void reloadDefaultShaders();
+  // Builds the standard programs. sharedShaderCache does it on the first
+  // call made while a GL context is current.
+  void loadDefaultShaders();
+  // Rebuilds the standard programs in place, then tells every listener
+  // and posts kShaderCacheReloadedNotification.
+  void reloadDefaultShaders();
 
-    // Stores (retains) a program under a key, replacing (releasing) the old one.
-    void addProgram(ShaderProgram* program, const char* key);
-    ShaderProgram* programForKey(const char* key) const;
+  // Stores (retains) a program under a key, replacing (releasing) the old one.
+  void addProgram(ShaderProgram* program, const char* key);
+  ShaderProgram* programForKey(const char* key) const;
 
-    // Called after every reloadDefaultShaders; returns an id for removal.
-    int addReloadListener(std::function<void()> listener);
-    void removeReloadListener(int id);
+  // Called after every reloadDefaultShaders; returns an id for removal.
+  int addReloadListener(std::function<void()> listener);
+  void removeReloadListener(int id);
 
-private:
-    ShaderCache();
-    ~ShaderCache();
-    bool buildDefault(ShaderProgram* program, int kind);
+ private:
+  ShaderCache();
+  ~ShaderCache();
+  bool buildDefault(ShaderProgram* program, int kind);
 
-    std::map<std::string, ShaderProgram*> m_mPrograms;
-    std::map<int, std::function<void()>> m_mListeners;
-    int m_nNextListener;
-    bool m_bDefaultsLoaded;
+  std::map<std::string, ShaderProgram*> m_mPrograms;
+  std::map<int, std::function<void()>> m_mListeners;
+  int m_nNextListener;
+  bool m_bDefaultsLoaded;
 };
 
 }  // namespace engine

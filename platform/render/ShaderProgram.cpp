@@ -18,117 +18,127 @@ const char* const ShaderProgram::kUniformNameColor = "u_color";
 const char* const ShaderProgram::kUniformNameAlphaValue = "u_alphaValue";
 
 ShaderProgram::ShaderProgram()
-    : m_uProgram(0), m_uVertShader(0), m_uFragShader(0), m_nMVPLocation(-1), m_nSamplerLocation(-1) {}
+    : m_uProgram(0),
+      m_uVertShader(0),
+      m_uFragShader(0),
+      m_nMVPLocation(-1),
+      m_nSamplerLocation(-1) {}
 
-ShaderProgram::~ShaderProgram() { reset(); }
-
-bool ShaderProgram::compile(GLuint* shader, GLenum type, const char* source) {
-    *shader = glCreateShader(type);
-    glShaderSource(*shader, 1, &source, nullptr);
-    glCompileShader(*shader);
-    GLint status = GL_FALSE;
-    glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
-    if (status == GL_TRUE) return true;
-    GLint length = 0;
-    glGetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1) + 1, '\0');
-    glGetShaderInfoLog(*shader, length, nullptr, log.data());
-    m_sLog = log.data();
-    renderLog(" ... ShaderProgram: %s shader does not compile: %s",
-              type == GL_VERTEX_SHADER ? "vertex" : "fragment", m_sLog.c_str());
-    glDeleteShader(*shader);
-    *shader = 0;
-    return false;
+ShaderProgram::~ShaderProgram() {
+  reset();
 }
 
-bool ShaderProgram::initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource) {
+bool ShaderProgram::compile(GLuint* shader, GLenum type, const char* source) {
+  *shader = glCreateShader(type);
+  glShaderSource(*shader, 1, &source, nullptr);
+  glCompileShader(*shader);
+  GLint status = GL_FALSE;
+  glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
+  if (status == GL_TRUE) return true;
+  GLint length = 0;
+  glGetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1) + 1, '\0');
+  glGetShaderInfoLog(*shader, length, nullptr, log.data());
+  m_sLog = log.data();
+  renderLog(" ... ShaderProgram: %s shader does not compile: %s",
+            type == GL_VERTEX_SHADER ? "vertex" : "fragment", m_sLog.c_str());
+  glDeleteShader(*shader);
+  *shader = 0;
+  return false;
+}
+
+bool ShaderProgram::initWithVertexShaderByteArray(const char* vertexSource,
+                                                  const char* fragmentSource) {
+  reset();
+  if (!vertexSource || !fragmentSource) return false;
+  m_uProgram = glCreateProgram();
+  if (!compile(&m_uVertShader, GL_VERTEX_SHADER, vertexSource) ||
+      !compile(&m_uFragShader, GL_FRAGMENT_SHADER, fragmentSource)) {
     reset();
-    if (!vertexSource || !fragmentSource) return false;
-    m_uProgram = glCreateProgram();
-    if (!compile(&m_uVertShader, GL_VERTEX_SHADER, vertexSource) ||
-        !compile(&m_uFragShader, GL_FRAGMENT_SHADER, fragmentSource)) {
-        reset();
-        return false;
-    }
-    glAttachShader(m_uProgram, m_uVertShader);
-    glAttachShader(m_uProgram, m_uFragShader);
-    return true;
+    return false;
+  }
+  glAttachShader(m_uProgram, m_uVertShader);
+  glAttachShader(m_uProgram, m_uFragShader);
+  return true;
 }
 
 void ShaderProgram::addAttribute(const char* name, GLuint index) {
-    if (m_uProgram) glBindAttribLocation(m_uProgram, index, name);
+  if (m_uProgram) glBindAttribLocation(m_uProgram, index, name);
 }
 
 void ShaderProgram::addStandardAttributes() {
-    addAttribute(kAttributeNamePosition, kVertexAttrib_Position);
-    addAttribute(kAttributeNameColor, kVertexAttrib_Color);
-    addAttribute(kAttributeNameTexCoord, kVertexAttrib_TexCoords);
+  addAttribute(kAttributeNamePosition, kVertexAttrib_Position);
+  addAttribute(kAttributeNameColor, kVertexAttrib_Color);
+  addAttribute(kAttributeNameTexCoord, kVertexAttrib_TexCoords);
 }
 
 bool ShaderProgram::link() {
-    if (!m_uProgram) return false;
-    glLinkProgram(m_uProgram);
-    if (m_uVertShader) glDeleteShader(m_uVertShader);
-    if (m_uFragShader) glDeleteShader(m_uFragShader);
-    m_uVertShader = m_uFragShader = 0;
-    GLint status = GL_FALSE;
-    glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
-    if (status == GL_TRUE) return true;
-    GLint length = 0;
-    glGetProgramiv(m_uProgram, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1) + 1, '\0');
-    glGetProgramInfoLog(m_uProgram, length, nullptr, log.data());
-    m_sLog = log.data();
-    renderLog(" ... ShaderProgram: program does not link: %s", m_sLog.c_str());
-    GLState::deleteProgram(m_uProgram);
-    m_uProgram = 0;
-    return false;
+  if (!m_uProgram) return false;
+  glLinkProgram(m_uProgram);
+  if (m_uVertShader) glDeleteShader(m_uVertShader);
+  if (m_uFragShader) glDeleteShader(m_uFragShader);
+  m_uVertShader = m_uFragShader = 0;
+  GLint status = GL_FALSE;
+  glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
+  if (status == GL_TRUE) return true;
+  GLint length = 0;
+  glGetProgramiv(m_uProgram, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1) + 1, '\0');
+  glGetProgramInfoLog(m_uProgram, length, nullptr, log.data());
+  m_sLog = log.data();
+  renderLog(" ... ShaderProgram: program does not link: %s", m_sLog.c_str());
+  GLState::deleteProgram(m_uProgram);
+  m_uProgram = 0;
+  return false;
 }
 
 void ShaderProgram::updateUniforms() {
-    if (!m_uProgram) return;
-    m_nMVPLocation = glGetUniformLocation(m_uProgram, kUniformNameMVPMatrix);
-    m_nSamplerLocation = glGetUniformLocation(m_uProgram, kUniformNameSampler);
-    if (m_nSamplerLocation >= 0) {
-        use();
-        glUniform1i(m_nSamplerLocation, 0);
-    }
+  if (!m_uProgram) return;
+  m_nMVPLocation = glGetUniformLocation(m_uProgram, kUniformNameMVPMatrix);
+  m_nSamplerLocation = glGetUniformLocation(m_uProgram, kUniformNameSampler);
+  if (m_nSamplerLocation >= 0) {
+    use();
+    glUniform1i(m_nSamplerLocation, 0);
+  }
 }
 
-void ShaderProgram::use() { GLState::useProgram(m_uProgram); }
+void ShaderProgram::use() {
+  GLState::useProgram(m_uProgram);
+}
 
 void ShaderProgram::setUniformsForBuiltins() {
-    if (m_nMVPLocation < 0) return;
-    // The model-view is the matrix stack's times the transform of the node
-    // being visited.
-    const AffineTransform& t = Node::currentVisitTransform();
-    Mat4 mvp = MatrixStack::modelViewProjection() * Mat4::fromAffine(t.a, t.b, t.c, t.d, t.tx, t.ty);
-    glUniformMatrix4fv(m_nMVPLocation, 1, GL_FALSE, mvp.m);
+  if (m_nMVPLocation < 0) return;
+  // The model-view is the matrix stack's times the transform of the node
+  // being visited.
+  const AffineTransform& t = Node::currentVisitTransform();
+  Mat4 mvp = MatrixStack::modelViewProjection() * Mat4::fromAffine(t.a, t.b, t.c, t.d, t.tx, t.ty);
+  glUniformMatrix4fv(m_nMVPLocation, 1, GL_FALSE, mvp.m);
 }
 
 void ShaderProgram::reset() {
-    if (m_uVertShader) glDeleteShader(m_uVertShader);
-    if (m_uFragShader) glDeleteShader(m_uFragShader);
-    if (m_uProgram) GLState::deleteProgram(m_uProgram);
-    m_uVertShader = m_uFragShader = m_uProgram = 0;
-    m_nMVPLocation = m_nSamplerLocation = -1;
+  if (m_uVertShader) glDeleteShader(m_uVertShader);
+  if (m_uFragShader) glDeleteShader(m_uFragShader);
+  if (m_uProgram) GLState::deleteProgram(m_uProgram);
+  m_uVertShader = m_uFragShader = m_uProgram = 0;
+  m_nMVPLocation = m_nSamplerLocation = -1;
 }
 
 GLint ShaderProgram::getUniformLocationForName(const char* name) const {
-    if (!m_uProgram || !name) return -1;
-    return glGetUniformLocation(m_uProgram, name);
+  if (!m_uProgram || !name) return -1;
+  return glGetUniformLocation(m_uProgram, name);
 }
 
 void ShaderProgram::setUniformLocationWith1i(GLint location, GLint value) {
-    if (location >= 0) glUniform1i(location, value);
+  if (location >= 0) glUniform1i(location, value);
 }
 
 void ShaderProgram::setUniformLocationWith1f(GLint location, GLfloat value) {
-    if (location >= 0) glUniform1f(location, value);
+  if (location >= 0) glUniform1f(location, value);
 }
 
-void ShaderProgram::setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d) {
-    if (location >= 0) glUniform4f(location, a, b, c, d);
+void ShaderProgram::setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c,
+                                             GLfloat d) {
+  if (location >= 0) glUniform4f(location, a, b, c, d);
 }
 
 }  // namespace engine

@@ -11,51 +11,51 @@
 namespace engine {
 
 class ShaderProgram : public Object {
-public:
-    // Standard attribute names (locations kVertexAttrib_Position 0,
-    // kVertexAttrib_Color 1, kVertexAttrib_TexCoords 2) and uniform names.
-    static const char* const kAttributeNamePosition;   // "a_position", vec4
-    static const char* const kAttributeNameColor;      // "a_color", vec4
-    static const char* const kAttributeNameTexCoord;   // "a_texCoord", vec2
-    static const char* const kUniformNameMVPMatrix;    // "u_MVPMatrix", mat4
-    static const char* const kUniformNameSampler;      // "u_texture", sampler2D on unit 0
-    static const char* const kUniformNameColor;        // "u_color", vec4 (uniform-colour programs)
-    static const char* const kUniformNameAlphaValue;   // "u_alphaValue", float (alpha test)
+ public:
+  // Standard attribute names (locations kVertexAttrib_Position 0,
+  // kVertexAttrib_Color 1, kVertexAttrib_TexCoords 2) and uniform names.
+  static const char* const kAttributeNamePosition;  // "a_position", vec4
+  static const char* const kAttributeNameColor;     // "a_color", vec4
+  static const char* const kAttributeNameTexCoord;  // "a_texCoord", vec2
+  static const char* const kUniformNameMVPMatrix;   // "u_MVPMatrix", mat4
+  static const char* const kUniformNameSampler;     // "u_texture", sampler2D on unit 0
+  static const char* const kUniformNameColor;       // "u_color", vec4 (uniform-colour programs)
+  static const char* const kUniformNameAlphaValue;  // "u_alphaValue", float (alpha test)
 
-    ShaderProgram();
-    ~ShaderProgram() override;
+  ShaderProgram();
+  ~ShaderProgram() override;
 
-    // Compiles both stages; false (with the compiler's log) when either fails.
-    bool initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource);
-    void addAttribute(const char* name, GLuint index);
-    // Binds the three standard attributes to their locations.
-    void addStandardAttributes();
-    bool link();
-    // Looks up the standard uniforms and points the sampler at unit 0.
-    void updateUniforms();
-    void use();
-    // Sets the model-view-projection matrix from the matrix stacks.
-    void setUniformsForBuiltins();
-    // Deletes the GL objects; init/link again to rebuild (lost context).
-    void reset();
+  // Compiles both stages; false (with the compiler's log) when either fails.
+  bool initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource);
+  void addAttribute(const char* name, GLuint index);
+  // Binds the three standard attributes to their locations.
+  void addStandardAttributes();
+  bool link();
+  // Looks up the standard uniforms and points the sampler at unit 0.
+  void updateUniforms();
+  void use();
+  // Sets the model-view-projection matrix from the matrix stacks.
+  void setUniformsForBuiltins();
+  // Deletes the GL objects; init/link again to rebuild (lost context).
+  void reset();
 
-    GLuint getProgram() const { return m_uProgram; }
-    GLint getUniformLocationForName(const char* name) const;
-    GLint getMVPLocation() const { return m_nMVPLocation; }
-    void setUniformLocationWith1i(GLint location, GLint value);
-    void setUniformLocationWith1f(GLint location, GLfloat value);
-    void setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d);
-    const std::string& getLog() const { return m_sLog; }
+  GLuint getProgram() const { return m_uProgram; }
+  GLint getUniformLocationForName(const char* name) const;
+  GLint getMVPLocation() const { return m_nMVPLocation; }
+  void setUniformLocationWith1i(GLint location, GLint value);
+  void setUniformLocationWith1f(GLint location, GLfloat value);
+  void setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d);
+  const std::string& getLog() const { return m_sLog; }
 
-private:
-    bool compile(GLuint* shader, GLenum type, const char* source);
+ private:
+  bool compile(GLuint* shader, GLenum type, const char* source);
 
-    GLuint m_uProgram;
-    GLuint m_uVertShader;
-    GLuint m_uFragShader;
-    GLint m_nMVPLocation;
-    GLint m_nSamplerLocation;
-    std::string m_sLog;
+  GLuint m_uProgram;
+  GLuint m_uVertShader;
+  GLuint m_uFragShader;
+  GLint m_nMVPLocation;
+  GLint m_nSamplerLocation;
+  std::string m_sLog;
 };
 
 }  // namespace engine

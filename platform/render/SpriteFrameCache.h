@@ -12,25 +12,25 @@ class SpriteFrame;
 class Texture2D;
 
 class SpriteFrameCache {
-public:
-    static SpriteFrameCache* sharedSpriteFrameCache();
-    static void purgeSharedSpriteFrameCache();
+ public:
+  static SpriteFrameCache* sharedSpriteFrameCache();
+  static void purgeSharedSpriteFrameCache();
 
-    // Stores the frame under the name, replacing an older one.
-    void addSpriteFrame(SpriteFrame* frame, const char* name);
-    SpriteFrame* spriteFrameByName(const char* name) const;
-    void removeSpriteFrameByName(const char* name);
-    // Drops every frame that only the cache holds (reference count 1).
-    void removeUnusedSpriteFrames();
-    void removeSpriteFramesFromTexture(Texture2D* texture);
-    void removeSpriteFrames();
-    unsigned int count() const { return static_cast<unsigned int>(m_mFrames.size()); }
+  // Stores the frame under the name, replacing an older one.
+  void addSpriteFrame(SpriteFrame* frame, const char* name);
+  SpriteFrame* spriteFrameByName(const char* name) const;
+  void removeSpriteFrameByName(const char* name);
+  // Drops every frame that only the cache holds (reference count 1).
+  void removeUnusedSpriteFrames();
+  void removeSpriteFramesFromTexture(Texture2D* texture);
+  void removeSpriteFrames();
+  unsigned int count() const { return static_cast<unsigned int>(m_mFrames.size()); }
 
-private:
-    SpriteFrameCache() = default;
-    ~SpriteFrameCache();
+ private:
+  SpriteFrameCache() = default;
+  ~SpriteFrameCache();
 
-    std::map<std::string, SpriteFrame*> m_mFrames;
+  std::map<std::string, SpriteFrame*> m_mFrames;
 };
 
 }  // namespace engine

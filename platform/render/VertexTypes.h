@@ -6,39 +6,39 @@
 namespace engine {
 
 struct Vertex2F {
-    float x, y;
+  float x, y;
 };
 
 struct Vertex3F {
-    float x, y, z;
+  float x, y, z;
 };
 
 struct Tex2F {
-    float u, v;
+  float u, v;
 };
 
 struct Color4BVertex {
-    uint8_t r, g, b, a;
+  uint8_t r, g, b, a;
 };
 
 // One corner: position, colour, texture coordinate.
 struct V3F_C4B_T2F {
-    Vertex3F vertices;
-    Color4BVertex colors;
-    Tex2F texCoords;
+  Vertex3F vertices;
+  Color4BVertex colors;
+  Tex2F texCoords;
 };
 
 // A textured quad: top-left, bottom-left, top-right, bottom-right.
 struct V3F_C4B_T2F_Quad {
-    V3F_C4B_T2F tl;
-    V3F_C4B_T2F bl;
-    V3F_C4B_T2F tr;
-    V3F_C4B_T2F br;
+  V3F_C4B_T2F tl;
+  V3F_C4B_T2F bl;
+  V3F_C4B_T2F tr;
+  V3F_C4B_T2F br;
 };
 
 struct V2F_C4B {
-    Vertex2F vertices;
-    Color4BVertex colors;
+  Vertex2F vertices;
+  Color4BVertex colors;
 };
 
 }  // namespace engine

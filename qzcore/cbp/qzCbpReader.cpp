@@ -162,10 +162,14 @@ void CBPDecoder::storeNumber(char* p, uint16_t wType, double d) {
     }
     case DSL_FLOAT: {
       float v;
-      if (std::isnan(d)) v = NAN;
-      else if (d > FLT_MAX) v = HUGE_VALF;
-      else if (d < -FLT_MAX) v = -HUGE_VALF;
-      else v = static_cast<float>(d);
+      if (std::isnan(d))
+        v = NAN;
+      else if (d > FLT_MAX)
+        v = HUGE_VALF;
+      else if (d < -FLT_MAX)
+        v = -HUGE_VALF;
+      else
+        v = static_cast<float>(d);
       memcpy(p, &v, sizeof(v));
       break;
     }
@@ -178,7 +182,8 @@ void CBPDecoder::storeNumber(char* p, uint16_t wType, double d) {
       break;
     }
     case DSL_BYTE:
-      *reinterpret_cast<unsigned char*>(p) = static_cast<unsigned char>(saturateUnsigned(d) & 0xFFu);
+      *reinterpret_cast<unsigned char*>(p) =
+          static_cast<unsigned char>(saturateUnsigned(d) & 0xFFu);
       break;
     case DSL_CHAR:
       *reinterpret_cast<signed char*>(p) =
@@ -198,7 +203,8 @@ bool CBPDecoder::readArray(char* pSlot, DSLNode* pArray, DSLNode* pElem, uint32_
   if (pBlock == nullptr) return false;
   writeArrayView(pSlot, pBlock, pArray, nCount);
   for (uint32_t i = 0; i < nCount; ++i) {
-    if (!readDataWithDSL(pElem, pBlock + static_cast<size_t>(i) * pElem->m_nSize, false, nDepth + 1))
+    if (!readDataWithDSL(pElem, pBlock + static_cast<size_t>(i) * pElem->m_nSize, false,
+                         nDepth + 1))
       return false;
   }
   return true;
@@ -258,9 +264,8 @@ bool CBPDecoder::readDataWithDSL(DSLNode* pNode, char* pBase, bool bFields, int 
       DSLNode* pElem = nullptr;
       if (!pNode->m_vChildren.empty()) {
         DSLNode& first = pNode->m_vChildren[0];
-        if (first.m_szName.empty() ||
-            (first.m_szName.size() == it.nNameLen &&
-             memcmp(first.m_szName.data(), it.pName, it.nNameLen) == 0))
+        if (first.m_szName.empty() || (first.m_szName.size() == it.nNameLen &&
+                                       memcmp(first.m_szName.data(), it.pName, it.nNameLen) == 0))
           pElem = &first;
       }
       return readArray(pBase, pNode, pElem, it.nLen, nDepth);
@@ -299,9 +304,13 @@ bool CBPDecoder::readDataWithDSL(DSLNode* pNode, char* pBase, bool bFields, int 
 
 QZCBPReader::QZCBPReader() : m_pRoot(nullptr) {}
 
-QZCBPReader::~QZCBPReader() { m_pRoot = nullptr; }
+QZCBPReader::~QZCBPReader() {
+  m_pRoot = nullptr;
+}
 
-uint64_t QZCBPReader::getPoolBytes() { return s_nPoolBytes; }
+uint64_t QZCBPReader::getPoolBytes() {
+  return s_nPoolBytes;
+}
 
 DSLData* QZCBPReader::getDSLData() {
   return m_pRoot ? reinterpret_cast<DSLData*>(m_pRoot) : &s_emptyView;

@@ -16,10 +16,10 @@
 
 class QZCBPReader {
  public:
-  static constexpr uint32_t kMagic = 0x00504243;    // "CBP\0"
+  static constexpr uint32_t kMagic = 0x00504243;  // "CBP\0"
   static constexpr uint32_t kVersion = 0x010A0C0A;
   static constexpr uint32_t kHeaderSize = 64;
-  static constexpr uint32_t kMaxNameLength = 63;    // the decoder's name buffer, less the terminator
+  static constexpr uint32_t kMaxNameLength = 63;  // the decoder's name buffer, less the terminator
 
   // Results of loadFile.
   enum { LOAD_OK = 0, LOAD_NO_FILE = -1, LOAD_BAD_BODY = -2, LOAD_BAD_DATA = -3 };

@@ -13,8 +13,12 @@ extern "C" {
 
 namespace {
 
-const char* nodeName(const DSLNode* pNode) { return pNode ? pNode->getName() : ""; }
-const char* textOrNull(const char* s) { return s ? s : "(null)"; }
+const char* nodeName(const DSLNode* pNode) {
+  return pNode ? pNode->getName() : "";
+}
+const char* textOrNull(const char* s) {
+  return s ? s : "(null)";
+}
 
 const char* readPointer(const char* p) {
   const char* pText;
@@ -32,13 +36,32 @@ void pushView(lua_State* L, DSLData* pView) {
 
 double DSLData::readNumber(const char* p, uint16_t wType) {
   switch (wType) {
-    case DSL_INT: { int32_t v; memcpy(&v, p, sizeof(v)); return v; }
-    case DSL_FLOAT: { float v; memcpy(&v, p, sizeof(v)); return v; }
-    case DSL_DOUBLE: { double v; memcpy(&v, p, sizeof(v)); return v; }
-    case DSL_WORD: { uint16_t v; memcpy(&v, p, sizeof(v)); return v; }
-    case DSL_BYTE: return static_cast<unsigned char>(*p);
-    case DSL_CHAR: return static_cast<signed char>(*p);
-    default: return 0;
+    case DSL_INT: {
+      int32_t v;
+      memcpy(&v, p, sizeof(v));
+      return v;
+    }
+    case DSL_FLOAT: {
+      float v;
+      memcpy(&v, p, sizeof(v));
+      return v;
+    }
+    case DSL_DOUBLE: {
+      double v;
+      memcpy(&v, p, sizeof(v));
+      return v;
+    }
+    case DSL_WORD: {
+      uint16_t v;
+      memcpy(&v, p, sizeof(v));
+      return v;
+    }
+    case DSL_BYTE:
+      return static_cast<unsigned char>(*p);
+    case DSL_CHAR:
+      return static_cast<signed char>(*p);
+    default:
+      return 0;
   }
 }
 
@@ -73,8 +96,9 @@ const char* DSLData::getString(const char* szName) {
 
 DSLData* DSLData::childData(const char* szName, int nType, const char* szCaller) {
   if (!isValid()) {
-    QZSingleton<QZLog>::get_instance().error(" ... DSLData::%s(szName) err szName: %s , _pNode name: %s",
-                                             szCaller, textOrNull(szName), nodeName(m_pNode));
+    QZSingleton<QZLog>::get_instance().error(
+        " ... DSLData::%s(szName) err szName: %s , _pNode name: %s", szCaller, textOrNull(szName),
+        nodeName(m_pNode));
     return nullptr;
   }
   DSLNode* f = field(szName);
@@ -82,9 +106,13 @@ DSLData* DSLData::childData(const char* szName, int nType, const char* szCaller)
   return reinterpret_cast<DSLData*>(m_pData + f->m_nOffset);
 }
 
-DSLData* DSLData::getTableData(const char* szName) { return childData(szName, DSL_TABLE, "getTableData"); }
+DSLData* DSLData::getTableData(const char* szName) {
+  return childData(szName, DSL_TABLE, "getTableData");
+}
 
-DSLData* DSLData::getArrayData(const char* szName) { return childData(szName, DSL_ARRAY, "getArrayData"); }
+DSLData* DSLData::getArrayData(const char* szName) {
+  return childData(szName, DSL_ARRAY, "getArrayData");
+}
 
 unsigned DSLData::getArraySize() {
   if (!isValid() || m_pNode->m_wType != DSL_ARRAY) return 0;

@@ -15,14 +15,21 @@ struct Keyword {
 
 // Tested as prefixes of a declaration, in this order.
 const Keyword kKeywords[] = {
-    {"int", DSL_INT, 4},         {"bool", DSL_BOOL, 1},     {"byte", DSL_BYTE, 1},
-    {"char", DSL_CHAR, 1},       {"string", DSL_STRING, static_cast<int>(sizeof(char*))},
-    {"float", DSL_FLOAT, 4},     {"double", DSL_DOUBLE, 8}, {"word", DSL_WORD, 2},
+    {"int", DSL_INT, 4},
+    {"bool", DSL_BOOL, 1},
+    {"byte", DSL_BYTE, 1},
+    {"char", DSL_CHAR, 1},
+    {"string", DSL_STRING, static_cast<int>(sizeof(char*))},
+    {"float", DSL_FLOAT, 4},
+    {"double", DSL_DOUBLE, 8},
+    {"word", DSL_WORD, 2},
     {"table", DSL_TABLE, kDSLTableViewSize},
     {"array", DSL_ARRAY, kDSLArrayViewSize},
 };
 
-int alignUp(int n, int a) { return (n + a - 1) / a * a; }
+int alignUp(int n, int a) {
+  return (n + a - 1) / a * a;
+}
 
 bool slotHoldsPointer(uint16_t wType) {
   return wType == DSL_STRING || wType == DSL_TABLE || wType == DSL_ARRAY;
@@ -36,7 +43,12 @@ constexpr int kMaxRecordSize = 1 << 24;
 
 bool DSLNode::isNumeric() const {
   switch (m_wType) {
-    case DSL_INT: case DSL_FLOAT: case DSL_DOUBLE: case DSL_WORD: case DSL_BYTE: case DSL_CHAR:
+    case DSL_INT:
+    case DSL_FLOAT:
+    case DSL_DOUBLE:
+    case DSL_WORD:
+    case DSL_BYTE:
+    case DSL_CHAR:
       return true;
     default:
       return false;
@@ -69,8 +81,7 @@ DSLNode* QZDSLParser::genDSLTree(std::string& szSchema) {
   DSLNode* pRoot = new DSLNode();
   int nOffset = 0;
   if (!analyTag(szRoot, pRoot, nOffset, 0) || !pRoot->isContainer()) {
-    QZSingleton<QZLog>::get_instance().error(" ... QZDSLParser bad schema: %.64s",
-                                             szRoot.c_str());
+    QZSingleton<QZLog>::get_instance().error(" ... QZDSLParser bad schema: %.64s", szRoot.c_str());
     delete pRoot;
     return nullptr;
   }
@@ -100,8 +111,8 @@ bool QZDSLParser::analyTag(const std::string& szTag, DSLNode* pNode, int& nOffse
     size_t nSpace = szTag.find(' ');
     if (nSpace != std::string::npos) {
       size_t nEnd = szTag.find(' ', nSpace + 1);
-      pNode->m_szName = szTag.substr(nSpace + 1, nEnd == std::string::npos ? std::string::npos
-                                                                           : nEnd - nSpace - 1);
+      pNode->m_szName = szTag.substr(
+          nSpace + 1, nEnd == std::string::npos ? std::string::npos : nEnd - nSpace - 1);
     }
     if (pKey == nullptr) {
       // An unknown keyword takes no room.

@@ -42,9 +42,9 @@ constexpr int kDSLArrayViewSize = static_cast<int>(2 * sizeof(void*) + sizeof(vo
 constexpr int kDSLPointerAlign = static_cast<int>(alignof(void*));
 
 struct DSLNode {
-  std::string m_szName;     // declared name; empty for unnamed declarations
-  int m_nSize = 0;          // bytes the node's value takes
-  uint32_t m_nOffset = 0;   // offset of the field inside its parent's record
+  std::string m_szName;    // declared name; empty for unnamed declarations
+  int m_nSize = 0;         // bytes the node's value takes
+  uint32_t m_nOffset = 0;  // offset of the field inside its parent's record
   uint16_t m_wType = DSL_NONE;
   std::vector<DSLNode> m_vChildren;  // fields of a table, element of an array
 

@@ -42,9 +42,13 @@ ITaskContext::ITaskContext()
 
 ITaskContext::~ITaskContext() {}
 
-void ITaskContext::setUrl(const char* szUrl) { copyCut(m_szUrl, sizeof(m_szUrl), szUrl); }
+void ITaskContext::setUrl(const char* szUrl) {
+  copyCut(m_szUrl, sizeof(m_szUrl), szUrl);
+}
 
-void ITaskContext::setPath(const char* szPath) { copyCut(m_szPath, sizeof(m_szPath), szPath); }
+void ITaskContext::setPath(const char* szPath) {
+  copyCut(m_szPath, sizeof(m_szPath), szPath);
+}
 
 ITaskContext* ITaskContext::create(const char* szUrl, int nScriptHandler) {
   ITaskContext* pTask = new ITaskContext();

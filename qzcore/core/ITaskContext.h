@@ -51,11 +51,11 @@ class ITaskContext : public engine::Object {
   engine::SEL_CallFuncO m_pfnCallback;  // called on m_pTarget with the record
   void* m_pData;
   int32_t m_nDataLen;
-  int32_t m_nScriptHandler;   // 0: none
-  uint16_t m_wRequestType;    // REQUEST_*
-  int16_t m_wLoadType;        // LOAD_*
+  int32_t m_nScriptHandler;  // 0: none
+  uint16_t m_wRequestType;   // REQUEST_*
+  int16_t m_wLoadType;       // LOAD_*
   uint8_t m_btSucceed;
-  uint8_t m_btWorkerCallback; // HTTP: deliver on the HTTP worker thread
+  uint8_t m_btWorkerCallback;  // HTTP: deliver on the HTTP worker thread
   char m_szUrl[kUrlSize];
   char m_szPath[kPathSize];
 };

@@ -31,7 +31,9 @@ void logOnce(bool& bLogged, const char* szWhat) {
 
 }  // namespace
 
-void QZCoreApp::setSpriteReleaseFn(SpriteReleaseFn pfnRelease) { s_pfnReleaseSprite = pfnRelease; }
+void QZCoreApp::setSpriteReleaseFn(SpriteReleaseFn pfnRelease) {
+  s_pfnReleaseSprite = pfnRelease;
+}
 
 QZCoreApp::QZCoreApp() : m_pNetParser(nullptr), m_pTimeSystem(nullptr), m_pDispatcher(nullptr) {
   try {
@@ -61,7 +63,9 @@ QZCoreApp::QZCoreApp() : m_pNetParser(nullptr), m_pTimeSystem(nullptr), m_pDispa
   }
 }
 
-QZCoreApp::~QZCoreApp() { m_vTickers.clear(); }
+QZCoreApp::~QZCoreApp() {
+  m_vTickers.clear();
+}
 
 bool QZCoreApp::initial(const char* szHost, uint16_t wPort) {
   try {
@@ -149,19 +153,25 @@ void QZCoreApp::delTicker(ITicker* pTicker) {
   }
 }
 
-uint32_t QZCoreApp::getTime() const { return m_pTimeSystem ? m_pTimeSystem->getNowTime() : 0; }
+uint32_t QZCoreApp::getTime() const {
+  return m_pTimeSystem ? m_pTimeSystem->getNowTime() : 0;
+}
 
 void QZCoreApp::setShowName(bool bShow) {
   if (s_bShowName != bShow) s_bShowName = bShow;
 }
 
-bool QZCoreApp::getShowName() const { return s_bShowName; }
+bool QZCoreApp::getShowName() const {
+  return s_bShowName;
+}
 
 void QZCoreApp::setShowSkillEffect(bool bShow) {
   if (s_bShowSkillEffect != bShow) s_bShowSkillEffect = bShow;
 }
 
-bool QZCoreApp::getShowSkillEffect() const { return s_bShowSkillEffect; }
+bool QZCoreApp::getShowSkillEffect() const {
+  return s_bShowSkillEffect;
+}
 
 int QZCoreApp::net_callback(void*) {
   QZNetParser* pParser = QZNetParser::shareInstance();

@@ -23,7 +23,9 @@ QZEventDispatcher theQZEventDispatcher;
 
 namespace {
 
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string text(const char* s) {
+  return s ? std::string(s) : std::string();
+}
 
 std::string number(int n) {
   char buf[32];
@@ -96,16 +98,24 @@ void QZEventDispatcher::_pushEvent(EVENT&& event) {
 }
 
 // Posting: look the key up first, so unknown events cost no formatting.
-#define QZ_POST(key, ...)                                   \
-  do {                                                      \
-    EVENT_DEFINE* pDefine = findDefine(key);                \
-    if (pDefine != nullptr) post(pDefine, {__VA_ARGS__});   \
+#define QZ_POST(key, ...)                                 \
+  do {                                                    \
+    EVENT_DEFINE* pDefine = findDefine(key);              \
+    if (pDefine != nullptr) post(pDefine, {__VA_ARGS__}); \
   } while (0)
 
-void QZEventDispatcher::pushEvent(uint32_t nID) { QZ_POST(nID); }
-void QZEventDispatcher::pushEvent(uint32_t nID, int n) { QZ_POST(nID, number(n)); }
-void QZEventDispatcher::pushEvent(uint32_t nID, float f) { QZ_POST(nID, number(f)); }
-void QZEventDispatcher::pushEvent(uint32_t nID, const char* s) { QZ_POST(nID, text(s)); }
+void QZEventDispatcher::pushEvent(uint32_t nID) {
+  QZ_POST(nID);
+}
+void QZEventDispatcher::pushEvent(uint32_t nID, int n) {
+  QZ_POST(nID, number(n));
+}
+void QZEventDispatcher::pushEvent(uint32_t nID, float f) {
+  QZ_POST(nID, number(f));
+}
+void QZEventDispatcher::pushEvent(uint32_t nID, const char* s) {
+  QZ_POST(nID, text(s));
+}
 void QZEventDispatcher::pushEvent(uint32_t nID, const char* s1, const char* s2) {
   QZ_POST(nID, text(s1), text(s2));
 }
@@ -129,8 +139,12 @@ void QZEventDispatcher::pushEvent(uint32_t nID, const std::vector<std::string>& 
   if (pDefine != nullptr) post(pDefine, std::vector<std::string>(vArgs));
 }
 
-void QZEventDispatcher::pushEvent(const std::string& szName) { QZ_POST(szName); }
-void QZEventDispatcher::pushEvent(const std::string& szName, int n) { QZ_POST(szName, number(n)); }
+void QZEventDispatcher::pushEvent(const std::string& szName) {
+  QZ_POST(szName);
+}
+void QZEventDispatcher::pushEvent(const std::string& szName, int n) {
+  QZ_POST(szName, number(n));
+}
 void QZEventDispatcher::pushEvent(const std::string& szName, float f) {
   QZ_POST(szName, number(f));
 }
@@ -147,8 +161,8 @@ void QZEventDispatcher::pushEvent(const std::string& szName, const char* s1, con
 void QZEventDispatcher::pushEvent(const std::string& szName, int n1, int n2) {
   QZ_POST(szName, number(n1), number(n2));
 }
-void QZEventDispatcher::pushEvent(const std::string& szName, const char* s1, const char* s2,
-                                  int n1, int n2) {
+void QZEventDispatcher::pushEvent(const std::string& szName, const char* s1, const char* s2, int n1,
+                                  int n2) {
   QZ_POST(szName, text(s1), text(s2), number(n1), number(n2));
 }
 void QZEventDispatcher::pushEvent(const std::string& szName,

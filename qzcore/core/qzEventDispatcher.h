@@ -32,7 +32,7 @@ struct EVENT_DEFINE {
   const char* m_szName;
   int m_nThrottled;  // 0: immediate queue; otherwise the throttled queue
   std::vector<EVENT_HANDLER_PAIR> m_vHandlers;
-  bool m_bCompact;   // entries were nulled during a dispatch
+  bool m_bCompact;  // entries were nulled during a dispatch
 };
 
 struct EVENT {
@@ -47,13 +47,13 @@ struct EVENT {
 // The core event table.
 enum QZCoreEventID : uint32_t {
   QZ_LOCAL_POSCHANGED = 0,
-  QZ_MDP_LOAD_COMPLETE = 1,    // int: the frame cache that finished loading
-  QZ_SELECT_ACTOR_CHANGE = 2,  // throttled
-  QZ_MAP_NEED_LOAD = 3,        // throttled; int x, int y
-  QZ_MAP_LOAD_COMPLETE = 4,    // throttled; int x, int y
-  QZ_SOCKET_STATE_CHANGE = 5,  // int: the network client's new state
-  QZ_PARSE_MANIFEST_STATE = 6, // int: 0 failure, 1 update needed, 2 up to date
-  QZ_ASSET_PRELOAD_STATE = 7,  // texts: download progress
+  QZ_MDP_LOAD_COMPLETE = 1,     // int: the frame cache that finished loading
+  QZ_SELECT_ACTOR_CHANGE = 2,   // throttled
+  QZ_MAP_NEED_LOAD = 3,         // throttled; int x, int y
+  QZ_MAP_LOAD_COMPLETE = 4,     // throttled; int x, int y
+  QZ_SOCKET_STATE_CHANGE = 5,   // int: the network client's new state
+  QZ_PARSE_MANIFEST_STATE = 6,  // int: 0 failure, 1 update needed, 2 up to date
+  QZ_ASSET_PRELOAD_STATE = 7,   // texts: download progress
 };
 
 extern EVENT_DEFINE g_CoreEventTable[];

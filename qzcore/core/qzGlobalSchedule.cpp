@@ -8,7 +8,9 @@
 QZGlobalSchedule* QZGlobalSchedule::m_pSchedule = nullptr;
 
 namespace {
-engine::Scheduler* scheduler() { return engine::Director::sharedDirector()->getScheduler(); }
+engine::Scheduler* scheduler() {
+  return engine::Director::sharedDirector()->getScheduler();
+}
 }  // namespace
 
 QZGlobalSchedule::QZGlobalSchedule(float fInterval, float fDelay) {

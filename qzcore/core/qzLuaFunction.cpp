@@ -27,7 +27,9 @@ int saturateInt(lua_Number d) {
   return static_cast<int>(d);
 }
 
-void wrongType() { puts("wrong result type."); }
+void wrongType() {
+  puts("wrong result type.");
+}
 
 void invalidOption(char c) {
   QZSingleton<QZLog>::get_instance().error(" ... invalid option (%c)", c);
@@ -37,15 +39,20 @@ void invalidOption(char c) {
 // truncated integers); false for other kinds.
 bool toValue(lua_State* L, int idx, LuaValue& out) {
   switch (lua_type(L, idx)) {
-    case LUA_TNUMBER: out = LuaValue::intValue(saturateInt(lua_tonumber(L, idx))); return true;
-    case LUA_TBOOLEAN: out = LuaValue::booleanValue(lua_toboolean(L, idx) != 0); return true;
+    case LUA_TNUMBER:
+      out = LuaValue::intValue(saturateInt(lua_tonumber(L, idx)));
+      return true;
+    case LUA_TBOOLEAN:
+      out = LuaValue::booleanValue(lua_toboolean(L, idx) != 0);
+      return true;
     case LUA_TSTRING: {
       size_t n = 0;
       const char* s = lua_tolstring(L, idx, &n);
       out = LuaValue::stringValue(std::string(s, n));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -136,11 +143,21 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
           pStack->pushLuaValueArray(*pArray);
         break;
       }
-      case 'b': lua_pushboolean(L, va_arg(vl, int) != 0); break;
-      case 'd': lua_pushnumber(L, va_arg(vl, double)); break;
-      case 'i': lua_pushnumber(L, va_arg(vl, int)); break;
-      case 'p': lua_pushlightuserdata(L, va_arg(vl, void*)); break;
-      case 's': lua_pushstring(L, va_arg(vl, const char*)); break;
+      case 'b':
+        lua_pushboolean(L, va_arg(vl, int) != 0);
+        break;
+      case 'd':
+        lua_pushnumber(L, va_arg(vl, double));
+        break;
+      case 'i':
+        lua_pushnumber(L, va_arg(vl, int));
+        break;
+      case 'p':
+        lua_pushlightuserdata(L, va_arg(vl, void*));
+        break;
+      case 's':
+        lua_pushstring(L, va_arg(vl, const char*));
+        break;
       case 't': {
         LuaValueDict* pDict = va_arg(vl, LuaValueDict*);
         if (pDict == nullptr)
@@ -173,8 +190,8 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
   }
 
   if (lua_pcall(L, nArgs, nResults, 0) != 0) {
-    const char* szError = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1)
-                                                         : "(error object is not a string)";
+    const char* szError =
+        lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
     QZSingleton<QZLog>::get_instance().error(" ... error in callLuaFunction, calling '%s' : %s",
                                              szFunction, szError);
     va_end(vl);
@@ -186,7 +203,9 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
   for (int k = 0; k < nResults; ++k) {
     const int idx = nBase + k;
     switch (szResults[k]) {
-      case 'a': readArray(L, idx, va_arg(vl, LuaValueArray*)); break;
+      case 'a':
+        readArray(L, idx, va_arg(vl, LuaValueArray*));
+        break;
       case 'b': {
         bool* pOut = va_arg(vl, bool*);
         if (!lua_isboolean(L, idx)) wrongType();
@@ -217,7 +236,9 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
         if (pOut) *pOut = lua_tostring(L, idx);
         break;
       }
-      case 't': readDict(L, idx, va_arg(vl, LuaValueDict*)); break;
+      case 't':
+        readDict(L, idx, va_arg(vl, LuaValueDict*));
+        break;
       default:
         invalidOption(szResults[k]);
         va_end(vl);

@@ -39,7 +39,9 @@ double angleDown(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 
 }  // namespace
 
-void QZMathUtils::setCellSizeReader(CellSizeReader pfnReader) { s_pfnCellSize = pfnReader; }
+void QZMathUtils::setCellSizeReader(CellSizeReader pfnReader) {
+  s_pfnCellSize = pfnReader;
+}
 
 engine::Point QZMathUtils::calcForwardPosition(const engine::Point& pt, int nDir, int nStep) {
   if (nDir < 0 || nDir > 7) {
@@ -78,7 +80,9 @@ int QZMathUtils::calcDirection(int x1, int y1, int x2, int y2) {
   return ((static_cast<int>(angle) + 23) / 45) & 7;
 }
 
-double QZMathUtils::calcAngle(int x1, int y1, int x2, int y2) { return angleDown(x1, y1, x2, y2); }
+double QZMathUtils::calcAngle(int x1, int y1, int x2, int y2) {
+  return angleDown(x1, y1, x2, y2);
+}
 
 double QZMathUtils::calcAngleByPos(int x1, int y1, int x2, int y2) {
   if (x2 < x1 && y2 == y1) return 270;
@@ -120,8 +124,7 @@ std::vector<engine::Point> QZMathUtils::makeParabolaPoints(float x0, float y0, f
 
 std::vector<engine::Point> QZMathUtils::makeBezierPoints(const engine::Point& start,
                                                          const engine::Point& end,
-                                                         const engine::Point& control,
-                                                         int nCount) {
+                                                         const engine::Point& control, int nCount) {
   std::vector<engine::Point> vPoints;
   if (nCount <= 0) return vPoints;
   vPoints.reserve(static_cast<size_t>(nCount));

@@ -4,8 +4,12 @@
 
 namespace {
 
-uint32_t realClock() { return get_time_ms(); }
-time_t realWallClock() { return time(nullptr); }
+uint32_t realClock() {
+  return get_time_ms();
+}
+time_t realWallClock() {
+  return time(nullptr);
+}
 
 QZTimeSystem::ClockFn s_pfnClock = realClock;
 QZTimeSystem::WallClockFn s_pfnWallClock = realWallClock;
@@ -71,16 +75,16 @@ void QZTimeSystem::tick() {
   ++s_nFrameWindowCount;
   s_nFrameWindowSpan += nSpan;
   if (s_nFrameWindowSpan > kFrameWindowMs) {
-    m_fAverageFrameTime = static_cast<float>(s_nFrameWindowSpan) /
-                          static_cast<float>(s_nFrameWindowCount) / 1000.0f;
+    m_fAverageFrameTime =
+        static_cast<float>(s_nFrameWindowSpan) / static_cast<float>(s_nFrameWindowCount) / 1000.0f;
     s_nFrameWindowCount = s_nFrameWindowSpan = 0;
   }
 
   ++s_nRateWindowCount;
   s_nRateWindowSpan += nSpan;
   if (s_nRateWindowSpan > kRateWindowMs) {
-    m_fFPS = static_cast<float>(s_nRateWindowCount) * 1000.0f /
-             static_cast<float>(s_nRateWindowSpan);
+    m_fFPS =
+        static_cast<float>(s_nRateWindowCount) * 1000.0f / static_cast<float>(s_nRateWindowSpan);
     s_nRateWindowCount = s_nRateWindowSpan = 0;
   }
 
@@ -95,7 +99,8 @@ void QZTimeSystem::setServerTime(int32_t nServerTime) {
 
 int32_t QZTimeSystem::getServerTime() const {
   if (m_nServerTime <= 0) return 0;
-  int64_t nElapsed = static_cast<int64_t>(s_pfnWallClock()) - static_cast<int64_t>(m_tLocalTimeAtSet);
+  int64_t nElapsed =
+      static_cast<int64_t>(s_pfnWallClock()) - static_cast<int64_t>(m_tLocalTimeAtSet);
   int64_t nNow = static_cast<int64_t>(m_nServerTime) + nElapsed;
   if (nNow > INT32_MAX) return INT32_MAX;
   if (nNow < 0) return 0;

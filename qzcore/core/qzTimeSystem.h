@@ -47,7 +47,7 @@ class QZTimeSystem {
   float m_fLastFrameSpan;     // ms
   float m_fRunningTotal;      // seconds
   float m_fFPS;
-  int32_t m_nServerTime;      // seconds; 0 or less: not set
+  int32_t m_nServerTime;  // seconds; 0 or less: not set
   time_t m_tLocalTimeAtSet;
 };
 

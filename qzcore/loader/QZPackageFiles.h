@@ -18,7 +18,8 @@ bool isFileExist(const std::string& fullPath);
 // The whole content: the asset store's record of `relative` while the store
 // is active, else the file at `fullPath` through the file utilities. False
 // when neither has it.
-bool getFileData(const char* relative, const std::string& fullPath, std::vector<unsigned char>& out);
+bool getFileData(const char* relative, const std::string& fullPath,
+                 std::vector<unsigned char>& out);
 
 // True while the asset store exists and is active.
 bool storeActive();
@@ -31,8 +32,8 @@ bool locate(const char* relative, std::string& fullPath, bool& onDisk);
 // Hands the reading of the file at `fullPath` to the file worker, which
 // calls `callback` on `target` on its thread with the task (user object
 // `user`, path `relative`).
-void submitFileRead(engine::Object* target, engine::Object* user, const std::string& fullPath, const char* relative,
-                    engine::SEL_CallFuncO callback);
+void submitFileRead(engine::Object* target, engine::Object* user, const std::string& fullPath,
+                    const char* relative, engine::SEL_CallFuncO callback);
 // The task a loader's callback got, when it succeeded; null, after logging
 // `failure`, when it did not.
 ITaskContext* downloadedTask(engine::Object* object, const char* failure);
@@ -40,7 +41,7 @@ ITaskContext* downloadedTask(engine::Object* object, const char* failure);
 ITaskContext* readTask(engine::Object* object);
 // Queues the download of `url` on the HTTP loader; `callback` on `target`
 // gets the task, on the HTTP worker thread when `onWorker`.
-void submitDownload(engine::Object* target, engine::Object* user, const char* url, const char* relative,
-                    bool onWorker, engine::SEL_CallFuncO callback);
+void submitDownload(engine::Object* target, engine::Object* user, const char* url,
+                    const char* relative, bool onWorker, engine::SEL_CallFuncO callback);
 
 }  // namespace QZPackageFiles

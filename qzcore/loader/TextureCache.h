@@ -10,16 +10,16 @@ class Texture2D;
 class QZSprite;
 
 class TextureCache : public engine::Object {
-public:
-    TextureCache();
-    ~TextureCache() override;
+ public:
+  TextureCache();
+  ~TextureCache() override;
 
-    engine::Texture2D* getTexture() const { return m_pTexture; }
-    QZSprite* getCloneableSprite();
-    void setTexture(engine::Texture2D* texture);
-    int getPendingCount() const { return m_pPending ? int(m_pPending->count()) : 0; }
+  engine::Texture2D* getTexture() const { return m_pTexture; }
+  QZSprite* getCloneableSprite();
+  void setTexture(engine::Texture2D* texture);
+  int getPendingCount() const { return m_pPending ? int(m_pPending->count()) : 0; }
 
-private:
-    engine::Texture2D* m_pTexture;
-    engine::Array* m_pPending;
+ private:
+  engine::Texture2D* m_pTexture;
+  engine::Array* m_pPending;
 };

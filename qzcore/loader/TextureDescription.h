@@ -13,32 +13,32 @@ namespace engine {
 class Array;
 class Image;
 class Texture2D;
-}
+}  // namespace engine
 
 class TextureDescription : public engine::Object {
-public:
-    TextureDescription();
-    ~TextureDescription() override;
+ public:
+  TextureDescription();
+  ~TextureDescription() override;
 
-    // Retains the object (the cache to complete); null allowed.
-    void setUserObject(engine::Object* object);
-    engine::Object* getUserObject() const { return m_pUserObject; }
-    // Takes over the caller's reference to the texture.
-    void setTexture(engine::Texture2D* texture);
-    void setPath(const char* path);
-    // Retains the frame array built for the cache.
-    void setFrames(engine::Array* frames);
-    engine::Array* getFrames() const { return m_pFrames; }
+  // Retains the object (the cache to complete); null allowed.
+  void setUserObject(engine::Object* object);
+  engine::Object* getUserObject() const { return m_pUserObject; }
+  // Takes over the caller's reference to the texture.
+  void setTexture(engine::Texture2D* texture);
+  void setPath(const char* path);
+  // Retains the frame array built for the cache.
+  void setFrames(engine::Array* frames);
+  engine::Array* getFrames() const { return m_pFrames; }
 
-    engine::Object* m_pUserObject;
-    engine::Texture2D* m_pTexture;
-    engine::Image* m_pImage;
-    void* m_pPixelData;
-    uint32_t m_uWidth;
-    uint32_t m_uHeight;
-    engine::Size m_ContentSize;
-    int m_nPixelFormat;
-    char m_szPath[260];
-    engine::Array* m_pFrames;
-    float m_fScale;
+  engine::Object* m_pUserObject;
+  engine::Texture2D* m_pTexture;
+  engine::Image* m_pImage;
+  void* m_pPixelData;
+  uint32_t m_uWidth;
+  uint32_t m_uHeight;
+  engine::Size m_ContentSize;
+  int m_nPixelFormat;
+  char m_szPath[260];
+  engine::Array* m_pFrames;
+  float m_fScale;
 };

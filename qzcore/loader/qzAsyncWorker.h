@@ -9,25 +9,25 @@ class ITaskContext;
 class QZThread;
 
 class QZAsyncWorker : public virtual IRunnable {
-public:
-    static QZAsyncWorker* shareInstance();
-    // Closes the worker and forgets it; the object and the package reader stay.
-    static void destroyInstance();
+ public:
+  static QZAsyncWorker* shareInstance();
+  // Closes the worker and forgets it; the object and the package reader stay.
+  static void destroyInstance();
 
-    bool init();
-    void close();
-    // Queues a task (references taken) and wakes the worker. Any thread.
-    void submit(ITaskContext* task);
-    void run() override;
+  bool init();
+  void close();
+  // Queues a task (references taken) and wakes the worker. Any thread.
+  void submit(ITaskContext* task);
+  void run() override;
 
-    virtual ~QZAsyncWorker();
+  virtual ~QZAsyncWorker();
 
-private:
-    QZAsyncWorker();
-    QZAsyncWorker(const QZAsyncWorker&) = delete;
-    QZAsyncWorker& operator=(const QZAsyncWorker&) = delete;
+ private:
+  QZAsyncWorker();
+  QZAsyncWorker(const QZAsyncWorker&) = delete;
+  QZAsyncWorker& operator=(const QZAsyncWorker&) = delete;
 
-    QZThread* m_pAsyncThread;
+  QZThread* m_pAsyncThread;
 };
 
 // Processes at most one queued task on the calling (worker) thread: 0 after a

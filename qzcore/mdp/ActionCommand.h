@@ -8,17 +8,17 @@
 class DSLData;
 
 class ActionCommand {
-public:
-    ActionCommand();
-    ActionCommand(int nFrameStart, int nFrameCount, int nActionTime, bool bOneDir);
-    explicit ActionCommand(DSLData* data);
-    ActionCommand(const ActionCommand& other) = default;
-    ActionCommand& operator=(const ActionCommand& other) = default;
-    ~ActionCommand() = default;
+ public:
+  ActionCommand();
+  ActionCommand(int nFrameStart, int nFrameCount, int nActionTime, bool bOneDir);
+  explicit ActionCommand(DSLData* data);
+  ActionCommand(const ActionCommand& other) = default;
+  ActionCommand& operator=(const ActionCommand& other) = default;
+  ~ActionCommand() = default;
 
-    std::vector<int32_t> vFrameInterval;
-    int32_t nFrameStart;
-    int32_t nFrameCount;
-    int32_t nActionTime;
-    bool bOneDir;
+  std::vector<int32_t> vFrameInterval;
+  int32_t nFrameStart;
+  int32_t nFrameCount;
+  int32_t nActionTime;
+  bool bOneDir;
 };

@@ -9,52 +9,51 @@ namespace {
 uint32_t s_uLastWorldTime = 0;
 }
 
-QZSyncAnimationManager* QZSyncAnimationManager::getInstance()
-{
-    static QZSyncAnimationManager s_instance;
-    return &s_instance;
+QZSyncAnimationManager* QZSyncAnimationManager::getInstance() {
+  static QZSyncAnimationManager s_instance;
+  return &s_instance;
 }
 
-QZSyncAnimationManager::~QZSyncAnimationManager() { m_setMovies.clear(); }
-
-void QZSyncAnimationManager::addSyncAnimation(MDPMovie* movie)
-{
-    if (movie != nullptr)
-        m_setMovies.insert(movie);
+QZSyncAnimationManager::~QZSyncAnimationManager() {
+  m_setMovies.clear();
 }
 
-void QZSyncAnimationManager::removeSyncAnimation(MDPMovie* movie) { m_setMovies.erase(movie); }
+void QZSyncAnimationManager::addSyncAnimation(MDPMovie* movie) {
+  if (movie != nullptr) m_setMovies.insert(movie);
+}
 
-void QZSyncAnimationManager::clear() { m_setMovies.clear(); }
+void QZSyncAnimationManager::removeSyncAnimation(MDPMovie* movie) {
+  m_setMovies.erase(movie);
+}
 
-void QZSyncAnimationManager::onTick(uint32_t now)
-{
-    if (m_setMovies.empty())
-        return;
-    uint32_t time = now;
-    uint32_t world = g_pCoreApp ? g_pCoreApp->getWorldTime() : 0;
-    if (world != 0 && world != s_uLastWorldTime) {
-        time = world;
-        s_uLastWorldTime = world;
+void QZSyncAnimationManager::clear() {
+  m_setMovies.clear();
+}
+
+void QZSyncAnimationManager::onTick(uint32_t now) {
+  if (m_setMovies.empty()) return;
+  uint32_t time = now;
+  uint32_t world = g_pCoreApp ? g_pCoreApp->getWorldTime() : 0;
+  if (world != 0 && world != s_uLastWorldTime) {
+    time = world;
+    s_uLastWorldTime = world;
+  }
+  // The disposals are collected first and applied after the walk; each
+  // movie is held until the end of this tick.
+  std::vector<MDPMovie*> disposal;
+  for (MDPMovie* movie : m_setMovies) {
+    if (movie->getNeedDispose()) {
+      movie->retain();
+      disposal.push_back(movie);
+    } else if (movie->getPlaying()) {
+      movie->tick(time);
     }
-    // The disposals are collected first and applied after the walk; each
-    // movie is held until the end of this tick.
-    std::vector<MDPMovie*> disposal;
-    for (MDPMovie* movie : m_setMovies) {
-        if (movie->getNeedDispose()) {
-            movie->retain();
-            disposal.push_back(movie);
-        } else if (movie->getPlaying()) {
-            movie->tick(time);
-        }
-    }
-    for (MDPMovie* movie : disposal) {
-        if (movie->isRemove())
-            movie->removeFromParent();
-        m_setMovies.erase(movie);
-        movie->setPlaying(false);
-        movie->setAddedUpdate(false);
-    }
-    for (MDPMovie* movie : disposal)
-        movie->release();
+  }
+  for (MDPMovie* movie : disposal) {
+    if (movie->isRemove()) movie->removeFromParent();
+    m_setMovies.erase(movie);
+    movie->setPlaying(false);
+    movie->setAddedUpdate(false);
+  }
+  for (MDPMovie* movie : disposal) movie->release();
 }

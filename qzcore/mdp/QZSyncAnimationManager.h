@@ -10,18 +10,18 @@
 class MDPMovie;
 
 class QZSyncAnimationManager : public ITicker {
-public:
-    static QZSyncAnimationManager* getInstance();
-    ~QZSyncAnimationManager();
+ public:
+  static QZSyncAnimationManager* getInstance();
+  ~QZSyncAnimationManager();
 
-    void addSyncAnimation(MDPMovie* movie);
-    void removeSyncAnimation(MDPMovie* movie);
-    void clear();
-    bool contains(MDPMovie* movie) const { return m_setMovies.count(movie) != 0; }
-    size_t size() const { return m_setMovies.size(); }
-    void onTick(uint32_t now) override;
+  void addSyncAnimation(MDPMovie* movie);
+  void removeSyncAnimation(MDPMovie* movie);
+  void clear();
+  bool contains(MDPMovie* movie) const { return m_setMovies.count(movie) != 0; }
+  size_t size() const { return m_setMovies.size(); }
+  void onTick(uint32_t now) override;
 
-private:
-    QZSyncAnimationManager() = default;
-    std::set<MDPMovie*> m_setMovies;
+ private:
+  QZSyncAnimationManager() = default;
+  std::set<MDPMovie*> m_setMovies;
 };

@@ -19,5 +19,5 @@ struct ProxyInfo {
 struct AccountInfo {
   std::string m_strUser;
   std::string m_strPassword;
-  bool m_bBasic = false;        // basic authentication, else digest
+  bool m_bBasic = false;  // basic authentication, else digest
 };

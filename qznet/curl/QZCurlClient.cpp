@@ -71,7 +71,9 @@ QZCurlClient* QZCurlClient::shareInstance() {
 
 QZCurlClient::QZCurlClient() : m_pNetThread(nullptr), m_nMode(-1) {}
 
-QZCurlClient::~QZCurlClient() { close(); }
+QZCurlClient::~QZCurlClient() {
+  close();
+}
 
 bool QZCurlClient::init(int nMode) {
   if (s_bInitialised) return true;
@@ -182,8 +184,10 @@ void QZCurlClient::run() {
       break;
     }
     if (interrupted()) break;
-    if (m_nMode == MODE_MULTI) curl_run_multi();
-    else if (m_nMode == MODE_EASY) curl_run_easy();
+    if (m_nMode == MODE_MULTI)
+      curl_run_multi();
+    else if (m_nMode == MODE_EASY)
+      curl_run_easy();
   }
 }
 
@@ -194,8 +198,10 @@ void QZCurlClient::answerQueued(QZCurlResponse* pResponse) {
 
 void QZCurlClient::answer(QZCurlResponse* pResponse) {
   QZCurlRequest* pRequest = pResponse->getCurlRequest();
-  if (pRequest && pRequest->getResultCallBack()) pRequest->getResultCallBack()(pResponse);
-  else answerQueued(pResponse);
+  if (pRequest && pRequest->getResultCallBack())
+    pRequest->getResultCallBack()(pResponse);
+  else
+    answerQueued(pResponse);
 }
 
 int QZCurlClient::curl_run_easy() {
@@ -260,7 +266,8 @@ bool QZCurlClient::curl_start_transfer(CURL* h, QZCurlRequest* pRequest,
   curl_slist* pHeaders = nullptr;
   if (!QZCurlTransfer::curl_set_task(h, pRequest, pResponse, &pHeaders)) {
     // A failed set-up is answered through the queue, callback or not.
-    curl_fail_start(h, pRequest, pResponse, pHeaders, failure_text(h, CURLE_FAILED_INIT, 0).c_str());
+    curl_fail_start(h, pRequest, pResponse, pHeaders,
+                    failure_text(h, CURLE_FAILED_INIT, 0).c_str());
     answerQueued(pResponse);
     return false;
   }

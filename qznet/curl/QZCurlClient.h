@@ -25,7 +25,7 @@ class QZThread;
 // One transfer added to the multi handle.
 struct CURL_SESSION {
   CURL* m_pHandle = nullptr;
-  curl_slist* m_pHeaders = nullptr;   // owned by the record
+  curl_slist* m_pHeaders = nullptr;  // owned by the record
   QZCurlResponse* m_pResponse = nullptr;
 };
 

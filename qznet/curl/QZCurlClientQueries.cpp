@@ -39,8 +39,7 @@ bool QZCurlClient::getHeaderInfo(const char* szUrl, std::string& strText) {
   CURLcode r = curl_easy_perform(h);
   curl_easy_cleanup(h);
   if (r != CURLE_OK) {
-    QZ_CURL_ERROR(" ... curl cannot download header of page! %s",
-                                             curl_easy_strerror(r));
+    QZ_CURL_ERROR(" ... curl cannot download header of page! %s", curl_easy_strerror(r));
     strText.clear();
     return false;
   }
@@ -60,8 +59,7 @@ double QZCurlClient::getTargetSize(const char* szUrl) {
   double dSize = 0;
   CURLcode r = curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
   if (r != CURLE_OK) {
-    QZ_CURL_ERROR(" ... curl_easy_getinfo() failed: %s\n",
-                                             curl_easy_strerror(r));
+    QZ_CURL_ERROR(" ... curl_easy_getinfo() failed: %s\n", curl_easy_strerror(r));
   } else {
     dSize = static_cast<double>(nLength);
   }
@@ -69,4 +67,6 @@ double QZCurlClient::getTargetSize(const char* szUrl) {
   return dSize;
 }
 
-std::string QZCurlClient::versionInfo() { return curl_version(); }
+std::string QZCurlClient::versionInfo() {
+  return curl_version();
+}

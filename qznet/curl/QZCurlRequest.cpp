@@ -5,7 +5,9 @@
 // The pool itself is built with the client's other process-wide state, in
 // QZCurlClient.cpp.
 
-QZCurlRequest::QZCurlRequest() : m_pFile(nullptr) { clear(); }
+QZCurlRequest::QZCurlRequest() : m_pFile(nullptr) {
+  clear();
+}
 
 QZCurlRequest::~QZCurlRequest() {
   if (m_pFile) {
@@ -14,9 +16,13 @@ QZCurlRequest::~QZCurlRequest() {
   }
 }
 
-QZCurlRequest* QZCurlRequest::allocObject() { return m_BuffPool.get(); }
+QZCurlRequest* QZCurlRequest::allocObject() {
+  return m_BuffPool.get();
+}
 
-void QZCurlRequest::release() { m_BuffPool.release(this); }
+void QZCurlRequest::release() {
+  m_BuffPool.release(this);
+}
 
 void QZCurlRequest::clear() {
   if (m_pFile) {

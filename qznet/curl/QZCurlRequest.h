@@ -25,13 +25,13 @@ class QZCurlRequest {
     HTTP_GET = 0,
     HTTP_POST = 1,
     HTTP_PUT = 2,
-    HTTP_UNUSED = 3,   // never performed
+    HTTP_UNUSED = 3,  // never performed
     HTTP_DELETE = 4,
-    HTTP_NONE = 5,     // a cleared request: never performed
+    HTTP_NONE = 5,  // a cleared request: never performed
   };
   enum DataStreamType {
-    STREAM_MEMORY = 0, // the body travels in memory
-    STREAM_FILE = 1,   // the body travels through the file at the local path
+    STREAM_MEMORY = 0,  // the body travels in memory
+    STREAM_FILE = 1,    // the body travels through the file at the local path
   };
 
   // Where a memory upload (PUT) has got to; the body itself is never consumed,

@@ -53,7 +53,9 @@ bool configure(CURL* h, HandleData* pData) {
   return false;
 }
 
-bool set_ok(CURLcode c) { return c == CURLE_OK; }
+bool set_ok(CURLcode c) {
+  return c == CURLE_OK;
+}
 
 // The request's header lines as a list on the handle; with keep-alive the two
 // keep-alive lines come first. No lines: no header option at all.
@@ -64,8 +66,10 @@ bool apply_headers(CURL* h, QZCurlRequest* pRequest, bool bKeepAlive, curl_slist
   bool ok = true;
   auto add = [&](const char* line) {
     curl_slist* next = curl_slist_append(list, line);
-    if (!next) ok = false;
-    else list = next;
+    if (!next)
+      ok = false;
+    else
+      list = next;
   };
   if (bKeepAlive) {
     add("Connection: keep-alive");
@@ -148,7 +152,8 @@ bool QZCurlTransfer::curl_easy_timeout_configure(CURL* pHandle, uint32_t nRead, 
                                                  uint32_t nPerform) {
   if (!pHandle) return false;
   bool ok = true;
-  if (nRead != 0) ok &= set_ok(curl_easy_setopt(pHandle, CURLOPT_TIMEOUT, static_cast<long>(nRead)));
+  if (nRead != 0)
+    ok &= set_ok(curl_easy_setopt(pHandle, CURLOPT_TIMEOUT, static_cast<long>(nRead)));
   if (nConnect != 0)
     ok &= set_ok(curl_easy_setopt(pHandle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(nConnect)));
   // libcurl keeps one whole-transfer limit: this one, set last, holds.
@@ -191,8 +196,10 @@ bool QZCurlTransfer::curl_set_task(CURL* pHandle, QZCurlRequest* pRequest,
   const uint32_t nLimit = nPerform > 29999 ? static_cast<uint32_t>(nPerform) : 600000u;
   curl_easy_timeout_configure(pHandle, static_cast<uint32_t>(pRequest->getTimeoutForRead()),
                               static_cast<uint32_t>(pRequest->getTimeoutForConnect()), nLimit);
-  if (ppHeaders) *ppHeaders = list;
-  else curl_slist_free_all(list);
+  if (ppHeaders)
+    *ppHeaders = list;
+  else
+    curl_slist_free_all(list);
   return ok;
 }
 
@@ -326,19 +333,30 @@ bool QZCurlTransfer::applyProxyInfo(CURL* h, const ProxyInfo* pProxy) {
   if (pProxy->m_nUseMode == 0 && !pProxy->m_bEnabled) return true;
   long nType;
   switch (pProxy->m_nProxyType) {
-    case 0: nType = CURLPROXY_HTTP; break;
-    case 4: nType = CURLPROXY_SOCKS4; break;
-    case 5: nType = CURLPROXY_SOCKS5; break;
-    default: return false;
+    case 0:
+      nType = CURLPROXY_HTTP;
+      break;
+    case 4:
+      nType = CURLPROXY_SOCKS4;
+      break;
+    case 5:
+      nType = CURLPROXY_SOCKS5;
+      break;
+    default:
+      return false;
   }
   bool ok = set_ok(curl_easy_setopt(h, CURLOPT_PROXYTYPE, nType));
   if (nType == CURLPROXY_HTTP) {
     const std::string& s = pProxy->m_strAuthScheme;
     unsigned long nAuth = CURLAUTH_ANY;
-    if (s == "basic") nAuth = CURLAUTH_BASIC;
-    else if (s == "digest") nAuth = CURLAUTH_DIGEST;
-    else if (s == "gss-negotiate") nAuth = CURLAUTH_NEGOTIATE;
-    else if (s == "ntlm") nAuth = CURLAUTH_NTLM;
+    if (s == "basic")
+      nAuth = CURLAUTH_BASIC;
+    else if (s == "digest")
+      nAuth = CURLAUTH_DIGEST;
+    else if (s == "gss-negotiate")
+      nAuth = CURLAUTH_NEGOTIATE;
+    else if (s == "ntlm")
+      nAuth = CURLAUTH_NTLM;
     ok = ok && set_ok(curl_easy_setopt(h, CURLOPT_PROXYAUTH, nAuth));
   }
   ok = ok && set_ok(curl_easy_setopt(h, CURLOPT_PROXY, pProxy->m_strHost.c_str()));
@@ -415,7 +433,7 @@ int QZCurlTransfer::logCurlDebug(CURL* pHandle, curl_infotype eKind, char* pText
   if (eKind == CURLINFO_DATA_IN || eKind == CURLINFO_DATA_OUT) return 0;
   const int n = nLength > 900 ? 900 : static_cast<int>(nLength);
   QZ_CURL_DEBUG(" ... curl %0x debug info:%.*s",
-                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(pHandle)), n, pText);
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(pHandle)), n, pText);
   return 0;
 }
 
@@ -437,7 +455,7 @@ bool QZCurlTransfer::finishBodyFile(QZCurlRequest* pRequest, bool bSucceeded) {
   const std::string strPart = partPath(pRequest->getLocalPath());
   if (ok && rename(strPart.c_str(), pRequest->getLocalPath().c_str()) != 0) {
     QZ_CURL_ERROR(" ... QZCurlClient: cannot move %s over %s", strPart.c_str(),
-                       pRequest->getLocalPath().c_str());
+                  pRequest->getLocalPath().c_str());
     ok = false;
   }
   if (!ok) remove(strPart.c_str());

@@ -33,12 +33,13 @@ CbpItem row(int id, const std::string& name) {
 
 TEST(CbpReader, DecodesEveryFieldKindThroughViews) {
   CbpItem first = CbpItem::box(
-      "", {CbpItem::num("id", 7), CbpItem::str("name", "sword"), CbpItem::num("rate", 0.25),
-           CbpItem::boolean("on", true), CbpItem::num("b", 200), CbpItem::num("w", 65535),
-           CbpItem::num("c", -5), CbpItem::num("f", 1.5),
-           CbpItem::box("lv", {CbpItem::num("", 10), CbpItem::num("", 20), CbpItem::num("", 30)}),
-           CbpItem::box("pos", {CbpItem::num("x", -3), CbpItem::str("s", "north")}),
-           CbpItem::box("tags", {CbpItem::str("", "a"), CbpItem::str("", ""), CbpItem::str("", "c")})});
+      "",
+      {CbpItem::num("id", 7), CbpItem::str("name", "sword"), CbpItem::num("rate", 0.25),
+       CbpItem::boolean("on", true), CbpItem::num("b", 200), CbpItem::num("w", 65535),
+       CbpItem::num("c", -5), CbpItem::num("f", 1.5),
+       CbpItem::box("lv", {CbpItem::num("", 10), CbpItem::num("", 20), CbpItem::num("", 30)}),
+       CbpItem::box("pos", {CbpItem::num("x", -3), CbpItem::str("s", "north")}),
+       CbpItem::box("tags", {CbpItem::str("", "a"), CbpItem::str("", ""), CbpItem::str("", "c")})});
   CbpItem second = CbpItem::box("", {CbpItem::num("id", 8), CbpItem::str("name", "")});
   QZCBPReader reader;
   ASSERT_EQ(load(reader, kRowsSchema, CbpItem::box("rows", {first, second})), 0);
@@ -99,11 +100,20 @@ TEST(CbpReader, NumbersConvertAndSaturateByFieldType) {
     double in;
     double out;
   } cases[] = {
-      {"byte", 300, 44},       {"byte", -1, 0},          {"word", -1, 0},
-      {"word", 70000, 4464},   {"char", -1, -1},         {"char", 200, -56},
-      {"int", 2.7, 2},         {"int", -2.7, -2},        {"int", 1e12, 2147483647},
-      {"int", -1e12, -2147483648.0},                     {"int", NAN, 0},
-      {"word", 1e300, 65535},  {"float", 1e300, INFINITY}, {"double", 1e300, 1e300},
+      {"byte", 300, 44},
+      {"byte", -1, 0},
+      {"word", -1, 0},
+      {"word", 70000, 4464},
+      {"char", -1, -1},
+      {"char", 200, -56},
+      {"int", 2.7, 2},
+      {"int", -2.7, -2},
+      {"int", 1e12, 2147483647},
+      {"int", -1e12, -2147483648.0},
+      {"int", NAN, 0},
+      {"word", 1e300, 65535},
+      {"float", 1e300, INFINITY},
+      {"double", 1e300, 1e300},
   };
   for (const Case& c : cases) {
     QZCBPReader reader;
@@ -116,7 +126,8 @@ TEST(CbpReader, NumbersConvertAndSaturateByFieldType) {
 TEST(CbpReader, SkipsItemsTheSchemaDoesNotDeclare) {
   CbpItem root = CbpItem::box(
       "t", {CbpItem::num("unknown", 5), CbpItem::str("id", "text aimed at an int"),
-            CbpItem::box("extra", {CbpItem::num("a", 1), CbpItem::box("deeper", {CbpItem::num("b", 2)})}),
+            CbpItem::box("extra",
+                         {CbpItem::num("a", 1), CbpItem::box("deeper", {CbpItem::num("b", 2)})}),
             CbpItem::none("nothing"), CbpItem::boolean("id", true), CbpItem::num("id", 42),
             CbpItem::str("name", "")});
   QZCBPReader reader;
@@ -164,7 +175,9 @@ TEST(CbpReader, FindTriesTheIndexThenScans) {
   EXPECT_EQ(ids.getDSLData()->find("id", 3), ids.getDSLData()->getObjectByIndex(2));
 }
 
-std::string header(const std::string& file) { return file.substr(0, 64); }
+std::string header(const std::string& file) {
+  return file.substr(0, 64);
+}
 
 TEST(CbpReader, BadHeadersAndBodiesFailToInflate) {
   std::string body = qztest::cbpBody(CbpItem::box("t", {CbpItem::num("id", 1)}));
@@ -176,14 +189,23 @@ TEST(CbpReader, BadHeadersAndBodiesFailToInflate) {
     std::string file;
   };
   std::vector<Case> cases;
-  h = qztest::CbpHeader(); h.magic = 0x00504244; cases.push_back({"magic", qztest::cbpFile(body, h)});
-  h = qztest::CbpHeader(); h.version = 0x010A0C0B; cases.push_back({"version", qztest::cbpFile(body, h)});
-  h = qztest::CbpHeader(); h.packedSize = 0; cases.push_back({"packed 0", qztest::cbpFile(body, h)});
-  h = qztest::CbpHeader(); h.packedSize = good.size() - 64 + 1;
+  h = qztest::CbpHeader();
+  h.magic = 0x00504244;
+  cases.push_back({"magic", qztest::cbpFile(body, h)});
+  h = qztest::CbpHeader();
+  h.version = 0x010A0C0B;
+  cases.push_back({"version", qztest::cbpFile(body, h)});
+  h = qztest::CbpHeader();
+  h.packedSize = 0;
+  cases.push_back({"packed 0", qztest::cbpFile(body, h)});
+  h = qztest::CbpHeader();
+  h.packedSize = good.size() - 64 + 1;
   cases.push_back({"packed beyond file", qztest::cbpFile(body, h)});
-  h = qztest::CbpHeader(); h.rawSize = body.size() - 1;
+  h = qztest::CbpHeader();
+  h.rawSize = body.size() - 1;
   cases.push_back({"raw too small", qztest::cbpFile(body, h)});
-  h = qztest::CbpHeader(); h.rawSize = 0xFFFFFFFFu;
+  h = qztest::CbpHeader();
+  h.rawSize = 0xFFFFFFFFu;
   cases.push_back({"raw absurd", qztest::cbpFile(body, h)});
   std::string corrupt = good;
   corrupt[70] ^= 0x55;
@@ -196,7 +218,8 @@ TEST(CbpReader, BadHeadersAndBodiesFailToInflate) {
   for (const Case& c : cases) {
     QZCBPReader reader;
     std::string schema = "table<int id> t";
-    EXPECT_EQ(reader.loadData(schema, c.file.data(), static_cast<uint32_t>(c.file.size()), "bad"), -2)
+    EXPECT_EQ(reader.loadData(schema, c.file.data(), static_cast<uint32_t>(c.file.size()), "bad"),
+              -2)
         << c.what;
     EXPECT_FALSE(reader.getDSLData()->isValid()) << c.what;
   }
@@ -213,16 +236,20 @@ TEST(CbpReader, HostileBodiesFailCleanly) {
       {"child count beyond body", "array<int> a", cbpRawHead("a", 4, 0xFFFFFFFFu)},
       {"nested count beyond body", "table<array<int> lv> t",
        cbpRawHead("t", 4, 1) + cbpRawHead("lv", 4, 400000000)},
-      {"text beyond body", "table<string s> t", cbpRawHead("t", 4, 1) + cbpRawHead("s", 3, 1000) + "abc"},
-      {"name too long", "table<int id> t", cbpRawHead("t", 4, 1) + cbpRawHead(std::string(64, 'n'), 2, 0)},
+      {"text beyond body", "table<string s> t",
+       cbpRawHead("t", 4, 1) + cbpRawHead("s", 3, 1000) + "abc"},
+      {"name too long", "table<int id> t",
+       cbpRawHead("t", 4, 1) + cbpRawHead(std::string(64, 'n'), 2, 0)},
       {"kind above 4", "table<int id> t", cbpRawHead("t", 4, 1) + cbpRawHead("id", 5, 0)},
       {"container at scalar field", "table<int id> t",
        cbpRawHead("t", 4, 1) + cbpRawHead("id", 4, 1) + cbpRawHead("", 2, 0)},
-      {"container at scalar element", "array<int> a",
-       cbpRawHead("a", 4, 1) + cbpRawHead("", 4, 0)},
-      {"item cut short", "table<int id> t", cbpRawHead("t", 4, 2) + cbpRawHead("id", 2, 0) + "\x02"},
-      {"name cut short", "table<int id> t", cbpRawHead("t", 4, 1) + std::string("\x05\x02", 2) + num8 + "id"},
-      {"element not found", "array<table<int id> row> a", cbpRawHead("a", 4, 1) + cbpRawHead("x", 4, 0)},
+      {"container at scalar element", "array<int> a", cbpRawHead("a", 4, 1) + cbpRawHead("", 4, 0)},
+      {"item cut short", "table<int id> t",
+       cbpRawHead("t", 4, 2) + cbpRawHead("id", 2, 0) + "\x02"},
+      {"name cut short", "table<int id> t",
+       cbpRawHead("t", 4, 1) + std::string("\x05\x02", 2) + num8 + "id"},
+      {"element not found", "array<table<int id> row> a",
+       cbpRawHead("a", 4, 1) + cbpRawHead("x", 4, 0)},
       {"array without element", "table<array<> lv> t",
        cbpRawHead("t", 4, 1) + cbpRawHead("lv", 4, 1) + cbpRawHead("", 2, 0)},
   };

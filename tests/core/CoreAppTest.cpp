@@ -119,8 +119,7 @@ TEST_F(CoreAppTest, FrameOrderWithServerMessages) {
 
   const std::string t = std::to_string(app.getTime());
   EXPECT_EQ(log.lines, std::vector<std::string>({"msg 0.7@" + t, "msg 35.1@" + t, "tick a@" + t,
-                                                 "tick b@" + t, "release@" + t,
-                                                 "event 0()@" + t}));
+                                                 "tick b@" + t, "release@" + t, "event 0()@" + t}));
   app.delTicker(&a);
   app.delTicker(&b);
 }
@@ -172,7 +171,8 @@ TEST_F(CoreAppTest, FramesSkipServicesThatFailedToConstruct) {
   EXPECT_EQ(s_releases, 1);  // the first frame; the clock stands still at 0 after it
   EXPECT_FALSE(app.initial("127.0.0.1", 1));
   for (const char* what : {"time system", "network client", "event dispatcher"})
-    EXPECT_EQ(cap.count("ANDROID_E", std::string(" ... QZCoreApp frame without ") + what), 1) << what;
+    EXPECT_EQ(cap.count("ANDROID_E", std::string(" ... QZCoreApp frame without ") + what), 1)
+        << what;
   app.delTicker(&ticker);
 }
 

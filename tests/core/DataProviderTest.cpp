@@ -29,20 +29,19 @@ class DataProviderTest : public ::testing::Test {
     ASSERT_TRUE(qztest::writeBytes(
         path("scene.cbp"),
         qztest::cbpFile(qztest::cbpBody(CbpItem::box(
-            "scenes", {CbpItem::box("", {CbpItem::num("scenceid", 101), CbpItem::str("scencename", "town"),
-                                         CbpItem::str("music", "town.mp3")}),
-                       CbpItem::box("", {CbpItem::num("scenceid", 102), CbpItem::str("scencename", "field")})})))));
+            "scenes",
+            {CbpItem::box("", {CbpItem::num("scenceid", 101), CbpItem::str("scencename", "town"),
+                               CbpItem::str("music", "town.mp3")}),
+             CbpItem::box(
+                 "", {CbpItem::num("scenceid", 102), CbpItem::str("scencename", "field")})})))));
     ASSERT_TRUE(qztest::writeBytes(
-        path("other.cbp"),
-        qztest::cbpFile(qztest::cbpBody(CbpItem::box(
-            "scenes", {CbpItem::box("", {CbpItem::num("scenceid", 7)})})))));
+        path("other.cbp"), qztest::cbpFile(qztest::cbpBody(CbpItem::box(
+                               "scenes", {CbpItem::box("", {CbpItem::num("scenceid", 7)})})))));
     std::string corrupt = qztest::cbpFile(std::string(100, 'x'));
     corrupt[66] ^= 0x5A;
     ASSERT_TRUE(qztest::writeBytes(path("corrupt.cbp"), corrupt));
   }
-  void TearDown() override {
-    QZGameDataProvider::destroyInstance();
-  }
+  void TearDown() override { QZGameDataProvider::destroyInstance(); }
   std::string path(const char* name) { return dir + "/" + name; }
   QZTempDir m_tmp{"qzcore_provider"};
   std::string dir;

@@ -46,8 +46,9 @@ class DslScriptTest : public ::testing::Test {
     CbpItem root = CbpItem::box(
         "t", {CbpItem::num("id", 12), CbpItem::str("name", "alpha"), CbpItem::str("empty", ""),
               CbpItem::boolean("on", true), CbpItem::box("pos", {CbpItem::num("x", 5)}),
-              CbpItem::box("rows", {CbpItem::box("", {CbpItem::num("id", 1), CbpItem::str("name", "r0")}),
-                                    CbpItem::box("", {CbpItem::num("id", 2), CbpItem::str("name", "r1")})}),
+              CbpItem::box("rows",
+                           {CbpItem::box("", {CbpItem::num("id", 1), CbpItem::str("name", "r0")}),
+                            CbpItem::box("", {CbpItem::num("id", 2), CbpItem::str("name", "r1")})}),
               CbpItem::box("tags", {CbpItem::str("", "a"), CbpItem::str("", "")}),
               CbpItem::box("flags", {CbpItem::boolean("", true)}),
               CbpItem::box("nums", {CbpItem::num("", 2.5), CbpItem::num("", -1)})});
@@ -88,8 +89,8 @@ TEST_F(DslScriptTest, FieldsAndElementsAsScriptValues) {
       {"t.rows.nodigits.name", "r0"},  // no digits reads as index 0
       {"t.rows['1abc'].name", "r1"},   // leading digits, as atoi reads them
       {"t.tags[0]", "a"},
-      {"t.tags[1]", "nil"},            // empty element text
-      {"t.flags[0]", "nil"},           // bool elements give nil
+      {"t.tags[1]", "nil"},   // empty element text
+      {"t.flags[0]", "nil"},  // bool elements give nil
       {"t.nums[0]", "2.5"},
       {"t.nums[1]", "-1"},
       {"t.nums['99999999999999999999']", "nil"},

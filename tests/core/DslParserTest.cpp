@@ -40,14 +40,19 @@ TEST(DslParser, ScalarFieldsPackedPointerSlotsAligned) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->m_wType, DSL_TABLE);
   EXPECT_EQ(t->m_szName, "scene");
-  expectFields(*t, {{"id", DSL_INT, 0, 4}, {"name", DSL_STRING, static_cast<uint32_t>(P), P},
+  expectFields(*t, {{"id", DSL_INT, 0, 4},
+                    {"name", DSL_STRING, static_cast<uint32_t>(P), P},
                     {"rate", DSL_DOUBLE, static_cast<uint32_t>(2 * P), 8}});
   EXPECT_EQ(t->m_nSize, 2 * P + 8 + TV);
 
   auto packed = tree("table<byte a, int b, word c, char d, bool e, float f> t");
   ASSERT_TRUE(packed);
-  expectFields(*packed, {{"a", DSL_BYTE, 0, 1}, {"b", DSL_INT, 1, 4}, {"c", DSL_WORD, 5, 2},
-                         {"d", DSL_CHAR, 7, 1}, {"e", DSL_BOOL, 8, 1}, {"f", DSL_FLOAT, 9, 4}});
+  expectFields(*packed, {{"a", DSL_BYTE, 0, 1},
+                         {"b", DSL_INT, 1, 4},
+                         {"c", DSL_WORD, 5, 2},
+                         {"d", DSL_CHAR, 7, 1},
+                         {"e", DSL_BOOL, 8, 1},
+                         {"f", DSL_FLOAT, 9, 4}});
   EXPECT_EQ(packed->m_nSize, 16 + TV);  // 13 bytes of fields rounded to a pointer boundary
 }
 
@@ -68,7 +73,8 @@ TEST(DslParser, NestedContainers) {
   // The comma inside the inner list does not split the outer one.
   auto inner = tree("table<int a, table<int b, int c> t, bool d> x");
   ASSERT_TRUE(inner);
-  expectFields(*inner, {{"a", DSL_INT, 0, 4}, {"t", DSL_TABLE, static_cast<uint32_t>(P), 8 + TV},
+  expectFields(*inner, {{"a", DSL_INT, 0, 4},
+                        {"t", DSL_TABLE, static_cast<uint32_t>(P), 8 + TV},
                         {"d", DSL_BOOL, static_cast<uint32_t>(P + TV), 1}});
   EXPECT_EQ(inner->m_vChildren[1].m_nSize, 8 + TV);
 }

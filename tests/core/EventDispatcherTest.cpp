@@ -28,10 +28,16 @@ std::string join(const EVENT* e) {
   return s;
 }
 
-void recordA(const EVENT* e, void* ud) { static_cast<Record*>(ud)->log.push_back("A:" + join(e)); }
-void recordB(const EVENT* e, void* ud) { static_cast<Record*>(ud)->log.push_back("B:" + join(e)); }
+void recordA(const EVENT* e, void* ud) {
+  static_cast<Record*>(ud)->log.push_back("A:" + join(e));
+}
+void recordB(const EVENT* e, void* ud) {
+  static_cast<Record*>(ud)->log.push_back("B:" + join(e));
+}
 
-QZEventDispatcher& bus() { return theQZEventDispatcher; }
+QZEventDispatcher& bus() {
+  return theQZEventDispatcher;
+}
 
 class EventBusTest : public ::testing::Test {
  protected:
@@ -86,13 +92,15 @@ TEST_F(EventBusTest, ArgumentsAreFormattedAsText) {
   bus().pushEvent(name, 6, 7);
   bus().pushEvent(name, "n", "m", 1, 2);
   bus().pushEvent(name, std::vector<std::string>{"l"});
-  bus().pushEvent(9999, 1);                   // unknown id
-  bus().pushEvent(std::string("NOPE"), 1);    // unknown name
+  bus().pushEvent(9999, 1);                 // unknown id
+  bus().pushEvent(std::string("NOPE"), 1);  // unknown name
   bus().processAllEvents();
-  EXPECT_EQ(rec.log, std::vector<std::string>({
-                         "A:", "A:-3", "A:0.500000", "A:x", "A:", "A:x|y", "A:x||7", "A:1|2",
-                         "A:1|2|3", "A:x|y|4|5", "A:x|y|z", "A:p|q|r|s|t", "A:", "A:9",
-                         "A:-1.250000", "A:n", "A:n|m", "A:n|m|1", "A:6|7", "A:n|m|1|2", "A:l"}));
+  EXPECT_EQ(
+      rec.log,
+      std::vector<std::string>(
+          {"A:",          "A:-3",    "A:0.500000", "A:x",     "A:",          "A:x|y",     "A:x||7",
+           "A:1|2",       "A:1|2|3", "A:x|y|4|5",  "A:x|y|z", "A:p|q|r|s|t", "A:",        "A:9",
+           "A:-1.250000", "A:n",     "A:n|m",      "A:n|m|1", "A:6|7",       "A:n|m|1|2", "A:l"}));
   EXPECT_EQ(bus().getQueuedCount(), 0u);
 }
 
@@ -122,8 +130,8 @@ TEST_F(EventBusTest, ImmediateEventsInPostingOrderIncludingThoseHandlersPost) {
 TEST_F(EventBusTest, DuplicatePairsRunTwiceAndLeaveTogether) {
   bus().registerEventHandler(EV_A, recordA, &rec);
   bus().registerEventHandler(std::string("TEST_A"), recordA, &rec);
-  bus().registerEventHandler(EV_A, nullptr, &rec);  // ignored
-  bus().registerEventHandler(12345, recordA, &rec); // unknown: ignored
+  bus().registerEventHandler(EV_A, nullptr, &rec);   // ignored
+  bus().registerEventHandler(12345, recordA, &rec);  // unknown: ignored
   bus().pushEvent(EV_A, 1);
   bus().processAllEvents();
   EXPECT_EQ(rec.log.size(), 2u);
@@ -146,7 +154,8 @@ struct Waiter {
 void waiterHandler(const EVENT*, void* ud) {
   Waiter* w = static_cast<Waiter*>(ud);
   w->rec->log.push_back(w->tag);
-  if (w->dropOther) theQZEventDispatcher.unregisterEventHandler(QZ_MDP_LOAD_COMPLETE, waiterHandler, w->dropOther);
+  if (w->dropOther)
+    theQZEventDispatcher.unregisterEventHandler(QZ_MDP_LOAD_COMPLETE, waiterHandler, w->dropOther);
   if (--w->callsLeft == 0)
     theQZEventDispatcher.unregisterEventHandler(QZ_MDP_LOAD_COMPLETE, waiterHandler, w);
 }

@@ -25,10 +25,14 @@ namespace {
 // Values as comparable text.
 std::string text(const LuaValue& v) {
   switch (v.getType()) {
-    case LuaValue::kTypeInt: return "i" + std::to_string(v.intValue());
-    case LuaValue::kTypeBoolean: return v.booleanValue() ? "true" : "false";
-    case LuaValue::kTypeString: return "'" + v.stringValue() + "'";
-    default: return "?";
+    case LuaValue::kTypeInt:
+      return "i" + std::to_string(v.intValue());
+    case LuaValue::kTypeBoolean:
+      return v.booleanValue() ? "true" : "false";
+    case LuaValue::kTypeString:
+      return "'" + v.stringValue() + "'";
+    default:
+      return "?";
   }
 }
 std::string text(const LuaValueArray& a) {
@@ -99,7 +103,9 @@ TEST_F(LuaFunctionTest, ArgumentLetters) {
   int marker = 0;
   LuaValueArray arr = {LuaValue::intValue(3), LuaValue::stringValue("s")};
   LuaValueDict dict = {{"k", LuaValue::booleanValue(true)}, {"n", LuaValue::intValue(2)}};
-  EXPECT_EQ(callGlobalLuaFunction("describe", "iidbbpsat>", 7, -1, 2.5, 0, 5, &marker, "txt", &arr, &dict), 1);
+  EXPECT_EQ(callGlobalLuaFunction("describe", "iidbbpsat>", 7, -1, 2.5, 0, 5, &marker, "txt", &arr,
+                                  &dict),
+            1);
   EXPECT_EQ(global("last"),
             "number:7 number:-1 number:2.5 boolean:false boolean:true userdata string:txt "
             "table{1=3,2=s} table{k=true,n=2}");
@@ -126,7 +132,6 @@ TEST_F(LuaFunctionTest, InvalidLettersAndScriptErrorsAreLogged) {
   EXPECT_TRUE(cap.contains("ANDROID_E", "calling 'failsTable' : (error object is not a string)"));
   EXPECT_EQ(callGlobalLuaFunction("noSuchFunction", "i>", 1), 0);
   EXPECT_TRUE(cap.contains("ANDROID_E", "calling 'noSuchFunction'"));
-
 }
 
 // Arguments that need more stack than the state can give are refused with a
@@ -189,7 +194,8 @@ TEST_F(LuaFunctionTest, ScalarResultsInOrderWrongTypesConverted) {
   const char* s = nullptr;
   double d = 0;
   bool flag = false;
-  EXPECT_EQ(callGlobalLuaFunction("echo", "psdb>psdb", &marker, "text", 1.25, 1, &p, &s, &d, &flag), 1);
+  EXPECT_EQ(callGlobalLuaFunction("echo", "psdb>psdb", &marker, "text", 1.25, 1, &p, &s, &d, &flag),
+            1);
   EXPECT_EQ(p, &marker);
   EXPECT_STREQ(s, "text");  // the script's own string, valid until the next call
   EXPECT_EQ(d, 1.25);
@@ -198,9 +204,9 @@ TEST_F(LuaFunctionTest, ScalarResultsInOrderWrongTypesConverted) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(callGlobalLuaFunction("echo", "ii>bsp", 3, 4, &flag, &s, &p), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "wrong result type.\nwrong result type.\n");
-  EXPECT_TRUE(flag);     // 3 is true
-  EXPECT_STREQ(s, "4");  // a number reads as its text
-  EXPECT_EQ(p, nullptr); // nil
+  EXPECT_TRUE(flag);      // 3 is true
+  EXPECT_STREQ(s, "4");   // a number reads as its text
+  EXPECT_EQ(p, nullptr);  // nil
 }
 
 TEST_F(LuaFunctionTest, TableResults) {

@@ -25,7 +25,9 @@ int16_t FixedCellMap::s_w = 1;
 int16_t FixedCellMap::s_h = 1;
 
 TEST(MathUtils, StepsByDirection) {
-  struct Case { int dir, dx, dy; } cases[] = {
+  struct Case {
+    int dir, dx, dy;
+  } cases[] = {
       {0, 0, -2}, {1, 2, -2}, {2, 2, 0}, {3, 2, 2}, {4, 0, 2}, {5, -2, 2}, {6, -2, 0}, {7, -2, -2},
   };
   for (const Case& c : cases) {
@@ -49,26 +51,33 @@ TEST(MathUtils, StepsByDirection) {
 }
 
 TEST(MathUtils, ForwardDirectionComparesCoordinates) {
-  struct Case { float x1, y1, x2, y2; int dir; } cases[] = {
-      {10, 10, 10, 10, 4}, {10, 10, 10, 20, 4}, {10, 10, 10, 0, 0},   {10, 10, 0, 10, 6},
-      {10, 10, 20, 10, 2}, {10, 10, 10.5f, 0, 1}, {10, 10, 20, 20, 3}, {10, 10, 0, 0, 7},
+  struct Case {
+    float x1, y1, x2, y2;
+    int dir;
+  } cases[] = {
+      {10, 10, 10, 10, 4}, {10, 10, 10, 20, 4},      {10, 10, 10, 0, 0},  {10, 10, 0, 10, 6},
+      {10, 10, 20, 10, 2}, {10, 10, 10.5f, 0, 1},    {10, 10, 20, 20, 3}, {10, 10, 0, 0, 7},
       {10, 10, 0, 20, 5},  {10, 10, 11, 10.001f, 3},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(QZMathUtils::calcForwardDirection(engine::Point(c.x1, c.y1), engine::Point(c.x2, c.y2)),
-              c.dir) << c.x2 << "," << c.y2;
+    EXPECT_EQ(
+        QZMathUtils::calcForwardDirection(engine::Point(c.x1, c.y1), engine::Point(c.x2, c.y2)),
+        c.dir)
+        << c.x2 << "," << c.y2;
   }
   EXPECT_EQ(QZMathUtils::GetDir(1, 1, 2, 0), 1);
   EXPECT_EQ(QZMathUtils::GetDir(1, 1, 1, 1), 4);
 }
 
 TEST(MathUtils, CompassAngles) {
-  struct Case { int x1, y1, x2, y2; double down, up; } cases[] = {
-      {0, 0, 0, 0, 0, 0},        {0, 0, -10, 0, 270, 270},  {0, 0, 10, 0, 90, 90},
-      {0, 0, 0, 10, 180, 0},     {0, 0, 0, -10, 0, 180},    {0, 0, 10, -10, 45, 135},
+  struct Case {
+    int x1, y1, x2, y2;
+    double down, up;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0},         {0, 0, -10, 0, 270, 270}, {0, 0, 10, 0, 90, 90},
+      {0, 0, 0, 10, 180, 0},      {0, 0, 0, -10, 0, 180},   {0, 0, 10, -10, 45, 135},
       {0, 0, -10, -10, 315, 225}, {0, 0, 10, 10, 135, 45},  {0, 0, -10, 10, 225, 315},
-      {0, 0, 48, 32, 123, 56},   {0, 0, 1, -1000, 0, 179},
-      {-2000000000, 0, 2000000000, 1, 90, 90},
+      {0, 0, 48, 32, 123, 56},    {0, 0, 1, -1000, 0, 179}, {-2000000000, 0, 2000000000, 1, 90, 90},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QZMathUtils::calcAngle(c.x1, c.y1, c.x2, c.y2), c.down) << c.x2 << "," << c.y2;
@@ -80,8 +89,10 @@ TEST(MathUtils, CompassAngles) {
 TEST(MathUtils, CellDirectionUsesPixelAngles) {
   {
     FixedCellMap map(48, 32);
-    struct Case { int x1, y1, x2, y2, dir; } cases[] = {
-        {5, 5, 5, 5, 4}, {0, 0, 1, 1, 3}, {0, 0, 0, -1, 0}, {0, 0, 1, 0, 2},
+    struct Case {
+      int x1, y1, x2, y2, dir;
+    } cases[] = {
+        {5, 5, 5, 5, 4},  {0, 0, 1, 1, 3},   {0, 0, 0, -1, 0}, {0, 0, 1, 0, 2},
         {0, 0, -1, 1, 5}, {0, 0, -1, -1, 7}, {0, 0, 1, -1, 1}, {0, 0, -1, 0, 6},
     };
     for (const Case& c : cases)
@@ -122,14 +133,16 @@ TEST(MathUtils, ParabolaAndBezierPoints) {
   EXPECT_NEAR(longJump[3].x, 100, 1e-2);
   EXPECT_TRUE(QZMathUtils::makeParabolaPoints(0, 0, 1, 1, 10, 0, 0).empty());
 
-  auto b = QZMathUtils::makeBezierPoints(engine::Point(0, 0), engine::Point(4, 0), engine::Point(2, 4), 4);
+  auto b = QZMathUtils::makeBezierPoints(engine::Point(0, 0), engine::Point(4, 0),
+                                         engine::Point(2, 4), 4);
   const float bz[4][2] = {{0, 0}, {1, 1.5f}, {2, 2}, {3, 1.5f}};
   ASSERT_EQ(b.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(b[i].x, bz[i][0], 1e-5) << i;
     EXPECT_NEAR(b[i].y, bz[i][1], 1e-5) << i;
   }
-  EXPECT_TRUE(QZMathUtils::makeBezierPoints(engine::Point(), engine::Point(), engine::Point(), 0).empty());
+  EXPECT_TRUE(
+      QZMathUtils::makeBezierPoints(engine::Point(), engine::Point(), engine::Point(), 0).empty());
 }
 
 }  // namespace

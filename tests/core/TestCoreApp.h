@@ -24,7 +24,9 @@ inline uint32_t& steppedNow() {
   static uint32_t s_now = 0;
   return s_now;
 }
-inline uint32_t steppedClock() { return steppedNow(); }
+inline uint32_t steppedClock() {
+  return steppedNow();
+}
 
 class TestCoreApp : public QZCoreApp {
  public:
@@ -48,7 +50,8 @@ class TestCoreApp : public QZCoreApp {
     m.category = pMsg->is_read_able() ? pMsg->readUnsignedChar() : -1;
     m.subId = pMsg->is_read_able() ? pMsg->readUnsignedChar() : -1;
     messages.push_back(m);
-    if (m_pLog) m_pLog->add("msg " + std::to_string(m.category) + "." + std::to_string(m.subId), getTime());
+    if (m_pLog)
+      m_pLog->add("msg " + std::to_string(m.category) + "." + std::to_string(m.subId), getTime());
   }
   void onRender() override {}
   void onExit() override {}

@@ -7,8 +7,12 @@ namespace {
 
 uint32_t s_now = 0;
 time_t s_wall = 0;
-uint32_t steppedClock() { return s_now; }
-time_t steppedWall() { return s_wall; }
+uint32_t steppedClock() {
+  return s_now;
+}
+time_t steppedWall() {
+  return s_wall;
+}
 
 class TimeSystemTest : public ::testing::Test {
  protected:
@@ -54,7 +58,7 @@ TEST_F(TimeSystemTest, WindowsAtSteadySixteenMs) {
   EXPECT_FLOAT_EQ(ts.getRunningTotal(), 0.016f);
   for (int i = 3; i <= 62; ++i) step(16);
   EXPECT_EQ(ts.getFramesPerSecond(), 0.0f);  // 992 ms
-  step(16);                                   // 63rd frame: 1008 ms
+  step(16);                                  // 63rd frame: 1008 ms
   EXPECT_FLOAT_EQ(ts.getFramesPerSecond(), 62.5f);
   EXPECT_EQ(ts.getTickCount(), 63u);
 }

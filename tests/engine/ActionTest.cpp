@@ -45,14 +45,25 @@ struct Callee : Object {
 };
 
 using Reader = std::function<std::vector<float>(ColorNode*)>;
-std::vector<float> position(ColorNode* n) { return {n->getPositionX(), n->getPositionY()}; }
-std::vector<float> scale(ColorNode* n) { return {n->getScaleX(), n->getScaleY()}; }
-std::vector<float> rotation(ColorNode* n) { return {n->getRotation()}; }
-std::vector<float> opacity(ColorNode* n) { return {static_cast<float>(n->getOpacity())}; }
-std::vector<float> color(ColorNode* n) {
-  return {static_cast<float>(n->m_color.r), static_cast<float>(n->m_color.g), static_cast<float>(n->m_color.b)};
+std::vector<float> position(ColorNode* n) {
+  return {n->getPositionX(), n->getPositionY()};
 }
-std::vector<float> moveAndScale(ColorNode* n) { return {n->getPositionX(), n->getScaleX()}; }
+std::vector<float> scale(ColorNode* n) {
+  return {n->getScaleX(), n->getScaleY()};
+}
+std::vector<float> rotation(ColorNode* n) {
+  return {n->getRotation()};
+}
+std::vector<float> opacity(ColorNode* n) {
+  return {static_cast<float>(n->getOpacity())};
+}
+std::vector<float> color(ColorNode* n) {
+  return {static_cast<float>(n->m_color.r), static_cast<float>(n->m_color.g),
+          static_cast<float>(n->m_color.b)};
+}
+std::vector<float> moveAndScale(ColorNode* n) {
+  return {n->getPositionX(), n->getScaleX()};
+}
 
 void expectNear(const std::vector<float>& got, const std::vector<float>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -70,28 +81,70 @@ TEST(ActionTest, MidpointAndEndState) {
     std::vector<float> mid, end;
   };
   const Case cases[] = {
-      {"move to", [] { return MoveTo::create(1, Point(100, 50)); }, 1, position, {52.5f, 27.5f}, {100, 50}},
+      {"move to",
+       [] { return MoveTo::create(1, Point(100, 50)); },
+       1,
+       position,
+       {52.5f, 27.5f},
+       {100, 50}},
       {"move by", [] { return MoveBy::create(1, Point(10, -10)); }, 1, position, {10, 0}, {15, -5}},
-      {"jump by: the top of one jump", [] { return JumpBy::create(1, Point(100, 0), 40, 1); }, 1, position,
-       {55, 45}, {105, 5}},
-      {"jump to: between two jumps", [] { return JumpTo::create(1, Point(25, 25), 10, 2); }, 1, position,
-       {15, 15}, {25, 25}},
+      {"jump by: the top of one jump",
+       [] { return JumpBy::create(1, Point(100, 0), 40, 1); },
+       1,
+       position,
+       {55, 45},
+       {105, 5}},
+      {"jump to: between two jumps",
+       [] { return JumpTo::create(1, Point(25, 25), 10, 2); },
+       1,
+       position,
+       {15, 15},
+       {25, 25}},
       {"scale to", [] { return ScaleTo::create(2, 3); }, 2, scale, {2, 2}, {3, 3}},
-      {"rotate to: the shorter way", [] { return RotateTo::create(1, 270); }, 1, rotation, {-45}, {-90}},
+      {"rotate to: the shorter way",
+       [] { return RotateTo::create(1, 270); },
+       1,
+       rotation,
+       {-45},
+       {-90}},
       {"fade out", [] { return FadeOut::create(1); }, 1, opacity, {128}, {0}},
       {"fade in", [] { return FadeIn::create(1); }, 1, opacity, {128}, {255}},
       {"fade to", [] { return FadeTo::create(1, 55); }, 1, opacity, {155}, {55}},
-      {"tint to", [] { return TintTo::create(1, 0, 100, 200); }, 1, color, {128, 178, 228}, {0, 100, 200}},
+      {"tint to",
+       [] { return TintTo::create(1, 0, 100, 200); },
+       1,
+       color,
+       {128, 178, 228},
+       {0, 100, 200}},
       {"sequence",
-       [] { return Sequence::create(MoveBy::create(1, Point(10, 0)), MoveBy::create(1, Point(0, 10)), nullptr); },
-       2, position, {15, 5}, {15, 15}},
+       [] {
+         return Sequence::create(MoveBy::create(1, Point(10, 0)), MoveBy::create(1, Point(0, 10)),
+                                 nullptr);
+       },
+       2,
+       position,
+       {15, 5},
+       {15, 15}},
       {"spawn",
-       [] { return Spawn::create(MoveBy::create(1, Point(10, 0)), ScaleTo::create(2, 3), nullptr); }, 2,
-       moveAndScale, {15, 2}, {15, 3}},
-      {"repeat", [] { return Repeat::create(MoveBy::create(1, Point(10, 0)), 3); }, 3, position, {20, 5},
+       [] {
+         return Spawn::create(MoveBy::create(1, Point(10, 0)), ScaleTo::create(2, 3), nullptr);
+       },
+       2,
+       moveAndScale,
+       {15, 2},
+       {15, 3}},
+      {"repeat",
+       [] { return Repeat::create(MoveBy::create(1, Point(10, 0)), 3); },
+       3,
+       position,
+       {20, 5},
        {35, 5}},
-      {"elastic ease out overshoots", [] { return EaseElasticOut::create(MoveTo::create(1, Point(105, 5))); }, 1,
-       position, {5 + 100 * 1.015625f, 5}, {105, 5}},
+      {"elastic ease out overshoots",
+       [] { return EaseElasticOut::create(MoveTo::create(1, Point(105, 5))); },
+       1,
+       position,
+       {5 + 100 * 1.015625f, 5},
+       {105, 5}},
       {"delay", [] { return DelayTime::create(1); }, 1, position, {5, 5}, {5, 5}},
   };
   for (const Case& c : cases) {
@@ -116,8 +169,8 @@ TEST(ActionTest, CallFunctionWithTheNodeRunsAtTheEndOfASequence) {
   ActionManager manager;
   ColorNode* node = new ColorNode();
   Callee* callee = new Callee();
-  Action* seq = Sequence::create(DelayTime::create(1),
-                                 CallFuncN::create(callee, callfuncN_selector(Callee::called)), nullptr);
+  Action* seq = Sequence::create(
+      DelayTime::create(1), CallFuncN::create(callee, callfuncN_selector(Callee::called)), nullptr);
   manager.addAction(seq, node, false);
   EXPECT_TRUE(manager.isRunning(seq));
   manager.update(0.5f);
@@ -212,7 +265,8 @@ TEST(ActionTest, AnimationShowsEachFrameForItsDelay) {
   EXPECT_NEAR(animate->getDuration(), 0.6f, 1e-6);
   manager.addAction(animate, sprite, false);
   for (int i = 0; i < 7; ++i) manager.update(0.1f);  // the first step shows frame 0 at t = 0
-  EXPECT_EQ(sprite->shown, (std::vector<SpriteFrame*>{f[0], f[1], f[2], f[0], f[1], f[2], original}));
+  EXPECT_EQ(sprite->shown,
+            (std::vector<SpriteFrame*>{f[0], f[1], f[2], f[0], f[1], f[2], original}));
   EXPECT_EQ(manager.numberOfRunningActionsInTarget(sprite), 0u);
   sprite->release();
   original->release();

@@ -26,9 +26,12 @@ struct Field : IMEDelegate {
   }
   const char* getContentText() override { return m_text.c_str(); }
   void keyboardWillShow(IMEKeyboardNotificationInfo& info) override {
-    m_log->push_back(m_name + " will show " + std::to_string(static_cast<int>(info.end.size.height)));
+    m_log->push_back(m_name + " will show " +
+                     std::to_string(static_cast<int>(info.end.size.height)));
   }
-  void keyboardDidHide(IMEKeyboardNotificationInfo&) override { m_log->push_back(m_name + " did hide"); }
+  void keyboardDidHide(IMEKeyboardNotificationInfo&) override {
+    m_log->push_back(m_name + " did hide");
+  }
   std::string m_name;
   std::vector<std::string>* m_log;
   std::string m_text;
@@ -115,7 +118,8 @@ TEST(NotificationCenterTest, PostsReachMatchingObserversSynchronously) {
   Listener any, filtered;
   Object hero, other;
   center->addObserver(&any, callfuncO_selector(Listener::heard), "ACTOR_DIE", nullptr);
-  center->addObserver(&any, callfuncO_selector(Listener::heard), "ACTOR_DIE", nullptr);  // once only
+  center->addObserver(&any, callfuncO_selector(Listener::heard), "ACTOR_DIE",
+                      nullptr);  // once only
   center->addObserver(&filtered, callfuncO_selector(Listener::heard), "ACTOR_DIE", &hero);
   center->postNotification("ACTOR_DIE", &other);
   center->postNotification("ACTOR_DIE", &hero);

@@ -60,7 +60,8 @@ TEST(JsonDocumentTest, LookupsFallBackToTheirDefaults) {
   EXPECT_EQ(json::getIntValue(*options, "colorR"), 300);
   EXPECT_EQ(json::getSubDictionary(doc, "version"), nullptr);
   ASSERT_EQ(json::getArrayCount(doc, "children"), 2u);
-  EXPECT_STREQ(json::getStringValue(*json::getArrayElement(doc, "children", 1), "classname"), "Label");
+  EXPECT_STREQ(json::getStringValue(*json::getArrayElement(doc, "children", 1), "classname"),
+               "Label");
   EXPECT_EQ(json::getArrayElement(doc, "children", 2), nullptr);
   EXPECT_EQ(json::getArrayCount(doc, "options"), 0u);
 }

@@ -17,7 +17,9 @@ using namespace engine;
 
 namespace {
 
-void frame(float delta = 0.f) { Director::sharedDirector()->mainLoop(delta); }
+void frame(float delta = 0.f) {
+  Director::sharedDirector()->mainLoop(delta);
+}
 
 std::vector<int> tagsOf(Node* parent) {
   std::vector<int> tags;
@@ -50,7 +52,9 @@ struct Probe : Node {
   int m_updates = 0;
 };
 
-bool near(const Point& a, const Point& b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; }
+bool near(const Point& a, const Point& b) {
+  return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f;
+}
 
 }  // namespace
 

@@ -22,7 +22,9 @@ struct Tracked : Object {
   int* m_deaths;
 };
 
-void endFrame() { Director::sharedDirector()->mainLoop(0.f); }
+void endFrame() {
+  Director::sharedDirector()->mainLoop(0.f);
+}
 
 }  // namespace
 

@@ -20,7 +20,8 @@ using namespace engine;
 namespace {
 
 // Writes a zip; each entry is deflated unless stored is set.
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+void writeZip(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& entries,
               bool stored = false) {
   zipFile zip = zipOpen64(path.c_str(), 0);
   ASSERT_NE(zip, nullptr);
@@ -30,7 +31,8 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
     ASSERT_EQ(zipOpenNewFileInZip64(zip, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                     stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0),
               ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, e.second.data(), static_cast<unsigned>(e.second.size())), ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, e.second.data(), static_cast<unsigned>(e.second.size())),
+              ZIP_OK);
     ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
   }
   ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
@@ -178,10 +180,10 @@ TEST_F(PackageTest, FullPathRules) {
   };
   const Case cases[] = {
       {"ui/downloaded.png", writable + "/ui/downloaded.png"},  // on disk: absolute
-      {"title.txt", "ui/title.txt"},                          // in the package under a relative search path
-      {"store/master.spk", "store/master.spk"},              // only at the package root: stays relative
-      {"ui/nowhere.png", "ui/nowhere.png"},                  // nowhere: stays relative
-      {"/abs/elsewhere.png", "/abs/elsewhere.png"},          // absolute stays
+      {"title.txt", "ui/title.txt"},                 // in the package under a relative search path
+      {"store/master.spk", "store/master.spk"},      // only at the package root: stays relative
+      {"ui/nowhere.png", "ui/nowhere.png"},          // nowhere: stays relative
+      {"/abs/elsewhere.png", "/abs/elsewhere.png"},  // absolute stays
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -225,7 +227,8 @@ TEST_F(PackageTest, EveryReadAsksTheAssetStoreFirst) {
   unsigned long size = 0;
   EXPECT_EQ(take(files.getFileData("ui/title.txt", "rb", &size), size), "from the store");
   EXPECT_EQ(take(reader.getFileData("ui/title.txt", &size), size), "from the store");
-  EXPECT_EQ(take(reader.readEntry("ui/title.txt", &size), size), "hello package");  // the package itself
+  EXPECT_EQ(take(reader.readEntry("ui/title.txt", &size), size),
+            "hello package");  // the package itself
   size = 7;
   unsigned char* empty = files.getFileData("ui/none.txt", "rb", &size);
   EXPECT_NE(empty, nullptr);  // a stored asset of 0 bytes is a hit

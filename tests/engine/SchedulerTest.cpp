@@ -64,17 +64,31 @@ TEST_F(SchedulerTest, IntervalsRepeatsAndDelays) {
   const Case cases[] = {
       {"every frame", 0.f, Scheduler::kRepeatForever, 0.f, 0.25f, 3, {1, 2, 3}},
       {"every half second", 0.5f, Scheduler::kRepeatForever, 0.f, 0.25f, 6, {2, 4, 6}},
-      {"shorter than a frame fires once a frame", 0.1f, Scheduler::kRepeatForever, 0.f, 0.25f, 3, {1, 2, 3}},
+      {"shorter than a frame fires once a frame",
+       0.1f,
+       Scheduler::kRepeatForever,
+       0.f,
+       0.25f,
+       3,
+       {1, 2, 3}},
       {"two repeats: three calls", 0.f, 2, 0.f, 0.25f, 6, {1, 2, 3}},
       {"delay then interval", 0.5f, Scheduler::kRepeatForever, 0.75f, 0.25f, 7, {3, 5, 7}},
       {"once after a delay", 0.f, 0, 0.5f, 0.25f, 6, {2}},
-      {"frame deltas that sum below the interval", 1.f, Scheduler::kRepeatForever, 0.f, 0.025f, 81, {40, 80}},
+      {"frame deltas that sum below the interval",
+       1.f,
+       Scheduler::kRepeatForever,
+       0.f,
+       0.025f,
+       81,
+       {40, 80}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Target* t = new Target();
     for (int i = 1; i <= c.frames; ++i) {
-      if (i == 1) scheduler.scheduleSelector(schedule_selector(Target::tick), t, c.interval, c.repeat, c.delay, false);
+      if (i == 1)
+        scheduler.scheduleSelector(schedule_selector(Target::tick), t, c.interval, c.repeat,
+                                   c.delay, false);
       t->frame = i;
       scheduler.update(c.frameDelta);
     }

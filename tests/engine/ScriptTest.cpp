@@ -77,7 +77,8 @@ int countLoaded(const char* part) {
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         Ctx* c = static_cast<Ctx*>(data);
-        if (info->dlpi_name && std::string(info->dlpi_name).find(c->part) != std::string::npos) ++c->n;
+        if (info->dlpi_name && std::string(info->dlpi_name).find(c->part) != std::string::npos)
+          ++c->n;
         return 0;
       },
       &ctx);
@@ -182,7 +183,8 @@ TEST_F(ScriptTest, ADerivedObjectPassesTheCheckOfItsBase) {
 }
 
 TEST_F(ScriptTest, ScheduleCallbackGetsTheDelta) {
-  ASSERT_EQ(stack->executeString("deltas = {}\nfunction onTick(dt) deltas[#deltas + 1] = dt end"), 0);
+  ASSERT_EQ(stack->executeString("deltas = {}\nfunction onTick(dt) deltas[#deltas + 1] = dt end"),
+            0);
   Scheduler scheduler;
   unsigned int entry = scheduler.scheduleScriptFunc(handlerOf("onTick"), 0.f, false);
   EXPECT_GT(entry, 0u);
@@ -190,7 +192,8 @@ TEST_F(ScriptTest, ScheduleCallbackGetsTheDelta) {
   scheduler.update(0.5f);
   scheduler.unscheduleScriptEntry(entry);
   scheduler.update(0.5f);
-  ASSERT_EQ(stack->executeString("assert(#deltas == 2 and deltas[1] == 0.25 and deltas[2] == 0.5)"), 0);
+  ASSERT_EQ(stack->executeString("assert(#deltas == 2 and deltas[1] == 0.25 and deltas[2] == 0.5)"),
+            0);
 }
 
 TEST_F(ScriptTest, LayerTouchesReachTheScriptTouchHandler) {
@@ -216,7 +219,8 @@ TEST_F(ScriptTest, LayerTouchesReachTheScriptTouchHandler) {
 
 TEST_F(ScriptTest, ScriptFilesAndModulesThroughTheSearchPaths) {
   QZTempDir dir("qzscript");
-  dir.write("scripts/platform/preMain.lua", "local m = require('game.util')\nbooted = m.twice(21)\n");
+  dir.write("scripts/platform/preMain.lua",
+            "local m = require('game.util')\nbooted = m.twice(21)\n");
   dir.write("scripts/game/util.lua", "return { twice = function(x) return 2 * x end }\n");
   FileUtils* files = FileUtils::sharedFileUtils();
   std::vector<std::string> saved = files->getSearchPaths();

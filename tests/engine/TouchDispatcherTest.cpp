@@ -68,9 +68,7 @@ TEST(TouchDispatcherTest, OrderClaimsAndSwallowing) {
       {"offered until claimed; only claimers follow",
        {{"A", -1, true, false}, {"B", 0, true, true}},
        {"A:began", "B:began", "B:moved", "B:ended"}},
-      {"nobody claims",
-       {{"A", 0, true, false}, {"B", 1, false, false}},
-       {"A:began", "B:began"}},
+      {"nobody claims", {{"A", 0, true, false}, {"B", 1, false, false}}, {"A:began", "B:began"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

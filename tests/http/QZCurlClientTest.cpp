@@ -132,7 +132,12 @@ TEST_F(CurlClient, RetriesFollowTheRules) {
   } cases[] = {
       {"/503", {QZTestHttpAnswer::status_only(503)}, 2, 3, false, 503},
       {"/404", {QZTestHttpAnswer::status_only(404)}, 2, 1, false, 404},
-      {"/flaky", {QZTestHttpAnswer::status_only(503), QZTestHttpAnswer::ok("fine")}, 2, 2, true, 200},
+      {"/flaky",
+       {QZTestHttpAnswer::status_only(503), QZTestHttpAnswer::ok("fine")},
+       2,
+       2,
+       true,
+       200},
       {"/none", {QZTestHttpAnswer::status_only(503)}, 0, 1, false, 503},
   };
   for (Case& c : cases) {
@@ -167,7 +172,12 @@ TEST_F(CurlClient, BrokenOffGetResumesAtTheRightOffset) {
   m_server.set_script("/ignoring", {broken, ignoring});
 
   const std::string target = m_dir + "/f.bin";
-  struct Case { const char* path; bool to_file; int retries; std::vector<std::string> ranges; } cases[] = {
+  struct Case {
+    const char* path;
+    bool to_file;
+    int retries;
+    std::vector<std::string> ranges;
+  } cases[] = {
       {"/mem", false, 1, {"", "bytes=1000-"}},
       {"/file", true, 1, {"", "bytes=1000-"}},
       {"/ignoring", false, 2, {"", "bytes=1000-", ""}},
@@ -357,8 +367,11 @@ TEST_F(CurlClient, SingleHandleModeAcceptsOnly200AndNeverRetries) {
   m_server.set_answer("/206", partial);
   m_server.set_answer("/200", QZTestHttpAnswer::ok("whole"));
   m_server.set_answer("/503", QZTestHttpAnswer::status_only(503));
-  struct Case { const char* path; bool succeed; int code; } cases[] = {
-      {"/200", true, 200}, {"/206", false, 206}, {"/503", false, 503}};
+  struct Case {
+    const char* path;
+    bool succeed;
+    int code;
+  } cases[] = {{"/200", true, 200}, {"/206", false, 206}, {"/503", false, 503}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.path);
     client()->send(get(c.path, 2));
@@ -458,27 +471,30 @@ TEST_F(CurlClient, OneOffQueriesAnswerOnlyWhileStarted) {
 TEST_F(CurlClient, HttpsRefusesAnUntrustedPeer) {
   if (system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl program";
   const std::string key = m_dir + "/key.pem", cert = m_dir + "/cert.pem";
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
-                           key + " -out " + cert + " >/dev/null 2>&1";
+  const std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+      " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(0, system(make.c_str()));
   QZTestHttpServer probe;  // a free port
   ASSERT_TRUE(probe.start());
   const uint16_t port = probe.port();
   probe.stop();
   const std::string accept = "127.0.0.1:" + std::to_string(port);
-  const char* argv[] = {"openssl", "s_server", "-accept", accept.c_str(), "-key", key.c_str(),
-                        "-cert", cert.c_str(), "-www", "-quiet", nullptr};
+  const char* argv[] = {"openssl", "s_server",   "-accept", accept.c_str(), "-key", key.c_str(),
+                        "-cert",   cert.c_str(), "-www",    "-quiet",       nullptr};
   posix_spawn_file_actions_t io;
   posix_spawn_file_actions_init(&io);
   posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "openssl", &io, nullptr, const_cast<char**>(argv), environ);
+  const int spawned =
+      posix_spawnp(&pid, "openssl", &io, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&io);
   ASSERT_EQ(0, spawned);
   bool listening = false;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);  // a loaded machine starts it slowly
+  const auto deadline =
+      Clock::now() + std::chrono::seconds(10);  // a loaded machine starts it slowly
   while (!listening && Clock::now() < deadline) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

@@ -45,7 +45,10 @@ TEST(CurlRecords, FreshRequestHasTheDefaults) {
 
 TEST(CurlRecords, SettersKeepTheirRules) {
   QZCurlRequest* r = QZCurlRequest::allocObject();
-  struct { int seconds; int ms; } perform[] = {{-5, 1000}, {0, 0}, {45, 45000}, {10, 10000}};
+  struct {
+    int seconds;
+    int ms;
+  } perform[] = {{-5, 1000}, {0, 0}, {45, 45000}, {10, 10000}};
   for (auto& c : perform) {
     r->setTimeoutForPerform(c.seconds);
     EXPECT_EQ(c.ms, r->getTimeoutForPerform()) << c.seconds;

@@ -113,8 +113,10 @@ TEST_F(CurlTransfer, EachMethodSendsWhatItShould) {
     m_req->setRequestType(c.type);
     m_req->setDataStreamType(c.stream);
     m_req->setHeaders({"X-Own: 1"});
-    if (c.stream == QZCurlRequest::STREAM_FILE) m_req->setLocalPath(upload);
-    else if (!c.body.empty()) m_req->setRequestData(c.body.data(), c.body.size());
+    if (c.stream == QZCurlRequest::STREAM_FILE)
+      m_req->setLocalPath(upload);
+    else if (!c.body.empty())
+      m_req->setRequestData(c.body.data(), c.body.size());
     ASSERT_TRUE(perform());
     EXPECT_EQ("answer", body());
     QZTestHttpRecord r = last();
@@ -160,9 +162,15 @@ TEST_F(CurlTransfer, EmptyPostSendsAnEmptyBody) {
 TEST_F(CurlTransfer, RangeStepSendsTheWantedBytes) {
   const std::string res = pattern(3000);
   m_server.set_answer("/r", QZTestHttpAnswer::ok(res));
-  struct Case { int64_t from, to; const char* range; size_t first, count; } cases[] = {
-      {0, -1, "", 0, 3000},         {500, -1, "bytes=500-", 500, 2500},
-      {500, 1000, "bytes=500-999", 500, 500}, {0, 1000, "", 0, 3000},
+  struct Case {
+    int64_t from, to;
+    const char* range;
+    size_t first, count;
+  } cases[] = {
+      {0, -1, "", 0, 3000},
+      {500, -1, "bytes=500-", 500, 2500},
+      {500, 1000, "bytes=500-999", 500, 500},
+      {0, 1000, "", 0, 3000},
       {700, 500, "bytes=700-", 700, 2300},
   };
   for (const Case& c : cases) {
@@ -279,9 +287,9 @@ TEST_F(CurlTransfer, AccountAndProxyStepsSendCredentials) {
 
   proxy.m_nProxyType = 3;  // unknown kind
   EXPECT_FALSE(QZCurlTransfer::applyProxyInfo(m_handle, &proxy));
-  proxy.m_nUseMode = 1;    // no proxy
+  proxy.m_nUseMode = 1;  // no proxy
   EXPECT_TRUE(QZCurlTransfer::applyProxyInfo(m_handle, &proxy));
-  proxy.m_nUseMode = 0;    // the proxy when enabled
+  proxy.m_nUseMode = 0;  // the proxy when enabled
   EXPECT_TRUE(QZCurlTransfer::applyProxyInfo(m_handle, &proxy));
 }
 

@@ -11,16 +11,18 @@
 #include "tests/support/LogCapture.h"
 
 using nettest::Bytes;
+using nettest::kWaitMs;
 using nettest::StateLog;
 using nettest::TestParser;
-using nettest::kWaitMs;
 using nettest::wait_for;
 using qztest::QZTestGameServer;
 
 namespace {
 
 std::atomic<uint32_t> g_tick{0};
-uint32_t fake_tick() { return g_tick.load(); }
+uint32_t fake_tick() {
+  return g_tick.load();
+}
 
 struct ConnectionFixture : ::testing::Test {
   void SetUp() override {
@@ -123,7 +125,8 @@ TEST_F(ConnectionFixture, DropMidPacketThenReconnectDeliversNoCorruptMessage) {
   // The traffic count is process-wide: wait for these bytes in particular.
   const uint32_t before = QZNetParser::getRecvDataSize();
   ASSERT_TRUE(server.sendRaw(cut));
-  ASSERT_TRUE(wait_for([&] { return QZNetParser::getRecvDataSize() - before >= cut.size(); }, kWaitMs));
+  ASSERT_TRUE(
+      wait_for([&] { return QZNetParser::getRecvDataSize() - before >= cut.size(); }, kWaitMs));
   EXPECT_TRUE(collect(1, 100).empty());  // parse now waits inside the cut body
   server.dropConnection();
 
@@ -156,13 +159,15 @@ TEST_F(ConnectionFixture, ReconnectBacksOffGivesUpAndResumesOnRequest) {
   EXPECT_FALSE(push({1, 2}));
 
   // Five failed attempts, then no more until emitReconnect.
-  ASSERT_TRUE(wait_for([] { return QZTcpClient::getReconnectCount() >= QZTcpClient::MAX_RECONNECTS; }, kWaitMs));
+  ASSERT_TRUE(wait_for(
+      [] { return QZTcpClient::getReconnectCount() >= QZTcpClient::MAX_RECONNECTS; }, kWaitMs));
   size_t reports = StateLog::get().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(reports, StateLog::get().size());
   EXPECT_EQ(QZTcpClient::MAX_RECONNECTS, QZTcpClient::getReconnectCount());
   std::vector<int> states = StateLog::get();
-  EXPECT_GE(std::count(states.begin(), states.end(), NET_STATE_DROPPED), QZTcpClient::MAX_RECONNECTS + 1);
+  EXPECT_GE(std::count(states.begin(), states.end(), NET_STATE_DROPPED),
+            QZTcpClient::MAX_RECONNECTS + 1);
 
   ASSERT_TRUE(server.setRefuse(false));
   QZTcpClient::emitReconnect();

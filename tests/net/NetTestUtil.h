@@ -29,13 +29,15 @@ class TestParser : public QZNetParser {
   // Bytes as if they had arrived from the socket.
   int feed(const Bytes& b) {
     QZAutoLock lock(&m_RecvLock);
-    return m_pRecvBuffer->write(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+    return m_pRecvBuffer->write(reinterpret_cast<const char*>(b.data()),
+                                static_cast<int>(b.size()));
   }
   // Everything queued for sending, removed from the send ring.
   Bytes takeSent() {
     QZAutoLock lock(&m_SendLock);
     Bytes out(m_pSendBuffer->length());
-    if (!out.empty()) m_pSendBuffer->read(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()));
+    if (!out.empty())
+      m_pSendBuffer->read(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()));
     return out;
   }
   int sendRingLength() {
@@ -48,8 +50,14 @@ class TestParser : public QZNetParser {
 
 // Records every state the callback reports, per process.
 struct StateLog {
-  static std::mutex& mutex() { static std::mutex m; return m; }
-  static std::vector<int>& states() { static std::vector<int> v; return v; }
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<int>& states() {
+    static std::vector<int> v;
+    return v;
+  }
   static int callback(void* parser) {
     std::lock_guard<std::mutex> lock(mutex());
     states().push_back(static_cast<QZNetParser*>(parser)->getCurNetworkState());
@@ -65,7 +73,9 @@ struct StateLog {
   }
 };
 
-inline Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes bytes_of(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 inline Bytes body_of(QZStreamBuffer* msg) {
   const char* p = msg->get_data_ptr();
@@ -74,7 +84,8 @@ inline Bytes body_of(QZStreamBuffer* msg) {
 
 inline QZStreamBuffer* make_msg(const Bytes& body) {
   QZStreamBuffer* m = QZStreamBuffer::alloc_buffer(0);
-  if (m && !body.empty()) m->append(reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()));
+  if (m && !body.empty())
+    m->append(reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()));
   return m;
 }
 

@@ -32,7 +32,8 @@ Verdict verify(const Bytes& packet, uint32_t key, uint16_t counter) {
   h[7] = static_cast<uint8_t>(counter >> 8);
   v.header = qztest::crc16_kermit(h.data(), 16) == check;
   uint16_t bodyCheck = static_cast<uint16_t>(h[4] | (h[5] << 8));
-  v.body = packet.size() == 16u + v.length && qztest::crc16_kermit(packet.data() + 16, v.length) == bodyCheck;
+  v.body = packet.size() == 16u + v.length &&
+           qztest::crc16_kermit(packet.data() + 16, v.length) == bodyCheck;
   return v;
 }
 

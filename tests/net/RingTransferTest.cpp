@@ -44,7 +44,9 @@ struct RingFixture : ::testing::Test {
     ssize_t n = ::recv(peer, buf, sizeof(buf), MSG_DONTWAIT);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
   }
-  void peerWrite(const std::string& s) { ASSERT_EQ(static_cast<ssize_t>(s.size()), ::send(peer, s.data(), s.size(), 0)); }
+  void peerWrite(const std::string& s) {
+    ASSERT_EQ(static_cast<ssize_t>(s.size()), ::send(peer, s.data(), s.size(), 0));
+  }
 
   QZMutex lock;
   Ring ring;

@@ -29,7 +29,9 @@ struct Pair {
   ~Pair() {
     if (peer >= 0) ::close(peer);
   }
-  void write(const std::string& s) { ASSERT_EQ(static_cast<ssize_t>(s.size()), ::write(peer, s.data(), s.size())); }
+  void write(const std::string& s) {
+    ASSERT_EQ(static_cast<ssize_t>(s.size()), ::write(peer, s.data(), s.size()));
+  }
   void closePeer() {
     ::close(peer);
     peer = -1;
@@ -112,7 +114,8 @@ TEST(QZSockTest, SendToClosedPeerFailsWithoutSignal) {
   p.closePeer();
   std::vector<char> data(1 << 16, 'z');
   int r = 0;
-  for (int i = 0; i < 4 && r >= 0; ++i) r = p.sock.sendData(data.data(), static_cast<long>(data.size()), 0);
+  for (int i = 0; i < 4 && r >= 0; ++i)
+    r = p.sock.sendData(data.data(), static_cast<long>(data.size()), 0);
   EXPECT_EQ(-1, r);
   sigaction(SIGPIPE, &old, nullptr);
 }
@@ -234,7 +237,7 @@ TEST(QZSockTest, DescriptorsAboveTheSelectSetSize) {
     rlimit limit;
     ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
   } restore{old};
-  qztest::QZTestGameServer server;   // its listener keeps a low number
+  qztest::QZTestGameServer server;  // its listener keeps a low number
   ASSERT_TRUE(server.start());
 
   // Fill the numbers up to 1,024.

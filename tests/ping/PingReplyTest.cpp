@@ -23,7 +23,7 @@ TEST(QZPingTest, ReplyRulesOnCraftedDatagrams) {
     size_t ipLen;              // header bytes actually placed before the ICMP part
     unsigned char type, code;
     unsigned short id, seq;
-    size_t cut;                // when not 0: the datagram ends this many bytes before the tick's end
+    size_t cut;  // when not 0: the datagram ends this many bytes before the tick's end
     bool counts;
   };
   const Case cases[] = {

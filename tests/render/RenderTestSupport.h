@@ -11,7 +11,7 @@
 namespace rendertest {
 
 struct RGBA {
-    int r, g, b, a;
+  int r, g, b, a;
 };
 
 // Makes the shared view current with the frame size (design = frame, exact
@@ -38,13 +38,14 @@ class ShaderProgram;
 namespace rendertest {
 // Draws the whole texture over the rectangle (frame pixels) with the program,
 // colour attribute white, blending off.
-void drawTexturedQuad(engine::ShaderProgram* program, unsigned texture, float x0, float y0, float x1, float y1);
+void drawTexturedQuad(engine::ShaderProgram* program, unsigned texture, float x0, float y0,
+                      float x1, float y1);
 }  // namespace rendertest
 
 namespace engine {
 class Node;
 class Texture2D;
-}
+}  // namespace engine
 
 namespace rendertest {
 // Clears the frame and visits the node from the root (identity) transform.

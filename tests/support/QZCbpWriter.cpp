@@ -104,8 +104,8 @@ std::string cbpRawHead(const std::string& name, uint8_t kind, uint32_t value) {
 std::string zlibCompress(const std::string& bytes) {
   uLongf n = compressBound(static_cast<uLong>(bytes.size()));
   std::string out(n, '\0');
-  if (compress(reinterpret_cast<Bytef*>(&out[0]), &n,
-               reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size())) != Z_OK)
+  if (compress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(bytes.data()),
+               static_cast<uLong>(bytes.size())) != Z_OK)
     return std::string();
   out.resize(n);
   return out;
@@ -123,6 +123,8 @@ std::string cbpFile(const std::string& body, const CbpHeader& header) {
   return out;
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes) { return write_file(path, bytes); }
+bool writeBytes(const std::string& path, const std::string& bytes) {
+  return write_file(path, bytes);
+}
 
 }  // namespace qztest

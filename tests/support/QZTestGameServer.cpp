@@ -17,7 +17,9 @@ namespace qztest {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -38,7 +40,9 @@ uint32_t random_nonzero() {
   return v;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
@@ -46,7 +50,8 @@ uint16_t crc16_kermit(const uint8_t* data, size_t len) {
   uint16_t crc = 0;
   for (size_t i = 0; i < len; ++i) {
     crc ^= data[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : (crc >> 1);
+    for (int b = 0; b < 8; ++b)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : (crc >> 1);
   }
   return crc;
 }
@@ -57,7 +62,9 @@ uint32_t derive_session_key(uint32_t client_salt, uint32_t server_salt) {
 
 QZTestGameServer::QZTestGameServer() {}
 
-QZTestGameServer::~QZTestGameServer() { stop(); }
+QZTestGameServer::~QZTestGameServer() {
+  stop();
+}
 
 // The serving thread may be inside poll() on a descriptor we close: poll keeps
 // the socket alive until it returns, so a listener would go on accepting and a

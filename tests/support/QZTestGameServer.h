@@ -26,9 +26,9 @@ uint32_t derive_session_key(uint32_t client_salt, uint32_t server_salt);
 
 // A client packet as the server saw it.
 struct ReceivedPacket {
-  Bytes header;         // the 16 bytes as received (scrambled)
+  Bytes header;  // the 16 bytes as received (scrambled)
   Bytes body;
-  uint16_t counter = 0; // the packet counter the server expected
+  uint16_t counter = 0;  // the packet counter the server expected
   bool marker_ok = false;
   bool header_ok = false;  // header check matches the expected counter
   bool body_ok = false;    // body check matches the body
@@ -47,7 +47,10 @@ class QZTestGameServer {
   uint16_t port() const { return m_port; }
 
   // Options (set before the client connects).
-  void setSplitHandshake(bool on, int gap_ms = 15) { m_splitHandshake = on; m_splitGapMs = gap_ms; }
+  void setSplitHandshake(bool on, int gap_ms = 15) {
+    m_splitHandshake = on;
+    m_splitGapMs = gap_ms;
+  }
   void setEcho(bool on) { m_echo = on; }
   // Leaves the client's salt unanswered (the client stays in state 1).
   void setSilent(bool on) { m_silent = on; }
@@ -83,7 +86,9 @@ class QZTestGameServer {
   // Sends to the current client; one_byte writes each byte by itself with
   // a short pause. False without a client or on a failed write.
   bool sendRaw(const Bytes& bytes, bool one_byte = false, int gap_ms = 2);
-  bool sendPacket(const Bytes& body, bool one_byte = false) { return sendRaw(frame(body), one_byte); }
+  bool sendPacket(const Bytes& body, bool one_byte = false) {
+    return sendRaw(frame(body), one_byte);
+  }
 
  private:
   enum Stage { WAIT_SALT, WAIT_KEY_CHECK, PACKETS };
@@ -101,7 +106,7 @@ class QZTestGameServer {
 
   mutable std::mutex m_mutex;  // client fd, key, packets, listener
   std::condition_variable m_cond;
-  std::mutex m_writeMutex;     // serialises writes to the client
+  std::mutex m_writeMutex;  // serialises writes to the client
   int m_listenFd = -1;
   int m_clientFd = -1;
   Stage m_stage = WAIT_SALT;

@@ -25,19 +25,32 @@ constexpr int kIdleLimitMs = 30000;
 
 const char* reason_of(int status) {
   switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 416:
+      return "Range Not Satisfiable";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -108,8 +121,8 @@ QZTestHttpAnswer QZTestHttpAnswer::ok(std::shared_ptr<const std::string> body) {
 QZTestHttpAnswer QZTestHttpAnswer::status_only(int status) {
   QZTestHttpAnswer a;
   a.status = status;
-  a.body = std::make_shared<const std::string>(std::to_string(status) + " " + reason_of(status) +
-                                               "\n");
+  a.body =
+      std::make_shared<const std::string>(std::to_string(status) + " " + reason_of(status) + "\n");
   return a;
 }
 
@@ -134,7 +147,9 @@ std::string QZTestHttpRecord::path() const {
 
 QZTestHttpServer::QZTestHttpServer() = default;
 
-QZTestHttpServer::~QZTestHttpServer() { stop(); }
+QZTestHttpServer::~QZTestHttpServer() {
+  stop();
+}
 
 bool QZTestHttpServer::start(uint16_t port) {
   if (m_listen_fd >= 0) return true;
@@ -209,8 +224,9 @@ size_t QZTestHttpServer::request_count() const {
 
 size_t QZTestHttpServer::request_count(const std::string& path) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return static_cast<size_t>(std::count_if(m_records.begin(), m_records.end(),
-                                           [&](const QZTestHttpRecord& r) { return r.path() == path; }));
+  return static_cast<size_t>(
+      std::count_if(m_records.begin(), m_records.end(),
+                    [&](const QZTestHttpRecord& r) { return r.path() == path; }));
 }
 
 bool QZTestHttpServer::wait_for_requests(size_t n, int timeout_ms) const {

@@ -34,14 +34,14 @@
 #include <vector>
 
 struct QZTestHttpAnswer {
-  int status = 200;                          // 200, 206, 404, 503, ...
-  std::shared_ptr<const std::string> body;   // the resource (or the error page)
-  bool honour_range = true;                  // a 200 answer honours "Range: bytes=..."
-  long long break_after = -1;                // close the connection after this many body bytes
-  int delay_ms = 0;                          // pause before the status line
-  size_t pace_bytes = 0;                     // with pace_ms: pause pace_ms after every
-  int pace_ms = 0;                           //   pace_bytes body bytes (a slow transfer)
-  std::vector<std::string> headers;          // extra header lines ("Name: value")
+  int status = 200;                         // 200, 206, 404, 503, ...
+  std::shared_ptr<const std::string> body;  // the resource (or the error page)
+  bool honour_range = true;                 // a 200 answer honours "Range: bytes=..."
+  long long break_after = -1;               // close the connection after this many body bytes
+  int delay_ms = 0;                         // pause before the status line
+  size_t pace_bytes = 0;                    // with pace_ms: pause pace_ms after every
+  int pace_ms = 0;                          //   pace_bytes body bytes (a slow transfer)
+  std::vector<std::string> headers;         // extra header lines ("Name: value")
 
   static QZTestHttpAnswer ok(std::string body);
   static QZTestHttpAnswer ok(std::shared_ptr<const std::string> body);
@@ -50,12 +50,12 @@ struct QZTestHttpAnswer {
 };
 
 struct QZTestHttpRecord {
-  std::string method;    // "GET", "POST", ...
-  std::string target;    // as sent: path and query (or an absolute URL through a proxy)
-  std::string version;   // "HTTP/1.1"
+  std::string method;   // "GET", "POST", ...
+  std::string target;   // as sent: path and query (or an absolute URL through a proxy)
+  std::string version;  // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // in order received
   std::string body;
-  int connection = 0;    // serial number of the connection (1 = first accepted)
+  int connection = 0;  // serial number of the connection (1 = first accepted)
   std::chrono::steady_clock::time_point received;  // when the request was complete
 
   // The first header of that name (case-insensitive), "" when absent.

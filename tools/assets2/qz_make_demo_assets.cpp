@@ -17,107 +17,101 @@
 
 namespace {
 
-bool writeFile(const std::string& path, const std::string& bytes)
-{
-    std::string folder = path.substr(0, path.rfind('/'));
-    std::string cmd;
-    for (size_t i = 1; i <= folder.size(); ++i)
-        if (i == folder.size() || folder[i] == '/')
-            mkdir(folder.substr(0, i).c_str(), 0755);
-    FILE* fp = fopen(path.c_str(), "wb");
-    if (fp == nullptr)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    return fclose(fp) == 0 && ok;
+bool writeFile(const std::string& path, const std::string& bytes) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  std::string cmd;
+  for (size_t i = 1; i <= folder.size(); ++i)
+    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+  FILE* fp = fopen(path.c_str(), "wb");
+  if (fp == nullptr) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  return fclose(fp) == 0 && ok;
 }
 
-void disc(std::vector<uint8_t>& px, int w, int cx, int cy, int r, uint8_t cr, uint8_t cg, uint8_t cb)
-{
-    int h = int(px.size() / 4) / w;
-    for (int y = cy - r; y <= cy + r; ++y)
-        for (int x = cx - r; x <= cx + r; ++x)
-            if (x >= 0 && y >= 0 && x < w && y < h && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
-                uint8_t* p = &px[(size_t(y) * w + x) * 4];
-                p[0] = cr, p[1] = cg, p[2] = cb, p[3] = 0xFF;
-            }
+void disc(std::vector<uint8_t>& px, int w, int cx, int cy, int r, uint8_t cr, uint8_t cg,
+          uint8_t cb) {
+  int h = int(px.size() / 4) / w;
+  for (int y = cy - r; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x)
+      if (x >= 0 && y >= 0 && x < w && y < h &&
+          (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+        uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        p[0] = cr, p[1] = cg, p[2] = cb, p[3] = 0xFF;
+      }
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s OUT [--key HEX]\n", argv[0]);
-        return 2;
-    }
-    std::string out = std::string(argv[1]) + "/res/";
-    uint32_t key = 0x4B504D51;
-    if (argc >= 4 && strcmp(argv[2], "--key") == 0)
-        key = uint32_t(strtoul(argv[3], nullptr, 16));
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s OUT [--key HEX]\n", argv[0]);
+    return 2;
+  }
+  std::string out = std::string(argv[1]) + "/res/";
+  uint32_t key = 0x4B504D51;
+  if (argc >= 4 && strcmp(argv[2], "--key") == 0) key = uint32_t(strtoul(argv[3], nullptr, 16));
 
-    // The animation: eight 64x64 frames of a ball going round, in a 256x128 atlas.
-    {
-        const int W = 256, H = 128, S = 64;
-        std::vector<uint8_t> px(size_t(W) * H * 4, 0);
-        QZMpkSpec spec;
-        spec.version = 0x000A000D;
-        spec.scale = 100;
-        spec.scrambleType = 0;
-        spec.imageKind = 1;
-        spec.key = key;
-        for (int k = 0; k < 8; ++k) {
-            int fx = (k % 4) * S, fy = (k / 4) * S;
-            double a = k * M_PI / 4;
-            disc(px, W, fx + 32 + int(18 * cos(a)), fy + 32 + int(18 * sin(a)), 12, uint8_t(255 - k * 20),
-                 uint8_t(60 + k * 24), 40);
-            char name[32];
-            snprintf(name, sizeof(name), "ball_%d", k);
-            spec.frames.push_back({name, 0, 0, int16_t(fx), int16_t(fy), S, S, 0});
-        }
-        spec.image = QZPackageWriter::webp(W, H, px);
-        if (!writeFile(out + "anim/00001.mpk", QZPackageWriter::mpk(spec)))
-            return 1;
+  // The animation: eight 64x64 frames of a ball going round, in a 256x128 atlas.
+  {
+    const int W = 256, H = 128, S = 64;
+    std::vector<uint8_t> px(size_t(W) * H * 4, 0);
+    QZMpkSpec spec;
+    spec.version = 0x000A000D;
+    spec.scale = 100;
+    spec.scrambleType = 0;
+    spec.imageKind = 1;
+    spec.key = key;
+    for (int k = 0; k < 8; ++k) {
+      int fx = (k % 4) * S, fy = (k / 4) * S;
+      double a = k * M_PI / 4;
+      disc(px, W, fx + 32 + int(18 * cos(a)), fy + 32 + int(18 * sin(a)), 12, uint8_t(255 - k * 20),
+           uint8_t(60 + k * 24), 40);
+      char name[32];
+      snprintf(name, sizeof(name), "ball_%d", k);
+      spec.frames.push_back({name, 0, 0, int16_t(fx), int16_t(fy), S, S, 0});
     }
-    // The UI atlas: a button and a panel corner, PNG, version C.
-    {
-        const int W = 128, H = 64;
-        std::vector<uint8_t> px(size_t(W) * H * 4, 0);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 120; ++x) {
-                uint8_t* p = &px[(size_t(y) * W + x) * 4];
-                p[0] = 40, p[1] = uint8_t(120 + y * 2), p[2] = 200, p[3] = 0xFF;
-            }
-        disc(px, W, 100, 52, 10, 250, 220, 40);
-        QZMpkSpec spec;
-        spec.version = 0x000A000C;
-        spec.scrambleType = 0;
-        spec.key = key;
-        spec.frames = {{"btn_ok", 0, 0, 0, 0, 120, 40, 0}, {"star", 0, 0, 90, 42, 21, 21, 0}};
-        spec.image = QZPackageWriter::png(W, H, px, true);
-        if (!writeFile(out + "ui/demo.mpk", QZPackageWriter::mpk(spec)))
-            return 1;
-    }
-    // Four map tiles of image set 1.
-    for (int k = 0; k < 4; ++k) {
-        const int T = 128;
-        std::vector<uint8_t> px(size_t(T) * T * 3);
-        for (int y = 0; y < T; ++y)
-            for (int x = 0; x < T; ++x) {
-                uint8_t* p = &px[(size_t(y) * T + x) * 3];
-                bool line = x % 32 == 0 || y % 32 == 0;
-                p[0] = uint8_t(line ? 30 : 60 + k * 30), p[1] = uint8_t(line ? 60 : 140 - k * 10), p[2] = 50;
-            }
-        engine::Image* img = new engine::Image();
-        img->initWithRawData(px.data(), int(px.size()), T, T, false, false);
-        char path[64];
-        snprintf(path, sizeof(path), "map/1/%05d.jpg", k);
-        std::string full = out + path;
-        writeFile(full, "");
-        bool ok = img->saveToFile(full.c_str());
-        img->release();
-        if (!ok)
-            return 1;
-    }
-    printf("demo assets in %s\n", out.c_str());
-    return 0;
+    spec.image = QZPackageWriter::webp(W, H, px);
+    if (!writeFile(out + "anim/00001.mpk", QZPackageWriter::mpk(spec))) return 1;
+  }
+  // The UI atlas: a button and a panel corner, PNG, version C.
+  {
+    const int W = 128, H = 64;
+    std::vector<uint8_t> px(size_t(W) * H * 4, 0);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x) {
+        uint8_t* p = &px[(size_t(y) * W + x) * 4];
+        p[0] = 40, p[1] = uint8_t(120 + y * 2), p[2] = 200, p[3] = 0xFF;
+      }
+    disc(px, W, 100, 52, 10, 250, 220, 40);
+    QZMpkSpec spec;
+    spec.version = 0x000A000C;
+    spec.scrambleType = 0;
+    spec.key = key;
+    spec.frames = {{"btn_ok", 0, 0, 0, 0, 120, 40, 0}, {"star", 0, 0, 90, 42, 21, 21, 0}};
+    spec.image = QZPackageWriter::png(W, H, px, true);
+    if (!writeFile(out + "ui/demo.mpk", QZPackageWriter::mpk(spec))) return 1;
+  }
+  // Four map tiles of image set 1.
+  for (int k = 0; k < 4; ++k) {
+    const int T = 128;
+    std::vector<uint8_t> px(size_t(T) * T * 3);
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        uint8_t* p = &px[(size_t(y) * T + x) * 3];
+        bool line = x % 32 == 0 || y % 32 == 0;
+        p[0] = uint8_t(line ? 30 : 60 + k * 30), p[1] = uint8_t(line ? 60 : 140 - k * 10),
+        p[2] = 50;
+      }
+    engine::Image* img = new engine::Image();
+    img->initWithRawData(px.data(), int(px.size()), T, T, false, false);
+    char path[64];
+    snprintf(path, sizeof(path), "map/1/%05d.jpg", k);
+    std::string full = out + path;
+    writeFile(full, "");
+    bool ok = img->saveToFile(full.c_str());
+    img->release();
+    if (!ok) return 1;
+  }
+  printf("demo assets in %s\n", out.c_str());
+  return 0;
 }

@@ -17,7 +17,8 @@
 namespace {
 
 int usage() {
-  fprintf(stderr, "usage: qzdemo_http --root DIR [--port N] [--prefix /path/] [--port-file FILE]\n");
+  fprintf(stderr,
+          "usage: qzdemo_http --root DIR [--port N] [--prefix /path/] [--port-file FILE]\n");
   return 2;
 }
 
@@ -29,11 +30,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage();
-    if (a == "--root") root = argv[++i];
-    else if (a == "--port") port = std::strtol(argv[++i], nullptr, 10);
-    else if (a == "--prefix") prefix = argv[++i];
-    else if (a == "--port-file") port_file = argv[++i];
-    else return usage();
+    if (a == "--root")
+      root = argv[++i];
+    else if (a == "--port")
+      port = std::strtol(argv[++i], nullptr, 10);
+    else if (a == "--prefix")
+      prefix = argv[++i];
+    else if (a == "--port-file")
+      port_file = argv[++i];
+    else
+      return usage();
   }
   if (root.empty() || port < 0 || port > 65535) return usage();
   if (prefix.empty() || prefix[0] != '/') prefix = "/" + prefix;

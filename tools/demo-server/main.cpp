@@ -31,8 +31,8 @@ int run_selftest(uint16_t port) {
   QZNetParser* client = QZNetParser::shareInstance();
   client->setServerInfo("127.0.0.1", port);
   if (client->startup() != 0) return 1;
-  for (auto end = deadline();
-       std::chrono::steady_clock::now() < end && client->getCurNetworkState() != NET_STATE_VERIFIED;)
+  for (auto end = deadline(); std::chrono::steady_clock::now() < end &&
+                              client->getCurNetworkState() != NET_STATE_VERIFIED;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (client->getCurNetworkState() != NET_STATE_VERIFIED) {
     fprintf(stderr, "selftest: no verified connection\n");
@@ -43,7 +43,8 @@ int run_selftest(uint16_t port) {
   const int total = 3;
   for (int i = 0; i < total; ++i) {
     QZStreamBuffer* msg = QZStreamBuffer::alloc_buffer(0);
-    *msg << static_cast<unsigned char>(1) << static_cast<unsigned char>(i) << static_cast<unsigned int>(1000 + i);
+    *msg << static_cast<unsigned char>(1) << static_cast<unsigned char>(i)
+         << static_cast<unsigned int>(1000 + i);
     client->pushMsg(msg);
     msg->release();
   }

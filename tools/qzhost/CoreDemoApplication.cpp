@@ -32,242 +32,227 @@ namespace qzhost {
 
 namespace {
 
-QZLog& log() { return QZSingleton<QZLog>::get_instance(); }
+QZLog& log() {
+  return QZSingleton<QZLog>::get_instance();
+}
 
 struct DemoState {
-    engine::Scene* scene = nullptr;
-    engine::LabelTTF* status = nullptr;
-    QZMapResLoader* tiles = nullptr;
-    MDPMovie* movie = nullptr;
-    bool sceneLoaded = false;
-    bool connected = false;
-    int lastState = -1;
+  engine::Scene* scene = nullptr;
+  engine::LabelTTF* status = nullptr;
+  QZMapResLoader* tiles = nullptr;
+  MDPMovie* movie = nullptr;
+  bool sceneLoaded = false;
+  bool connected = false;
+  int lastState = -1;
 };
 DemoState g_demo;
 
-void say(const char* text)
-{
-    printf("demo: %s\n", text);
-    fflush(stdout);
-    log().info(" ... demo: %s", text);
-    if (g_demo.status)
-        g_demo.status->setString(text);
+void say(const char* text) {
+  printf("demo: %s\n", text);
+  fflush(stdout);
+  log().info(" ... demo: %s", text);
+  if (g_demo.status) g_demo.status->setString(text);
 }
 
 // The application core of the demo: no game world, world time = core time.
 class DemoCoreApp : public QZCoreApp {
-public:
-    explicit DemoCoreApp(const CoreDemoSettings& s) : m_Settings(s) {}
-    void start() override;
-    void onServerMessage(QZStreamBuffer*) override { ++m_nMessages; }
-    void onRender() override {}
-    void onExit() override {}
-    uint32_t getWorldTime() override { return getTime(); }
-    QZCoreWorld* getGameWorld() override { return nullptr; }
-    engine::Scene* getScene() override { return g_demo.scene; }
-    int m_nMessages = 0;
-    CoreDemoSettings m_Settings;
+ public:
+  explicit DemoCoreApp(const CoreDemoSettings& s) : m_Settings(s) {}
+  void start() override;
+  void onServerMessage(QZStreamBuffer*) override { ++m_nMessages; }
+  void onRender() override {}
+  void onExit() override {}
+  uint32_t getWorldTime() override { return getTime(); }
+  QZCoreWorld* getGameWorld() override { return nullptr; }
+  engine::Scene* getScene() override { return g_demo.scene; }
+  int m_nMessages = 0;
+  CoreDemoSettings m_Settings;
 };
 DemoCoreApp* g_app = nullptr;
 
-void loadScene()
-{
-    if (g_demo.sceneLoaded)
-        return;
-    g_demo.sceneLoaded = true;
-    engine::Size win = engine::Director::sharedDirector()->getWinSize();
-    // Map tiles of image set 1 from the store, a 2 x 2 block in the middle.
-    g_demo.tiles = new QZMapResLoader("demo", emLoadAsync);
-    for (int k = 0; k < 4; ++k) {
-        QZSprite* tile = g_demo.tiles->getTileImg(1, k);
-        if (tile == nullptr)
-            continue;
-        tile->setAnchorPoint(engine::Point(0, 0));
-        tile->setPosition(engine::Point(win.width / 2 - 128 + (k % 2) * 128, win.height / 2 - 128 + (k / 2) * 128));
-        g_demo.scene->addChild(tile, 0);
-    }
-    // The UI atlas: its button and star frames.
-    QZUISpriteFrameCache* ui = QZUISpriteFrameCache::getInstance();
-    ui->loadMPKFile("ui/demo");
-    engine::SpriteFrame* button = ui->spriteFrameByName("ui/demo/btn_ok.png");
-    engine::SpriteFrame* star = ui->spriteFrameByName("ui/demo/star.png");
-    if (button && star) {
-        engine::Sprite* b = engine::Sprite::createWithSpriteFrame(button);
-        b->setPosition(engine::Point(90, win.height - 40));
-        g_demo.scene->addChild(b, 2);
-        engine::Sprite* s = engine::Sprite::createWithSpriteFrame(star);
-        s->setPosition(engine::Point(win.width - 40, win.height - 40));
-        s->setScale(2.0f);
-        g_demo.scene->addChild(s, 2);
-        say("UI atlas ui/demo loaded: 2 frames");
-    } else {
-        say("UI atlas ui/demo missing");
-    }
-    // The animation package: entry 1 read on the file worker, played as a movie.
-    QZResourceManager& rm = QZSingleton<QZResourceManager>::get_instance();
-    rm.registerMDPResource("anim", 1, 1);
-    MDPFrameCache* cache = rm.getMDPMovie("anim", 1);
-    g_demo.movie = MDPMovie::create();
-    g_demo.movie->retain();
-    g_demo.movie->setAsyncMovie(cache);
-    g_demo.movie->setInterval(120);
-    g_demo.movie->setPosition(engine::Point(win.width / 2 - 64, win.height / 2 + 64));
-    g_demo.movie->setScale(2.0f);
-    g_demo.movie->play(0);
-    g_demo.scene->addChild(g_demo.movie, 3);
-    say(cache && cache->getLoadComplete() ? "animation anim/00001 ready" : "animation anim/00001 loading");
+void loadScene() {
+  if (g_demo.sceneLoaded) return;
+  g_demo.sceneLoaded = true;
+  engine::Size win = engine::Director::sharedDirector()->getWinSize();
+  // Map tiles of image set 1 from the store, a 2 x 2 block in the middle.
+  g_demo.tiles = new QZMapResLoader("demo", emLoadAsync);
+  for (int k = 0; k < 4; ++k) {
+    QZSprite* tile = g_demo.tiles->getTileImg(1, k);
+    if (tile == nullptr) continue;
+    tile->setAnchorPoint(engine::Point(0, 0));
+    tile->setPosition(
+        engine::Point(win.width / 2 - 128 + (k % 2) * 128, win.height / 2 - 128 + (k / 2) * 128));
+    g_demo.scene->addChild(tile, 0);
+  }
+  // The UI atlas: its button and star frames.
+  QZUISpriteFrameCache* ui = QZUISpriteFrameCache::getInstance();
+  ui->loadMPKFile("ui/demo");
+  engine::SpriteFrame* button = ui->spriteFrameByName("ui/demo/btn_ok.png");
+  engine::SpriteFrame* star = ui->spriteFrameByName("ui/demo/star.png");
+  if (button && star) {
+    engine::Sprite* b = engine::Sprite::createWithSpriteFrame(button);
+    b->setPosition(engine::Point(90, win.height - 40));
+    g_demo.scene->addChild(b, 2);
+    engine::Sprite* s = engine::Sprite::createWithSpriteFrame(star);
+    s->setPosition(engine::Point(win.width - 40, win.height - 40));
+    s->setScale(2.0f);
+    g_demo.scene->addChild(s, 2);
+    say("UI atlas ui/demo loaded: 2 frames");
+  } else {
+    say("UI atlas ui/demo missing");
+  }
+  // The animation package: entry 1 read on the file worker, played as a movie.
+  QZResourceManager& rm = QZSingleton<QZResourceManager>::get_instance();
+  rm.registerMDPResource("anim", 1, 1);
+  MDPFrameCache* cache = rm.getMDPMovie("anim", 1);
+  g_demo.movie = MDPMovie::create();
+  g_demo.movie->retain();
+  g_demo.movie->setAsyncMovie(cache);
+  g_demo.movie->setInterval(120);
+  g_demo.movie->setPosition(engine::Point(win.width / 2 - 64, win.height / 2 + 64));
+  g_demo.movie->setScale(2.0f);
+  g_demo.movie->play(0);
+  g_demo.scene->addChild(g_demo.movie, 3);
+  say(cache && cache->getLoadComplete() ? "animation anim/00001 ready"
+                                        : "animation anim/00001 loading");
 }
 
-void onSocketState(const EVENT* event, void*)
-{
-    int state = event->m_vArgs.empty() ? -1 : atoi(event->m_vArgs[0].c_str());
-    if (state == g_demo.lastState)
-        return;
-    g_demo.lastState = state;
-    char text[96];
-    snprintf(text, sizeof(text), "connection state %d%s", state, state == NET_STATE_VERIFIED ? " (verified)" : "");
-    if (state == NET_STATE_VERIFIED)
-        g_demo.connected = true;
-    say(text);
+void onSocketState(const EVENT* event, void*) {
+  int state = event->m_vArgs.empty() ? -1 : atoi(event->m_vArgs[0].c_str());
+  if (state == g_demo.lastState) return;
+  g_demo.lastState = state;
+  char text[96];
+  snprintf(text, sizeof(text), "connection state %d%s", state,
+           state == NET_STATE_VERIFIED ? " (verified)" : "");
+  if (state == NET_STATE_VERIFIED) g_demo.connected = true;
+  say(text);
 }
 
-void onManifestState(const EVENT* event, void*)
-{
-    int state = event->m_vArgs.empty() ? 0 : atoi(event->m_vArgs[0].c_str());
-    if (state == 1) {
-        say("manifest received: preloading");
-        if (QZUpdateManager::sharedInstance()->updatePreloadFiles() == 0)
-            loadScene();
-    } else if (state == 2) {
-        say("store up to date");
-        loadScene();
-    } else {
-        say("manifest failure");
-    }
+void onManifestState(const EVENT* event, void*) {
+  int state = event->m_vArgs.empty() ? 0 : atoi(event->m_vArgs[0].c_str());
+  if (state == 1) {
+    say("manifest received: preloading");
+    if (QZUpdateManager::sharedInstance()->updatePreloadFiles() == 0) loadScene();
+  } else if (state == 2) {
+    say("store up to date");
+    loadScene();
+  } else {
+    say("manifest failure");
+  }
 }
 
-void onPreloadState(const EVENT* event, void*)
-{
-    const std::vector<std::string>& a = event->m_vArgs;
-    if (a.size() < 2)
-        return;
-    int done = atoi(a[0].c_str()), total = atoi(a[1].c_str());
-    char text[96];
-    snprintf(text, sizeof(text), "update %d of %d files", done, total);
-    say(text);
-    if (total != 0 && (done == total || done == -1))
-        loadScene();
+void onPreloadState(const EVENT* event, void*) {
+  const std::vector<std::string>& a = event->m_vArgs;
+  if (a.size() < 2) return;
+  int done = atoi(a[0].c_str()), total = atoi(a[1].c_str());
+  char text[96];
+  snprintf(text, sizeof(text), "update %d of %d files", done, total);
+  say(text);
+  if (total != 0 && (done == total || done == -1)) loadScene();
 }
 
-void onLoadComplete(const EVENT*, void*)
-{
-    if (g_demo.movie && g_demo.movie->getMovie() && g_demo.movie->getMovie()->getLoadComplete()) {
-        say("animation anim/00001 loaded: playing");
-        QZSingleton<QZEventDispatcher>::get_instance().unregisterEventHandler(uint32_t(QZ_MDP_LOAD_COMPLETE),
-                                                                             &onLoadComplete, nullptr);
-    }
+void onLoadComplete(const EVENT*, void*) {
+  if (g_demo.movie && g_demo.movie->getMovie() && g_demo.movie->getMovie()->getLoadComplete()) {
+    say("animation anim/00001 loaded: playing");
+    QZSingleton<QZEventDispatcher>::get_instance().unregisterEventHandler(
+        uint32_t(QZ_MDP_LOAD_COMPLETE), &onLoadComplete, nullptr);
+  }
 }
 
-void DemoCoreApp::start()
-{
-    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
-    files->setWritablePath(m_Settings.writablePath);
-    files->setSearchPaths({m_Settings.writablePath});
-    setWriteAblePath(m_Settings.writablePath.c_str());
-    QZEventDispatcher& bus = QZSingleton<QZEventDispatcher>::get_instance();
-    bus.registerEventHandler(uint32_t(QZ_SOCKET_STATE_CHANGE), &onSocketState, nullptr);
-    bus.registerEventHandler(uint32_t(QZ_PARSE_MANIFEST_STATE), &onManifestState, nullptr);
-    bus.registerEventHandler(uint32_t(QZ_ASSET_PRELOAD_STATE), &onPreloadState, nullptr);
-    bus.registerEventHandler(uint32_t(QZ_MDP_LOAD_COMPLETE), &onLoadComplete, nullptr);
-    addTicker(QZSyncAnimationManager::getInstance());
-    QZSingleton<QZResourceManager>::get_instance().initial(m_Settings.resourceUrl.c_str());
+void DemoCoreApp::start() {
+  engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
+  files->setWritablePath(m_Settings.writablePath);
+  files->setSearchPaths({m_Settings.writablePath});
+  setWriteAblePath(m_Settings.writablePath.c_str());
+  QZEventDispatcher& bus = QZSingleton<QZEventDispatcher>::get_instance();
+  bus.registerEventHandler(uint32_t(QZ_SOCKET_STATE_CHANGE), &onSocketState, nullptr);
+  bus.registerEventHandler(uint32_t(QZ_PARSE_MANIFEST_STATE), &onManifestState, nullptr);
+  bus.registerEventHandler(uint32_t(QZ_ASSET_PRELOAD_STATE), &onPreloadState, nullptr);
+  bus.registerEventHandler(uint32_t(QZ_MDP_LOAD_COMPLETE), &onLoadComplete, nullptr);
+  addTicker(QZSyncAnimationManager::getInstance());
+  QZSingleton<QZResourceManager>::get_instance().initial(m_Settings.resourceUrl.c_str());
 
-    // A fresh asset store for the schemes the update fills.
-    remove(m_Settings.storePath.c_str());
-    Sqlite3Storage* store = Sqlite3Storage::shareInstance();
-    store->setDefaultStorage(m_Settings.storePath.c_str());
-    store->saveFileSchemes(nullptr, {"ui", "anim", "map"});
-    store->setStorageVersionMD5(nullptr, "00000000000000000000000000000000");
-    store->flush();
-    if (!AssetStorage::shareInstance()->initial(m_Settings.storePath.c_str()))
-        say("asset store failure");
-    else
-        say(("fresh asset store " + m_Settings.storePath).c_str());
-    QZUpdateManager* update = QZUpdateManager::sharedInstance();
-    update->initial(m_Settings.resourceUrl.c_str(), "manifest.bin", m_Settings.preload.c_str());
-    update->loadRemoteManifest();
-    if (!initial(m_Settings.serverHost.c_str(), uint16_t(m_Settings.serverPort)))
-        say("connection start failure");
+  // A fresh asset store for the schemes the update fills.
+  remove(m_Settings.storePath.c_str());
+  Sqlite3Storage* store = Sqlite3Storage::shareInstance();
+  store->setDefaultStorage(m_Settings.storePath.c_str());
+  store->saveFileSchemes(nullptr, {"ui", "anim", "map"});
+  store->setStorageVersionMD5(nullptr, "00000000000000000000000000000000");
+  store->flush();
+  if (!AssetStorage::shareInstance()->initial(m_Settings.storePath.c_str()))
+    say("asset store failure");
+  else
+    say(("fresh asset store " + m_Settings.storePath).c_str());
+  QZUpdateManager* update = QZUpdateManager::sharedInstance();
+  update->initial(m_Settings.resourceUrl.c_str(), "manifest.bin", m_Settings.preload.c_str());
+  update->loadRemoteManifest();
+  if (!initial(m_Settings.serverHost.c_str(), uint16_t(m_Settings.serverPort)))
+    say("connection start failure");
 }
 
 }  // namespace
 
-bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* s)
-{
-    std::ifstream in(path);
-    if (!in)
-        return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
-        if (k == "url")
-            s->resourceUrl = v;
-        else if (k == "host")
-            s->serverHost = v;
-        else if (k == "port")
-            s->serverPort = atoi(v.c_str());
-        else if (k == "store")
-            s->storePath = v;
-        else if (k == "writable")
-            s->writablePath = v;
-        else if (k == "preload")
-            s->preload = v;
-    }
-    return !s->resourceUrl.empty() && s->serverPort > 0 && !s->storePath.empty() && !s->writablePath.empty();
+bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* s) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+    if (k == "url")
+      s->resourceUrl = v;
+    else if (k == "host")
+      s->serverHost = v;
+    else if (k == "port")
+      s->serverPort = atoi(v.c_str());
+    else if (k == "store")
+      s->storePath = v;
+    else if (k == "writable")
+      s->writablePath = v;
+    else if (k == "preload")
+      s->preload = v;
+  }
+  return !s->resourceUrl.empty() && s->serverPort > 0 && !s->storePath.empty() &&
+         !s->writablePath.empty();
 }
 
 CoreDemoApplication::~CoreDemoApplication() {}
 
-bool CoreDemoApplication::applicationDidFinishLaunching()
-{
-    engine::Director* director = engine::Director::sharedDirector();
-    g_demo.scene = engine::Scene::create();
-    engine::LayerColor* back = engine::LayerColor::create(engine::Color4B(20, 24, 40, 255));
-    if (g_demo.scene == nullptr || back == nullptr)
-        return false;
-    g_demo.scene->addChild(back, -1);
-    g_demo.status = engine::LabelTTF::create("starting", "DejaVu Sans", 18);
-    if (g_demo.status) {
-        engine::Size win = director->getWinSize();
-        g_demo.status->setPosition(engine::Point(win.width / 2, 24));
-        g_demo.scene->addChild(g_demo.status, 4);
-    }
-    director->runWithScene(g_demo.scene);
-    g_app = new DemoCoreApp(m_Settings);
-    g_pCoreApp = g_app;
-    g_app->start();
-    return true;
+bool CoreDemoApplication::applicationDidFinishLaunching() {
+  engine::Director* director = engine::Director::sharedDirector();
+  g_demo.scene = engine::Scene::create();
+  engine::LayerColor* back = engine::LayerColor::create(engine::Color4B(20, 24, 40, 255));
+  if (g_demo.scene == nullptr || back == nullptr) return false;
+  g_demo.scene->addChild(back, -1);
+  g_demo.status = engine::LabelTTF::create("starting", "DejaVu Sans", 18);
+  if (g_demo.status) {
+    engine::Size win = director->getWinSize();
+    g_demo.status->setPosition(engine::Point(win.width / 2, 24));
+    g_demo.scene->addChild(g_demo.status, 4);
+  }
+  director->runWithScene(g_demo.scene);
+  g_app = new DemoCoreApp(m_Settings);
+  g_pCoreApp = g_app;
+  g_app->start();
+  return true;
 }
 
-int CoreDemoApplication::finish()
-{
-    bool playing = g_demo.movie && g_demo.movie->getFrameCount() > 0;
-    printf("demo: connected %s, %d server messages, scene %s, animation %s (frame %d)\n",
-           g_demo.connected ? "yes" : "no", g_app ? g_app->m_nMessages : 0, g_demo.sceneLoaded ? "loaded" : "not loaded",
-           playing ? "playing" : "not playing", g_demo.movie ? g_demo.movie->getFrameIndex() : -1);
-    if (g_demo.movie)
-        printf("demo: movie %d frames, playing %d, ticked by the manager %d, next %u, time %u\n",
-               g_demo.movie->getFrameCount(), g_demo.movie->getPlaying(),
-               QZSyncAnimationManager::getInstance()->contains(g_demo.movie), g_demo.movie->getNextFrameTime(),
-               g_app ? g_app->getWorldTime() : 0);
-    // Stop the background threads before the process ends.
-    QZAsyncWorker::shareInstance()->close();
-    if (g_app != nullptr)
-        g_app->release();
-    return g_demo.connected && g_demo.sceneLoaded && playing ? 0 : 1;
+int CoreDemoApplication::finish() {
+  bool playing = g_demo.movie && g_demo.movie->getFrameCount() > 0;
+  printf("demo: connected %s, %d server messages, scene %s, animation %s (frame %d)\n",
+         g_demo.connected ? "yes" : "no", g_app ? g_app->m_nMessages : 0,
+         g_demo.sceneLoaded ? "loaded" : "not loaded", playing ? "playing" : "not playing",
+         g_demo.movie ? g_demo.movie->getFrameIndex() : -1);
+  if (g_demo.movie)
+    printf("demo: movie %d frames, playing %d, ticked by the manager %d, next %u, time %u\n",
+           g_demo.movie->getFrameCount(), g_demo.movie->getPlaying(),
+           QZSyncAnimationManager::getInstance()->contains(g_demo.movie),
+           g_demo.movie->getNextFrameTime(), g_app ? g_app->getWorldTime() : 0);
+  // Stop the background threads before the process ends.
+  QZAsyncWorker::shareInstance()->close();
+  if (g_app != nullptr) g_app->release();
+  return g_demo.connected && g_demo.sceneLoaded && playing ? 0 : 1;
 }
 
 }  // namespace qzhost

@@ -11,29 +11,29 @@
 namespace qzhost {
 
 struct CoreDemoSettings {
-    std::string resourceUrl;   // base URL of the assets, ends in "/"
-    std::string serverHost = "127.0.0.1";
-    int serverPort = 0;
-    std::string storePath;     // the fresh asset store file
-    std::string writablePath;  // ends in "/"
-    std::string preload = "ui;anim;map";
+  std::string resourceUrl;  // base URL of the assets, ends in "/"
+  std::string serverHost = "127.0.0.1";
+  int serverPort = 0;
+  std::string storePath;     // the fresh asset store file
+  std::string writablePath;  // ends in "/"
+  std::string preload = "ui;anim;map";
 };
 
 // Reads "key=value" lines: url, host, port, store, writable, preload.
 bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* settings);
 
 class CoreDemoApplication : public engine::Application {
-public:
-    explicit CoreDemoApplication(const CoreDemoSettings& settings) : m_Settings(settings) {}
-    ~CoreDemoApplication();
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-    // Logs what the demo reached; 0 when the scene was shown.
-    int finish();
+ public:
+  explicit CoreDemoApplication(const CoreDemoSettings& settings) : m_Settings(settings) {}
+  ~CoreDemoApplication();
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override {}
+  void applicationWillEnterForeground() override {}
+  // Logs what the demo reached; 0 when the scene was shown.
+  int finish();
 
-private:
-    CoreDemoSettings m_Settings;
+ private:
+  CoreDemoSettings m_Settings;
 };
 
 }  // namespace qzhost

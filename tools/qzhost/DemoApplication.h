@@ -7,10 +7,10 @@
 namespace qzhost {
 
 class DemoApplication : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
+ public:
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override {}
+  void applicationWillEnterForeground() override {}
 };
 
 }  // namespace qzhost

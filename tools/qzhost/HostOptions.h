@@ -6,20 +6,20 @@
 namespace qzhost {
 
 struct HostOptions {
-    int width = 800;
-    int height = 480;
-    float designWidth = 0;   // 0: the frame size
-    float designHeight = 0;
-    int policy = 1;          // cover without borders
-    int frames = 0;          // 0: run by seconds
-    float seconds = 0;
-    float interval = 0.025f;
-    bool realTime = true;    // sleep to the frame interval
-    std::string touchScript;
-    std::string capturePath;     // at the end
-    int captureEvery = 0;        // also every N frames, "%d" in the pattern
-    std::string capturePattern;
-    std::string coreDemo;        // settings file: run the core demo instead
+  int width = 800;
+  int height = 480;
+  float designWidth = 0;  // 0: the frame size
+  float designHeight = 0;
+  int policy = 1;  // cover without borders
+  int frames = 0;  // 0: run by seconds
+  float seconds = 0;
+  float interval = 0.025f;
+  bool realTime = true;  // sleep to the frame interval
+  std::string touchScript;
+  std::string capturePath;  // at the end
+  int captureEvery = 0;     // also every N frames, "%d" in the pattern
+  std::string capturePattern;
+  std::string coreDemo;  // settings file: run the core demo instead
 };
 
 // Parses argv; false with a message on stderr (and the usage) when wrong.

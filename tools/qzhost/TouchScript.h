@@ -9,10 +9,10 @@
 namespace qzhost {
 
 struct ScriptedTouch {
-    int frame;
-    int phase;  // 0 began, 1 moved, 2 ended, 3 cancelled
-    int id;
-    float x, y;
+  int frame;
+  int phase;  // 0 began, 1 moved, 2 ended, 3 cancelled
+  int id;
+  float x, y;
 };
 
 // False (and a message naming the line) when the file cannot be read or a

@@ -16,67 +16,72 @@
 #include "platform/render/GLView.h"
 
 int main(int argc, char** argv) {
-    qzhost::HostOptions options;
-    if (!qzhost::parseOptions(argc, argv, &options)) {
-        qzhost::printUsage();
-        return 2;
-    }
-    std::vector<qzhost::ScriptedTouch> touches;
-    if (!options.touchScript.empty() && !qzhost::loadTouchScript(options.touchScript, &touches)) return 2;
+  qzhost::HostOptions options;
+  if (!qzhost::parseOptions(argc, argv, &options)) {
+    qzhost::printUsage();
+    return 2;
+  }
+  std::vector<qzhost::ScriptedTouch> touches;
+  if (!options.touchScript.empty() && !qzhost::loadTouchScript(options.touchScript, &touches))
+    return 2;
 
-    engine::GLView* view = engine::GLView::sharedOpenGLView();
-    if (!view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height))) {
-        std::fprintf(stderr, "qzhost: no offscreen GL view of %d x %d\n", options.width, options.height);
-        return 1;
-    }
-    if (options.designWidth > 0)
-        view->setDesignResolutionSize(options.designWidth, options.designHeight, options.policy);
-    engine::Director* director = engine::Director::sharedDirector();
-    director->setOpenGLView(view);
-    director->setAnimationInterval(options.interval);
+  engine::GLView* view = engine::GLView::sharedOpenGLView();
+  if (!view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height))) {
+    std::fprintf(stderr, "qzhost: no offscreen GL view of %d x %d\n", options.width,
+                 options.height);
+    return 1;
+  }
+  if (options.designWidth > 0)
+    view->setDesignResolutionSize(options.designWidth, options.designHeight, options.policy);
+  engine::Director* director = engine::Director::sharedDirector();
+  director->setOpenGLView(view);
+  director->setAnimationInterval(options.interval);
 
-    qzhost::DemoApplication touchDemo;
-    qzhost::CoreDemoSettings coreSettings;
-    if (!options.coreDemo.empty() && !qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
-        std::fprintf(stderr, "qzhost: bad core demo settings %s\n", options.coreDemo.c_str());
-        return 2;
+  qzhost::DemoApplication touchDemo;
+  qzhost::CoreDemoSettings coreSettings;
+  if (!options.coreDemo.empty() && !qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
+    std::fprintf(stderr, "qzhost: bad core demo settings %s\n", options.coreDemo.c_str());
+    return 2;
+  }
+  qzhost::CoreDemoApplication coreDemo(coreSettings);
+  engine::Application& application = options.coreDemo.empty()
+                                         ? static_cast<engine::Application&>(touchDemo)
+                                         : static_cast<engine::Application&>(coreDemo);
+  if (application.run() != 0) {
+    std::fprintf(stderr, "qzhost: the application did not launch\n");
+    return 1;
+  }
+  double interval = director->getAnimationInterval();
+  int frames =
+      options.frames > 0 ? options.frames : static_cast<int>(options.seconds / interval + 0.5);
+  auto next = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+    qzhost::injectTouches(touches, frame);
+    director->mainLoop(static_cast<float>(interval));
+    if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
+      char path[1024];
+      std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
+      if (!view->saveFrameToFile(path)) std::fprintf(stderr, "qzhost: capture %s failed\n", path);
     }
-    qzhost::CoreDemoApplication coreDemo(coreSettings);
-    engine::Application& application = options.coreDemo.empty() ? static_cast<engine::Application&>(touchDemo)
-                                                                 : static_cast<engine::Application&>(coreDemo);
-    if (application.run() != 0) {
-        std::fprintf(stderr, "qzhost: the application did not launch\n");
-        return 1;
+    if (options.realTime) {
+      next += std::chrono::microseconds(static_cast<long long>(interval * 1e6));
+      std::this_thread::sleep_until(next);
     }
-    double interval = director->getAnimationInterval();
-    int frames = options.frames > 0 ? options.frames : static_cast<int>(options.seconds / interval + 0.5);
-    auto next = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
-        qzhost::injectTouches(touches, frame);
-        director->mainLoop(static_cast<float>(interval));
-        if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
-            char path[1024];
-            std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
-            if (!view->saveFrameToFile(path)) std::fprintf(stderr, "qzhost: capture %s failed\n", path);
-        }
-        if (options.realTime) {
-            next += std::chrono::microseconds(static_cast<long long>(interval * 1e6));
-            std::this_thread::sleep_until(next);
-        }
-    }
-    int status = 0;
-    if (!options.capturePath.empty()) {
-        if (view->saveFrameToFile(options.capturePath)) {
-            std::printf("qzhost: %d frames, capture %s\n", director->getTotalFrames(), options.capturePath.c_str());
-        } else {
-            std::fprintf(stderr, "qzhost: capture %s failed\n", options.capturePath.c_str());
-            status = 1;
-        }
+  }
+  int status = 0;
+  if (!options.capturePath.empty()) {
+    if (view->saveFrameToFile(options.capturePath)) {
+      std::printf("qzhost: %d frames, capture %s\n", director->getTotalFrames(),
+                  options.capturePath.c_str());
     } else {
-        std::printf("qzhost: %d frames\n", director->getTotalFrames());
+      std::fprintf(stderr, "qzhost: capture %s failed\n", options.capturePath.c_str());
+      status = 1;
     }
-    if (!options.coreDemo.empty() && coreDemo.finish() != 0) status = 1;
-    director->end();
-    director->mainLoop(0);
-    return status;
+  } else {
+    std::printf("qzhost: %d frames\n", director->getTotalFrames());
+  }
+  if (!options.coreDemo.empty() && coreDemo.finish() != 0) status = 1;
+  director->end();
+  director->mainLoop(0);
+  return status;
 }
