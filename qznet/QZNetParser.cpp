@@ -119,6 +119,7 @@ bool QZNetParser::pushMsg(QZStreamBuffer* msg) {
     qznet_log().error(" ... QZNetParser push message failure: nRes!= nPackSize");
     return false;
   }
+  wake();  // the network thread sends it now, not after its next time-out
   return true;
 }
 
@@ -386,6 +387,16 @@ void QZNetParser::onSendData() {
     return;
   }
   if (m_bTrafficLog.load()) s_nSendDataSize += static_cast<uint32_t>(n);
+}
+
+bool QZNetParser::hasDataToSend() {
+  QZAutoLock lock(&m_SendLock);
+  return !m_pSendBuffer->empty();
+}
+
+bool QZNetParser::canReceive() {
+  QZAutoLock lock(&m_RecvLock);
+  return !m_pRecvBuffer->full();
 }
 
 void QZNetParser::onRecvData() {

@@ -71,6 +71,8 @@ class QZNetParser : public QZTcpClient {
   void onKeepAlive() override;
   void onError(int code) override;
   bool onConnectAgain() override;
+  bool hasDataToSend() override;
+  bool canReceive() override;
 
   void notifyState();
   // Frames the packet at `packet` whose body of bodyLen bytes follows the header.

@@ -1,9 +1,13 @@
 #include "qznet/QZTcpClient.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "common/base/time_help.h"
 #include "qznet/QZNetLog.h"
@@ -19,6 +23,16 @@ uint32_t default_tick() {
 // Longest a reconnect asked for by another thread may take: a pass of the
 // loop that is itself connecting, then our own connect.
 const unsigned kReconnectRequestMs = (2 * QZTcpClient::CONNECT_SECONDS + 2) * 1000;
+
+// The clients of the process, so that emitReconnect can wake their loops.
+std::mutex& clients_lock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<QZTcpClient*>& clients() {
+  static std::vector<QZTcpClient*> v;
+  return v;
+}
 }  // namespace
 
 QZTcpClient::QZTcpClient()
@@ -30,7 +44,6 @@ QZTcpClient::QZTcpClient()
       m_bReconnectRequest(false),
       m_bReconnectResult(false),
       m_ReconnectDone(false, false),
-      m_Wake(false, false),
       m_NetThreadId(std::thread::id()),
       m_pfnTick(default_tick),
       m_nWaitDivisor(1) {
@@ -41,9 +54,16 @@ QZTcpClient::QZTcpClient()
     qznet_log().error(" ... QZTcpClient: can't create the network thread object");
     abort();
   }
+  std::lock_guard<std::mutex> lock(clients_lock());
+  clients().push_back(this);
 }
 
 QZTcpClient::~QZTcpClient() {
+  {
+    std::lock_guard<std::mutex> lock(clients_lock());
+    std::vector<QZTcpClient*>& v = clients();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
   stop();
   delete m_pNetThread;
   m_pNetThread = nullptr;
@@ -111,14 +131,15 @@ void QZTcpClient::stop() {
     return;
   }
   m_pNetThread->interrupt();
-  m_Wake.set();
+  wake();
   m_pNetThread->stop();
-  m_Wake.reset();
 }
 
 void QZTcpClient::emitReconnect() {
   s_bReconnect = true;
   s_nReconnectCount = 0;
+  std::lock_guard<std::mutex> lock(clients_lock());
+  for (QZTcpClient* c : clients()) c->wake();
 }
 
 bool QZTcpClient::onNetThread() const {
@@ -133,7 +154,7 @@ bool QZTcpClient::connectAgain() {
   // The network thread owns the socket: ask it, and wait for its answer.
   m_ReconnectDone.reset();
   m_bReconnectRequest = true;
-  m_Wake.set();
+  wake();
   if (m_ReconnectDone.wait(kReconnectRequestMs) != 0) {
     qznet_log().error(" ... QZTcpClient::connectAgain: no answer from the network thread");
     return false;
@@ -199,10 +220,53 @@ bool QZTcpClient::onConnectAgain() {
   return false;
 }
 
+bool QZTcpClient::hasDataToSend() {
+  return false;
+}
+
+bool QZTcpClient::canReceive() {
+  return true;
+}
+
 void QZTcpClient::pause(unsigned ms, bool scaled) {
   if (scaled) ms /= m_nWaitDivisor.load();
   if (ms == 0) ms = 1;
-  m_Wake.wait(ms);
+  waitEvents(static_cast<int>(std::min(ms, 0x7FFFFFFFu)), false, false, nullptr, nullptr);
+}
+
+bool QZTcpClient::waitEvents(int ms, bool wantRead, bool wantWrite, bool* readable,
+                             bool* writable) {
+  if (readable) *readable = false;
+  if (writable) *writable = false;
+  // Without a wake-up descriptor requests are seen at the latest after the
+  // shortest of the old pauses.
+  if (!m_Wake.isOpen() && (ms < 0 || ms > TEST_TICK_POLL_MS)) ms = TEST_TICK_POLL_MS;
+  pollfd p[2];
+  nfds_t n = 0;
+  p[n++] = {m_Wake.fd(), POLLIN, 0};  // a negative descriptor is passed over
+  const bool withSocket = m_Sock.isOpen() && (wantRead || wantWrite);
+  if (withSocket) {
+    short events = static_cast<short>((wantRead ? POLLIN : 0) | (wantWrite ? POLLOUT : 0));
+    p[n++] = {static_cast<int>(m_Sock.getHandle()), events, 0};
+  }
+  int r = ::poll(p, n, ms);
+  if (r <= 0) return false;  // time-out, or a signal: the loop looks again
+  if (p[0].revents) m_Wake.drain();
+  if (!withSocket || !p[1].revents) return false;
+  const short rev = p[1].revents;
+  const bool broken = (rev & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (readable) *readable = wantRead && ((rev & POLLIN) || broken);
+  if (writable) *writable = wantWrite && ((rev & POLLOUT) || broken);
+  return (readable && *readable) || (writable && *writable);
+}
+
+int QZTcpClient::timeToNextStep(uint32_t now, uint32_t mark) const {
+  // The keep-alive check runs before the wait, so less than a minute passed.
+  uint32_t since = now - mark;
+  int ms = since < KEEPALIVE_MS ? static_cast<int>(KEEPALIVE_MS - since) : 1;
+  // A tick of the test's own moves without telling the loop.
+  if (m_pfnTick != default_tick) ms = std::min(ms, static_cast<int>(TEST_TICK_POLL_MS));
+  return ms;
 }
 
 void QZTcpClient::run() {
@@ -234,7 +298,7 @@ void QZTcpClient::run() {
         }
         s_nReconnectCount = 0;
       } else {
-        pause(200, true);
+        pause(RECONNECT_OFF_PAUSE_MS, true);
         continue;
       }
     }
@@ -245,15 +309,18 @@ void QZTcpClient::run() {
       mark = now;
       onKeepAlive();
     }
+    int wait = timeToNextStep(now, mark);
 
-    pause(10, false);
-
-    if (!m_Sock.isOpen()) {
-      pause(100, false);
+    // Closed socket (state 4) or no connection: only a request or the
+    // keep-alive ends the wait.
+    if (!m_Sock.isOpen() || !m_bConnected.load()) {
+      waitEvents(wait, false, false, nullptr, nullptr);
       continue;
     }
+    bool wantRead = canReceive();
+    if (!wantRead) wait = std::min(wait, static_cast<int>(FULL_RING_RETRY_MS));
     bool readable = false, writable = false;
-    if (m_Sock.waitReadOrWrite(100, &readable, &writable) <= 0) continue;
+    if (!waitEvents(wait, wantRead, hasDataToSend(), &readable, &writable)) continue;
     if (!m_bConnected.load()) continue;
 
     state = m_nCurrNetStatus.load();
@@ -267,12 +334,12 @@ void QZTcpClient::run() {
       } else if (state == NET_STATE_VERIFIED) {
         mark = m_pfnTick();
         onRecvData();
-        continue;
       }
     }
-    if (writable) {
+    // Sending follows in the same pass: an answer can go while more arrives.
+    if (writable && m_bConnected.load() && m_Sock.isOpen()) {
       if (m_nCurrNetStatus.load() == NET_STATE_KEYED) onFinishCheck();
-      if (m_Sock.isOpen()) onSendData();
+      onSendData();
     }
   }
   m_NetThreadId = std::thread::id();

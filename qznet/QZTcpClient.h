@@ -1,4 +1,10 @@
 // One TCP connection to the game server, kept alive on a thread of its own.
+//
+// The thread sleeps in one poll on the socket and on a wake-up descriptor:
+// it wakes when bytes arrive, when bytes queued for sending can go, when
+// another thread asks for something (a push, stop, a reconnect) and when the
+// next timed step (keep-alive, back-off) is due; a quiet verified connection
+// costs no wake-ups between keep-alives.
 #pragma once
 
 #include <atomic>
@@ -7,6 +13,7 @@
 
 #include "common/base/QZEvent.h"
 #include "common/base/QZThread.h"
+#include "qznet/QZNetWake.h"
 #include "qznet/QZSock.h"
 
 // Connection states.
@@ -26,6 +33,9 @@ class QZTcpClient : public virtual IRunnable {
     CONNECT_SECONDS = 3,
     KEEPALIVE_MS = 60000,
     MAX_RECONNECTS = 5,
+    RECONNECT_OFF_PAUSE_MS = 200,  // while reconnecting is off or used up
+    TEST_TICK_POLL_MS = 10,
+    FULL_RING_RETRY_MS = 10,  // the receive ring is full: look again after this
   };
 
   QZTcpClient();
@@ -50,7 +60,9 @@ class QZTcpClient : public virtual IRunnable {
   static int getReconnectCount() { return s_nReconnectCount.load(); }
 
   // For tests only: the millisecond tick that times the keep-alive, and a
-  // divisor applied to the reconnect back-off and idle waits.
+  // divisor applied to the reconnect back-off and idle waits. A tick of the
+  // test's own can move without waking the loop: the loop then looks at it
+  // at least every TEST_TICK_POLL_MS.
   void setTimingForTest(uint32_t (*tick)(), unsigned waitDivisor);
 
  protected:
@@ -64,9 +76,25 @@ class QZTcpClient : public virtual IRunnable {
   virtual void onError(int code) = 0;
   virtual bool onConnectAgain();
 
+  // Whether the loop has bytes to send (it then waits for the socket to be
+  // writable too) and room to receive into (else it leaves the socket unread).
+  virtual bool hasDataToSend();
+  virtual bool canReceive();
+
   bool onNetThread() const;
-  // Waits ms (scaled for tests); stop and reconnect requests cut it short.
+  // Any thread: the loop's wait ends at once (the next one when it is not
+  // waiting), so it looks at its requests and rings again.
+  void wake() { m_Wake.signal(); }
+  // Waits ms (scaled for tests); a wake-up cuts it short.
   void pause(unsigned ms, bool scaled);
+  // One wait of at most ms on the wake-up descriptor and, when open, on the
+  // socket (for reading when wantRead, for writing when wantWrite). A
+  // hang-up or error reads as readable, and as writable when writing was
+  // asked for. False when nothing on the socket is ready.
+  bool waitEvents(int ms, bool wantRead, bool wantWrite, bool* readable, bool* writable);
+  // Longest wait before the next timed step after now: keep-alive due at
+  // mark + KEEPALIVE_MS.
+  int timeToNextStep(uint32_t now, uint32_t mark) const;
   void serveReconnectRequest();
 
   QZSock m_Sock;
@@ -81,7 +109,7 @@ class QZTcpClient : public virtual IRunnable {
   std::atomic<bool> m_bReconnectRequest;
   std::atomic<bool> m_bReconnectResult;
   QZEvent m_ReconnectDone;
-  QZEvent m_Wake;
+  QZNetWake m_Wake;
   std::atomic<std::thread::id> m_NetThreadId;
 
   uint32_t (*m_pfnTick)();

@@ -1,7 +1,10 @@
 // Game-server connection: receive drain, push cost, loopback round trip and
 // idle wake-ups of the network thread.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "qznet/QZNetParser.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/QZTestGameServer.h"
 
 // Every heap allocation of the process is counted.
@@ -128,7 +132,76 @@ bool wait_verified(QZNetParser& p, int ms) {
   return false;
 }
 
-// push -> fixture echo -> peekMsg over loopback, one message in flight.
+// p50 and p99 of a set of samples (sorted here).
+struct Percentiles {
+  double p50 = 0, p99 = 0;
+};
+Percentiles percentiles(std::vector<double>& us) {
+  Percentiles p;
+  if (us.empty()) return p;
+  std::sort(us.begin(), us.end());
+  p.p50 = us[us.size() / 2];
+  p.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  return p;
+}
+
+double micros_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool io_all(int fd, uint8_t* p, size_t n, bool send) {
+  while (n > 0) {
+    ssize_t r = send ? ::send(fd, p, n, MSG_NOSIGNAL) : ::recv(fd, p, n, 0);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// The floor: 64 bytes to a blocking loopback echo server and back, on plain
+// blocking sockets (the server's end without Nagle's delay, as the
+// fixture's).
+bool plain_echo_round_trips(int count, std::vector<double>* us) {
+  uint16_t port = 0;
+  int lfd = qztest::listen_loopback(port, 1, false);
+  if (lfd < 0) return false;
+  int cfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr;
+  memset(&addr, 0, sizeof(addr));
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (cfd < 0 || ::connect(cfd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    if (cfd >= 0) ::close(cfd);
+    ::close(lfd);
+    return false;
+  }
+  int sfd = qztest::accept_nodelay(lfd);
+  std::thread echo([sfd] {
+    uint8_t b[64];
+    while (sfd >= 0 && io_all(sfd, b, sizeof(b), false) && io_all(sfd, b, sizeof(b), true)) {
+    }
+  });
+  uint8_t msg[64];
+  memset(msg, 0x22, sizeof(msg));
+  bool ok = sfd >= 0;
+  for (int i = 0; ok && i < count; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    ok = io_all(cfd, msg, sizeof(msg), true) && io_all(cfd, msg, sizeof(msg), false);
+    if (ok) us->push_back(micros_since(t0));
+  }
+  ::shutdown(cfd, SHUT_RDWR);
+  ::close(cfd);
+  echo.join();
+  if (sfd >= 0) ::close(sfd);
+  ::close(lfd);
+  return ok;
+}
+
+// push -> fixture echo -> peekMsg over loopback, one 64-byte message in
+// flight, beside the plain blocking-socket echo of the same 64 bytes
+// measured in the same run. x_plain_* is our time over the plain one.
 void BM_RoundTrip(benchmark::State& state) {
   qztest::QZTestGameServer server;
   server.setEcho(true);
@@ -149,21 +222,29 @@ void BM_RoundTrip(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     p.pushMsg(msg);
-    QZStreamBuffer* got = nullptr;
-    while (!(got = p.peekMsg())) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // The game thread looks for the answer as a frame loop would, only
+    // without the frame's pause: the figure is the connection's own.
+    while (!p.peekMsg()) std::this_thread::yield();
     p.clearMsg(QZNetParser::RECV_TYPE);
-    us.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(us.begin(), us.end());
-  if (!us.empty()) {
-    state.counters["p50_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    us.push_back(micros_since(t0));
   }
   msg->release();
   p.cleanup();
+
+  std::vector<double> plain;
+  if (!plain_echo_round_trips(static_cast<int>(us.size()), &plain)) {
+    state.SkipWithError("plain echo failed");
+    return;
+  }
+  Percentiles ours = percentiles(us), base = percentiles(plain);
+  state.counters["p50_us"] = ours.p50;
+  state.counters["p99_us"] = ours.p99;
+  state.counters["plain_p50_us"] = base.p50;
+  state.counters["plain_p99_us"] = base.p99;
+  state.counters["x_plain_p50"] = base.p50 > 0 ? ours.p50 / base.p50 : 0;
+  state.counters["x_plain_p99"] = base.p99 > 0 ? ours.p99 / base.p99 : 0;
 }
-BENCHMARK(BM_RoundTrip)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTrip)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Voluntary context switches of every thread of the process, by thread id.
 std::map<int, long> switches_by_thread() {
@@ -200,6 +281,8 @@ void BM_IdleWakeups(benchmark::State& state) {
     state.SkipWithError("no connection");
     return;
   }
+  // The handshake's last passes are over before counting starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::map<int, long> start = switches_by_thread();
   double seconds = 0;
   for (auto _ : state) {
@@ -215,6 +298,6 @@ void BM_IdleWakeups(benchmark::State& state) {
   state.counters["wakeups/s"] = seconds > 0 ? most / seconds : 0;
   p.cleanup();
 }
-BENCHMARK(BM_IdleWakeups)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleWakeups)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

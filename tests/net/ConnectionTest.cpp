@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "NetTestUtil.h"
 #include "tests/support/LogCapture.h"
@@ -224,6 +225,39 @@ TEST_F(ConnectionFixture, KeepAliveAfterQuietMinuteAcrossTickWrap) {
   EXPECT_EQ(0x80, pulse.body[1]);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(1u, server.packets().size());  // once per quiet minute
+}
+
+TEST_F(ConnectionFixture, BurstBeyondTheReceiveRingArrivesWholeWhenTheGameReadsLate) {
+  connect();
+  // Over three rings' worth while the game reads nothing: the network thread
+  // stops reading while the ring is full and goes on once there is room.
+  const int kPackets = 200;
+  Bytes burst;
+  for (int i = 0; i < kPackets; ++i) {
+    Bytes body(1000, static_cast<uint8_t>(i));
+    body[0] = 9;
+    Bytes one = server.frame(body);
+    burst.insert(burst.end(), one.begin(), one.end());
+  }
+  const uint32_t before = QZNetParser::getRecvDataSize();
+  std::thread sender([&] { server.sendRaw(burst); });
+  EXPECT_TRUE(wait_for(
+      [&] {
+        return QZNetParser::getRecvDataSize() - before >=
+               static_cast<uint32_t>(QZNetParser::DEF_RECV_BUFFER_SIZE);
+      },
+      kWaitMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<Bytes> msgs = collect(kPackets, kWaitMs);
+  sender.join();
+  ASSERT_EQ(static_cast<size_t>(kPackets), msgs.size());
+  for (int i = 0; i < kPackets; ++i) {
+    ASSERT_EQ(1000u, msgs[i].size()) << i;
+    EXPECT_EQ(static_cast<uint8_t>(i), msgs[i][999]) << i;
+  }
+  // Sending still works after the stall.
+  ASSERT_TRUE(push({1, 5}));
+  ASSERT_TRUE(server.waitPackets(1, kWaitMs));
 }
 
 TEST_F(ConnectionFixture, FirstConnectRefusedEndsTheThread) {
