@@ -157,11 +157,12 @@ bool parse_numeric(const char* text, SYSTEMTIME* out) {
 }
 
 // The weekday (0 Sunday) of a date of the Gregorian calendar.
-int weekday_of(int year, int month, int day) {
+// Computed in 64 bits: a caller's tm may hold any year tm can.
+int weekday_of(long long year, int month, int day) {
   static const int t[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
   if (month < 3) year -= 1;
-  int w = (year + year / 4 - year / 100 + year / 400 + t[month - 1] + day) % 7;
-  return w < 0 ? w + 7 : w;
+  const long long w = (year + year / 4 - year / 100 + year / 400 + t[month - 1] + day) % 7;
+  return static_cast<int>(w < 0 ? w + 7 : w);
 }
 
 const char* match_name(const char* text, const char* const* names, int count, int* index) {
@@ -184,10 +185,12 @@ const char* read_number(const char* text, long* value) {
   return end;
 }
 
-// Sets the field a numeric conversion stands for from the number read.
-void store_number(char c, long n, struct tm* out) {
+// Sets the field a numeric conversion stands for from the number read;
+// false for a century whose year tm cannot hold.
+bool store_number(char c, long n, struct tm* out) {
   switch (c) {
     case 'C':
+      if (n > 1000000L || n < -1000000L) return false;
       out->tm_year = static_cast<int>(n * 100 - 1900);
       break;
     case 'd':
@@ -229,6 +232,7 @@ void store_number(char c, long n, struct tm* out) {
     default:
       break;
   }
+  return true;
 }
 
 const char* read_by_format(const char* text, const char* format, struct tm* out, int depth) {
@@ -287,7 +291,7 @@ const char* read_by_format(const char* text, const char* format, struct tm* out,
       case 'u':
       case 'w':
         if ((text = read_number(text, &n)) == nullptr) return nullptr;
-        store_number(c, n, out);
+        if (!store_number(c, n, out)) return nullptr;
         break;
       case 'p': {
         if (std::strncmp(text, "am", 2) == 0) {
@@ -304,7 +308,7 @@ const char* read_by_format(const char* text, const char* format, struct tm* out,
       case 'W':
       case 'V': {
         if ((text = read_number(text, &n)) == nullptr) return nullptr;
-        const int w1 = weekday_of(out->tm_year + 1900, 1, 1);
+        const int w1 = weekday_of(static_cast<long long>(out->tm_year) + 1900, 1, 1);
         const int m1 = (w1 + 6) % 7;
         const int wd = out->tm_wday;
         int yday;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -214,6 +215,7 @@ TEST(TimeHelp, TimeToStringTable) {
       {"Foo", "%b", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"10", "%Q", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"99999999999999999999", "%C", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // beyond any date field
+      {"-22222222", "%C", false, 0, 0, 0, 0, 0, 0, 0, 0, 0},             // a year tm cannot hold
   };
   for (const Case& c : cases) {
     struct tm tm;
@@ -256,6 +258,13 @@ TEST(TimeHelp, WeekNumbers) {
   ASSERT_NE(time_to_string("0 0", "%w %U", &tm), nullptr);  // before 1 January: clamped
   EXPECT_EQ(tm.tm_yday, 0);
   EXPECT_EQ(tm.tm_wday, 1);
+  // A week number over the largest and smallest years a tm can hold.
+  for (int year : {INT_MAX, INT_MIN}) {
+    tm = {};
+    tm.tm_year = year;
+    EXPECT_NE(time_to_string("1 2", "%w %U", &tm), nullptr);
+    EXPECT_GE(tm.tm_yday, 0);
+  }
 }
 
 TEST(TimeHelp, LocalTimeStringShapes) {

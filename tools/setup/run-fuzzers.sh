@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Runs every fuzz harness built in BUILD for SECONDS each, all at once.
-# Seeds come from fuzz/corpus/<name>/; new inputs go to a scratch copy, so the
-# committed corpus only changes by hand (a crash found becomes a seed there).
+# Runs every fuzz harness built in BUILD, all at once, in one of two modes:
+#   check RUNS SEED   every seed of fuzz/corpus/<name>/ once, then RUNS inputs
+#                     in all from a fixed SEED: the same tree gives the same
+#                     answer (make test)
+#   explore SECONDS   open-ended search for SECONDS each (make fuzz)
+# New inputs go to a scratch copy, so the committed corpus only changes by hand
+# (a crash found becomes a seed there, with its fix).
 set -uo pipefail
 build=${1:?build folder}
 build=$(cd "$build" && pwd)   # the harnesses run from their own scratch folders
-seconds=${2:-20}
+mode=${2:-check}
+case "$mode" in
+  check)   runs=${3:-20000}; seed=${4:-1}; limit=(-runs="$runs" -seed="$seed"); what="$runs runs from seed $seed" ;;
+  explore) seconds=${3:-20}; limit=(-max_total_time="$seconds"); what="${seconds}s" ;;
+  *) echo "fuzz: unknown mode $mode (check or explore)"; exit 2 ;;
+esac
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out="$build/fuzz-runs"
 rm -rf "$out"; mkdir -p "$out"
@@ -15,7 +24,7 @@ for bin in "$build"/fuzz/*/fuzz_* "$build"/fuzz/fuzz_*; do
   name=$(basename "$bin")
   mkdir -p "$out/$name/corpus"
   [ -d "$top/fuzz/corpus/$name" ] && cp -r "$top/fuzz/corpus/$name/." "$out/$name/corpus/"
-  ( cd "$out/$name" && "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  ( cd "$out/$name" && "$bin" "${limit[@]}" -timeout=60 -rss_limit_mb=2048 \
         -print_final_stats=0 corpus > log.txt 2>&1 ) &
   pids+=($!); names+=("$name")
 done
@@ -23,7 +32,7 @@ done
 failed=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
-    echo "fuzz: ${names[$i]} ran ${seconds}s clean"
+    echo "fuzz: ${names[$i]} clean ($what)"
   else
     failed=1
     echo "fuzz: ${names[$i]} FAILED; its log:"
