@@ -370,6 +370,11 @@ void QZNetParser::onDisconnected() {
   notifyState();
 }
 
+void QZNetParser::onHandshakeTimeout() {
+  QZTcpClient::onHandshakeTimeout();
+  notifyState();
+}
+
 void QZNetParser::onError(int code) {
   qznet_log().debug(" ... net error code: %d", code);
   notifyState();

@@ -71,6 +71,7 @@ class QZNetParser : public QZTcpClient {
   void onKeepAlive() override;
   void onError(int code) override;
   bool onConnectAgain() override;
+  void onHandshakeTimeout() override;
   bool hasDataToSend() override;
   bool canReceive() override;
 

@@ -45,6 +45,7 @@ QZTcpClient::QZTcpClient()
       m_bReconnectResult(false),
       m_ReconnectDone(false, false),
       m_NetThreadId(std::thread::id()),
+      m_nHandshakeMark(0),
       m_pfnTick(default_tick),
       m_nWaitDivisor(1) {
   memset(m_szHost, 0, sizeof(m_szHost));
@@ -164,7 +165,6 @@ bool QZTcpClient::connectAgain() {
 
 void QZTcpClient::serveReconnectRequest() {
   bool ok = onConnectAgain();
-  if (ok) s_nReconnectCount = 0;
   m_bReconnectResult = ok;
   m_ReconnectDone.set();
 }
@@ -178,6 +178,7 @@ const char* QZTcpClient::getLocalIP() {
 }
 
 void QZTcpClient::onConnected() {
+  m_nHandshakeMark = m_pfnTick();
   m_nCurrNetStatus = NET_STATE_CONNECTED;
   m_bConnected = true;
   s_bReconnect = true;
@@ -188,6 +189,9 @@ void QZTcpClient::onGetServerKey() {
 }
 
 void QZTcpClient::onFinishCheck() {
+  // A reconnect has succeeded once the new connection is verified: one the
+  // server takes but never answers counts as failed (see onHandshakeTimeout).
+  s_nReconnectCount = 0;
   m_nCurrNetStatus = NET_STATE_VERIFIED;
 }
 
@@ -200,15 +204,29 @@ void QZTcpClient::onDisconnected() {
   errno = e;
 }
 
+void QZTcpClient::onHandshakeTimeout() {
+  qznet_log().error(" ... QZTcpClient: no key from server %s:%d within %d ms, connection closed",
+                    m_szHost, m_nPort, static_cast<int>(HANDSHAKE_MS));
+  m_bConnected = false;
+  m_Sock.closeSock();
+  m_nCurrNetStatus = NET_STATE_DROPPED;
+}
+
 bool QZTcpClient::onConnectAgain() {
   qznet_log().debug(" ... QZTcpClient::connectAgain");
-  if (!m_Sock.isOpen()) {
-    if (!m_Sock.createSock(SOCK_TYPE_TCP)) {
-      qznet_log().error(" ... Can't create socket");
-      return false;
-    }
-    m_Sock.setReuse(true);
+  // A live connection is left first: connecting its socket again would keep
+  // the old stream, and the new handshake would go down it unanswered. Should
+  // the new one fail, the old one counts as lost.
+  if (m_bConnected.exchange(false)) {
+    unsigned state = m_nCurrNetStatus.load();
+    m_nCurrNetStatus = state == NET_STATE_VERIFIED ? NET_STATE_DROPPED : NET_STATE_LOST;
   }
+  m_Sock.closeSock();
+  if (!m_Sock.createSock(SOCK_TYPE_TCP)) {
+    qznet_log().error(" ... Can't create socket");
+    return false;
+  }
+  m_Sock.setReuse(true);
   if (m_Sock.connectServer(m_szHost, m_nPort, CONNECT_SECONDS)) {
     onConnected();
     return true;
@@ -264,6 +282,10 @@ int QZTcpClient::timeToNextStep(uint32_t now, uint32_t mark) const {
   // The keep-alive check runs before the wait, so less than a minute passed.
   uint32_t since = now - mark;
   int ms = since < KEEPALIVE_MS ? static_cast<int>(KEEPALIVE_MS - since) : 1;
+  if (m_nCurrNetStatus.load() == NET_STATE_CONNECTED) {
+    uint32_t waited = now - m_nHandshakeMark.load();
+    ms = std::min(ms, waited < HANDSHAKE_MS ? static_cast<int>(HANDSHAKE_MS - waited) : 1);
+  }
   // A tick of the test's own moves without telling the loop.
   if (m_pfnTick != default_tick) ms = std::min(ms, static_cast<int>(TEST_TICK_POLL_MS));
   return ms;
@@ -291,20 +313,29 @@ void QZTcpClient::run() {
       onConnected();
     } else if (state == NET_STATE_DROPPED) {
       if (s_bReconnect.load() && s_nReconnectCount.load() < MAX_RECONNECTS) {
+        // The count starts over once the new connection is verified.
         if (!connectAgain()) {
           int count = ++s_nReconnectCount;
           pause(static_cast<unsigned>(count) * 1000, true);
           continue;
         }
-        s_nReconnectCount = 0;
       } else {
         pause(RECONNECT_OFF_PAUSE_MS, true);
         continue;
       }
     }
 
-    // Keep-alive after a quiet minute (unsigned difference: wraps safely).
     uint32_t now = m_pfnTick();
+    if (m_nCurrNetStatus.load() == NET_STATE_CONNECTED &&
+        static_cast<uint32_t>(now - m_nHandshakeMark.load()) >= HANDSHAKE_MS) {
+      // Taken as a failed reconnect: the same back-off, the same limit.
+      onHandshakeTimeout();
+      int count = ++s_nReconnectCount;
+      pause(static_cast<unsigned>(count) * 1000, true);
+      continue;
+    }
+
+    // Keep-alive after a quiet minute (unsigned difference: wraps safely).
     if (static_cast<uint32_t>(now - mark) > KEEPALIVE_MS - 1) {
       mark = now;
       onKeepAlive();

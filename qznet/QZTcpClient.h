@@ -33,6 +33,7 @@ class QZTcpClient : public virtual IRunnable {
     CONNECT_SECONDS = 3,
     KEEPALIVE_MS = 60000,
     MAX_RECONNECTS = 5,
+    HANDSHAKE_MS = 10000,          // longest wait in state 1 for the server's key
     RECONNECT_OFF_PAUSE_MS = 200,  // while reconnecting is off or used up
     TEST_TICK_POLL_MS = 10,
     FULL_RING_RETRY_MS = 10,  // the receive ring is full: look again after this
@@ -75,6 +76,10 @@ class QZTcpClient : public virtual IRunnable {
   virtual void onKeepAlive() = 0;
   virtual void onError(int code) = 0;
   virtual bool onConnectAgain();
+  // State 1 lasted HANDSHAKE_MS: the connection is closed and taken as lost
+  // after verification (state 5), so the reconnect path with its back-off
+  // takes over.
+  virtual void onHandshakeTimeout();
 
   // Whether the loop has bytes to send (it then waits for the socket to be
   // writable too) and room to receive into (else it leaves the socket unread).
@@ -93,7 +98,7 @@ class QZTcpClient : public virtual IRunnable {
   // asked for. False when nothing on the socket is ready.
   bool waitEvents(int ms, bool wantRead, bool wantWrite, bool* readable, bool* writable);
   // Longest wait before the next timed step after now: keep-alive due at
-  // mark + KEEPALIVE_MS.
+  // mark + KEEPALIVE_MS, and in state 1 the handshake time-out.
   int timeToNextStep(uint32_t now, uint32_t mark) const;
   void serveReconnectRequest();
 
@@ -111,6 +116,9 @@ class QZTcpClient : public virtual IRunnable {
   QZEvent m_ReconnectDone;
   QZNetWake m_Wake;
   std::atomic<std::thread::id> m_NetThreadId;
+
+  // Tick at which the current connection entered state 1.
+  std::atomic<uint32_t> m_nHandshakeMark;
 
   uint32_t (*m_pfnTick)();
   std::atomic<unsigned> m_nWaitDivisor;

@@ -203,6 +203,55 @@ TEST_F(ConnectionFixture, LostBeforeVerificationWaitsForTheOwner) {
   EXPECT_TRUE(push({1, 4}));
 }
 
+TEST_F(ConnectionFixture, ConnectAgainOnALiveConnectionStartsANewOne) {
+  connect();
+  ASSERT_TRUE(push({2, 1}));
+  ASSERT_TRUE(server.waitPackets(1, kWaitMs));
+  StateLog::clear();
+
+  EXPECT_TRUE(p.connectAgain());
+  // A new TCP connection and a new handshake, not a salt down the old stream.
+  ASSERT_TRUE(server.waitConnections(2, kWaitMs));
+  ASSERT_TRUE(server.waitHandshakes(2, kWaitMs));
+  ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+  EXPECT_EQ(0, server.badKeyChecks());
+  std::vector<int> states = StateLog::get();
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), std::vector<int>(states.begin(), states.begin() + 3));
+
+  server.clearPackets();
+  ASSERT_TRUE(push({2, 2}));
+  ASSERT_TRUE(server.waitPackets(1, kWaitMs));
+  EXPECT_EQ(0, server.packets()[0].counter);
+  EXPECT_TRUE(server.packets()[0].header_ok && server.packets()[0].body_ok);
+}
+
+TEST_F(ConnectionFixture, NoServerKeyInTimeTakesTheReconnectPath) {
+  g_tick = 5000;
+  p.setTimingForTest(fake_tick, 100);
+  server.setSilent(true);
+  ASSERT_EQ(0, p.startup());
+  ASSERT_TRUE(waitState(NET_STATE_CONNECTED));
+  ASSERT_TRUE(server.waitConnections(1, kWaitMs));
+  EXPECT_FALSE(push({1}));
+
+  g_tick = g_tick + (QZTcpClient::HANDSHAKE_MS - 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(NET_STATE_CONNECTED, p.getCurNetworkState());  // not before its time
+  EXPECT_EQ(1, server.connections());
+
+  // The salt of this connection stays unanswered; the next one is answered.
+  server.setSilent(false);
+  g_tick = g_tick + 1;
+  ASSERT_TRUE(server.waitConnections(2, kWaitMs));
+  ASSERT_TRUE(server.waitHandshakes(1, kWaitMs));
+  ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+  std::vector<int> states = StateLog::get();
+  EXPECT_EQ((std::vector<int>{1, 5, 1, 2, 3}), std::vector<int>(states.begin(), states.end()));
+  EXPECT_EQ(0, QZTcpClient::getReconnectCount());
+  EXPECT_TRUE(push({1, 6}));
+}
+
 TEST_F(ConnectionFixture, KeepAliveAfterQuietMinuteAcrossTickWrap) {
   g_tick = 0xFFFFFFFFu - 1000;
   p.setTimingForTest(fake_tick, 100);
