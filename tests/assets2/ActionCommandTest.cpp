@@ -2,6 +2,8 @@
 // only the interval pairs of exactly two numbers kept.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "qzcore/cbp/qzCbpReader.h"
@@ -23,8 +25,11 @@ TEST(ActionCommand, FromADataTableRecord) {
       "", {CbpItem::num("nFrameStart", 8.9), CbpItem::num("nFrameCount", 4),
            CbpItem::num("nActionTime", -600.5), CbpItem::boolean("bOneDir", true), pairs});
   CbpItem bare = CbpItem::box("", {CbpItem::num("nFrameStart", 1)});
+  CbpItem wild =
+      CbpItem::box("", {CbpItem::num("nFrameStart", 1e12), CbpItem::num("nFrameCount", -1e12),
+                        CbpItem::num("nActionTime", std::nan(""))});
   std::string s = schema;
-  std::string file = qztest::cbpFile(qztest::cbpBody(CbpItem::box("rows", {row, bare})));
+  std::string file = qztest::cbpFile(qztest::cbpBody(CbpItem::box("rows", {row, bare, wild})));
   QZCBPReader reader;
   ASSERT_EQ(reader.loadData(s, file.data(), uint32_t(file.size()), "actions.cbp"), 0);
   DSLData* rows = reader.getDSLData();
@@ -37,6 +42,10 @@ TEST(ActionCommand, FromADataTableRecord) {
   ActionCommand b(rows->getObjectByIndex(1));
   EXPECT_EQ(b.nFrameStart, 1);
   EXPECT_TRUE(b.vFrameInterval.empty());
+  ActionCommand c(rows->getObjectByIndex(2));  // out of range and NaN: clamped, 0
+  EXPECT_EQ(c.nFrameStart, INT32_MAX);
+  EXPECT_EQ(c.nFrameCount, INT32_MIN);
+  EXPECT_EQ(c.nActionTime, 0);
   ActionCommand copy = a;
   EXPECT_EQ(copy.vFrameInterval, a.vFrameInterval);
   ActionCommand none(nullptr);
