@@ -54,6 +54,9 @@ void QZPing::setWaitTime(long seconds, long microseconds) {
 }
 
 void QZPing::startPing(unsigned count, const char* host) {
+  // The running ping reads the target, the socket and the settings: it ends
+  // before any of them changes.
+  if (m_pPingThread && m_pPingThread->get_thread_handle()) m_pPingThread->stop();
   m_nCount = count;
   memset(m_szHost, 0, sizeof(m_szHost));
   if (!createTarget(host)) return;
@@ -61,7 +64,6 @@ void QZPing::startPing(unsigned count, const char* host) {
   m_nWaitUsec = 0;
   m_nInterval = 100;
   if (!m_pPingThread) Init();
-  if (m_pPingThread->get_thread_handle()) m_pPingThread->stop();
   m_nReplies = 0;
   m_pPingThread->start();
 }

@@ -40,6 +40,8 @@ class QZPing : public QZSingleton<QZPing>, public virtual IRunnable {
   void recordError(const char* what);
   static unsigned short in_checksum(unsigned short* data, int len);
 
+  // The host of the current target ("" when there is none).
+  const char* getHost() const { return m_szHost; }
   // Replies to our requests received since the last startPing.
   unsigned getReplyCount() const { return m_nReplies.load(); }
   bool isRunning() const { return m_pPingThread && m_pPingThread->is_alive(); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "NetTestUtil.h"
@@ -49,6 +50,36 @@ TEST(QZPingTest, PingLoopbackAndRefusedTargets) {
   ASSERT_TRUE(nettest::wait_for([&] { return ping.getReplyCount() >= 2; }, nettest::kWaitMs));
   ping.stopPing();
   EXPECT_EQ(2u, ping.getReplyCount());  // our own requests on the raw socket do not count
+  ping.Close();
+}
+
+// A ping whose request stays in flight until its thread is told to stop,
+// noting whether its target changed under it meanwhile.
+class HeldPing : public QZPing {
+ public:
+  int doPing() override {
+    std::string host = getHost();
+    m_bInFlight = true;
+    QZThread* self = QZThread::get_tls_value();
+    nettest::wait_for([&] { return self->is_interrupted(); }, nettest::kWaitMs);
+    if (host != getHost()) m_bChangedUnderneath = true;
+    return 0;
+  }
+  std::atomic<bool> m_bInFlight{false};
+  std::atomic<bool> m_bChangedUnderneath{false};
+};
+
+TEST(QZPingTest, StartPingEndsTheRunningPingBeforeItChangesTheTarget) {
+  if (!raw_sockets_allowed()) GTEST_SKIP() << "raw sockets not permitted here";
+  HeldPing ping;
+  ASSERT_TRUE(ping.Init());
+  ping.startPing(100, "127.0.0.1");
+  ASSERT_TRUE(nettest::wait_for([&] { return ping.m_bInFlight.load(); }, nettest::kWaitMs));
+  ping.m_bInFlight = false;
+  ping.startPing(100, "127.0.0.2");
+  EXPECT_FALSE(ping.m_bChangedUnderneath.load());
+  ASSERT_TRUE(nettest::wait_for([&] { return ping.m_bInFlight.load(); }, nettest::kWaitMs));
+  EXPECT_STREQ("127.0.0.2", ping.getHost());
   ping.Close();
 }
 
