@@ -38,22 +38,27 @@ void QZSyncAnimationManager::onTick(uint32_t now) {
     time = world;
     s_uLastWorldTime = world;
   }
-  // The disposals are collected first and applied after the walk; each
-  // movie is held until the end of this tick.
+  // A movie's step may call its target or script handler, which may stop,
+  // play or release any movie: the walk goes over a snapshot of the set,
+  // each movie held until the end of the tick, and skips the movies that
+  // left the set meanwhile. The disposals are collected and applied after
+  // the walk.
+  std::vector<MDPMovie*> walk(m_setMovies.begin(), m_setMovies.end());
+  for (MDPMovie* movie : walk) movie->retain();
   std::vector<MDPMovie*> disposal;
-  for (MDPMovie* movie : m_setMovies) {
-    if (movie->getNeedDispose()) {
-      movie->retain();
+  for (MDPMovie* movie : walk) {
+    if (m_setMovies.count(movie) == 0) continue;
+    if (movie->getNeedDispose())
       disposal.push_back(movie);
-    } else if (movie->getPlaying()) {
+    else if (movie->getPlaying())
       movie->tick(time);
-    }
   }
   for (MDPMovie* movie : disposal) {
+    if (m_setMovies.count(movie) == 0) continue;  // stopped meanwhile
     if (movie->isRemove()) movie->removeFromParent();
     m_setMovies.erase(movie);
     movie->setPlaying(false);
     movie->setAddedUpdate(false);
   }
-  for (MDPMovie* movie : disposal) movie->release();
+  for (MDPMovie* movie : walk) movie->release();
 }

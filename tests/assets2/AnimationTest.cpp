@@ -6,6 +6,7 @@
 #include "../core/TestCoreApp.h"
 #include "../render/RenderTestSupport.h"
 #include "platform/engine/Array.h"
+#include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/Node.h"
 #include "platform/render/SpriteFrame.h"
 #include "platform/render/Texture2D.h"
@@ -25,6 +26,29 @@ engine::Array* makeFrames(int n) {
   tex->release();
   return a;
 }
+
+// A native target that stops movies when their frames arrive: its own movie,
+// its own and then drops the owner's last reference, or every movie.
+class StopOnLoad : public engine::Object {
+ public:
+  enum Mode { kStopOwn, kStopAndRelease, kStopAll };
+  StopOnLoad(Mode mode, std::vector<MDPMovie*>* all) : m_eMode(mode), m_pAll(all) {}
+  void onLoaded(engine::Object* object) {
+    MDPMovie* movie = static_cast<MDPMovie*>(object);
+    ++calls;
+    if (m_eMode == kStopAll) {
+      for (MDPMovie* m : *m_pAll) m->stop();
+      return;
+    }
+    movie->stop();
+    if (m_eMode == kStopAndRelease) movie->release();
+  }
+  int calls = 0;
+
+ private:
+  Mode m_eMode;
+  std::vector<MDPMovie*>* m_pAll;
+};
 
 class Animation : public ::testing::Test {
  protected:
@@ -226,4 +250,43 @@ TEST_F(Animation, MoviesPlayTheirLoopsAndDisposeOfThemselves) {
   EXPECT_EQ(loop->getFrameIndex(), 0);
   EXPECT_FALSE(mgr->contains(loop));
   parent->release();
+}
+
+// A movie's step may reach its target (frames arriving late), and the target
+// may stop or let go of any movie while the ticker walks them.
+TEST_F(Animation, TargetsMayStopOrReleaseMoviesDuringTheTick) {
+  QZSyncAnimationManager* mgr = QZSyncAnimationManager::getInstance();
+  for (StopOnLoad::Mode mode :
+       {StopOnLoad::kStopOwn, StopOnLoad::kStopAndRelease, StopOnLoad::kStopAll}) {
+    SCOPED_TRACE(int(mode));
+    std::vector<MDPMovie*> movies;
+    std::vector<MDPFrameCache*> caches;
+    StopOnLoad* target = new StopOnLoad(mode, &movies);
+    for (int i = 0; i < 3; ++i) {
+      MDPFrameCache* cache = MDPFrameCache::create();  // not loaded yet
+      cache->retain();
+      caches.push_back(cache);
+      MDPMovie* m = MDPMovie::create();
+      m->retain();  // the owner's reference
+      m->setAsyncMovie(cache);
+      m->setTarget(target, callfuncO_selector(StopOnLoad::onLoaded));
+      m->play(2);
+      movies.push_back(m);
+    }
+    engine::AutoreleasePool::sharedPool()->clear();  // only the owner's references are left
+    ASSERT_EQ(mgr->size(), 3u);
+    for (MDPFrameCache* cache : caches) cache->setFrames(makeFrames(4));  // the frames arrive
+    m_pApp->worldTime = 5000;
+    mgr->onTick(5000);
+    EXPECT_EQ(mgr->size(), 0u);
+    EXPECT_EQ(target->calls, mode == StopOnLoad::kStopAll ? 1 : 3);
+    if (mode != StopOnLoad::kStopAndRelease) {
+      for (MDPMovie* m : movies) {
+        EXPECT_FALSE(m->getPlaying());
+        m->release();
+      }
+    }
+    for (MDPFrameCache* cache : caches) cache->release();
+    target->release();
+  }
 }
