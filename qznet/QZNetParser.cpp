@@ -237,9 +237,15 @@ void QZNetParser::resetRecvSide() {
 bool QZNetParser::decryptPacket(char* body, char* header) {
   qznet_log().debug(" ... crevasseBuffer...");
   if (!body || !header) return false;
+  // The network thread changes the key under the push lock (a new connection
+  // resets it, the server's answer derives it): take it whole from there.
+  Encrypt key;
+  {
+    QZAutoLock push(&m_PushLock);
+    key = m_Encrypt;
+  }
   unsigned char* h = reinterpret_cast<unsigned char*>(header);
-  m_Encrypt.decode(header + QZPacketHeader::OFF_BODY_CHECK, 4,
-                   header + QZPacketHeader::OFF_BODY_CHECK);
+  key.decode(header + QZPacketHeader::OFF_BODY_CHECK, 4, header + QZPacketHeader::OFF_BODY_CHECK);
   uint16_t check = QZNET::get_le16(h + QZPacketHeader::OFF_HEADER_CHECK);
   QZNET::put_le16(h + QZPacketHeader::OFF_HEADER_CHECK, QZNET::kRecvFiller);
   if (Encrypt::crc16(h, QZPacketHeader::SIZE) != check) return false;

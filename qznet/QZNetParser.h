@@ -94,7 +94,9 @@ class QZNetParser : public QZTcpClient {
 
   QZMutex m_SendLock;  // the send ring
   QZMutex m_RecvLock;  // the receive ring and its generation
-  QZMutex m_PushLock;  // pushes, and the handshake's changes to the key and the send ring
+  // Pushes, and the handshake's changes to the key and the send ring; the
+  // incoming check takes the key under it too.
+  QZMutex m_PushLock;
 
   // The server's 16-byte answer, gathered across receives (network thread).
   unsigned char m_szServerAnswer[16];

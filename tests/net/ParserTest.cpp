@@ -2,6 +2,10 @@
 // by the fixture server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "NetTestUtil.h"
 
 using nettest::Bytes;
@@ -9,8 +13,6 @@ using nettest::TestParser;
 using qztest::QZTestGameServer;
 
 namespace {
-
-const uint32_t kKey = 0x5A5AA5A5u;
 
 // A parser with a session key, like after the handshake.
 struct ParserFixture : ::testing::Test {
@@ -164,6 +166,41 @@ TEST_F(ParserFixture, LargestBodiesPassThroughTheRing) {
   }
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ(body, got[0]);
+}
+
+// The network thread's change of the session key on a new connection, under
+// the handshake's lock, held open for a while.
+class KeyChangingParser : public TestParser {
+ public:
+  void changeKeySlowly(uint32_t self, uint32_t target, std::atomic<bool>* started) {
+    QZAutoLock push(&m_PushLock);
+    m_Encrypt.reset();
+    *started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_Encrypt.set_self_salt(self);
+    m_Encrypt.set_target_salt(target);
+  }
+};
+
+TEST(ParserKeyTest, IncomingCheckSeesAKeyChangeWhole) {
+  KeyChangingParser p;
+  p.setSalts(0x11111111u, 0x22222222u);
+  p.enableCrevasse(true);
+  Encrypt next;
+  next.set_self_salt(0x33333333u);
+  next.set_target_salt(0x44444444u);
+  Bytes body = {0, 5, 'k', 'e', 'y'};
+  p.feed(QZTestGameServer::frame(body, next.get_key()));
+
+  std::atomic<bool> started{false};
+  std::thread net([&] { p.changeKeySlowly(0x33333333u, 0x44444444u, &started); });
+  ASSERT_TRUE(nettest::wait_for([&] { return started.load(); }, nettest::kWaitMs));
+  // The check takes the key once the change is done, never half of it.
+  QZStreamBuffer* m = p.peekMsg();
+  net.join();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(body, nettest::body_of(m));
+  p.clearMsg(QZNetParser::RECV_TYPE);
 }
 
 }  // namespace
