@@ -1,0 +1,39 @@
+#include "qzgui/base/QZCallback.h"
+
+#include "platform/engine/ScriptTypes.h"
+#include "qzcore/loader/QZObjectHandler.h"
+
+namespace QZGUI {
+
+QZCallback::QZCallback() : m_pTarget(nullptr), m_pHandler(nullptr), m_nScriptTapHandler(0) {}
+
+QZCallback::~QZCallback() {
+  // Not virtually: the derived part is gone already.
+  QZCallback::unregisterScriptTapHandler();
+}
+
+void QZCallback::registerScriptTapHandler(int handler) {
+  unregisterScriptTapHandler();
+  m_nScriptTapHandler = handler;
+}
+
+void QZCallback::unregisterScriptTapHandler() {
+  if (m_nScriptTapHandler == 0) return;
+  QZObjectHandler::remove(m_nScriptTapHandler);
+  m_nScriptTapHandler = 0;
+}
+
+void QZCallback::setTarget(engine::Object* target, engine::SEL_CallFuncO handler) {
+  m_pTarget = target;
+  m_pHandler = handler;
+}
+
+void QZCallback::invokeTarget(engine::Object* sender) {
+  if (sender == nullptr) return;
+  sender->retain();
+  QZObjectHandler::notify(m_nScriptTapHandler, sender, engine::script::kTypeObject, m_pTarget,
+                          m_pHandler);
+  sender->release();
+}
+
+}  // namespace QZGUI
