@@ -24,8 +24,10 @@ typedef void (Object::*SEL_HttpResponse)(Object* client, Object* response);
 #define httpresponse_selector(_SELECTOR) static_cast<engine::SEL_HttpResponse>(&_SELECTOR)
 
 // Reference counting is atomic: worker threads retain and release objects
-// (task records) while the main thread does the same. Only the main thread
-// autoreleases; the pool is drained at the end of every frame.
+// (task records) while the main thread does the same. The autorelease pool is
+// locked, so a worker thread may hand a reference to it as well; the main
+// thread drains it at the end of every frame, where such a last reference is
+// then dropped.
 class Object {
  public:
   Object();

@@ -1,6 +1,7 @@
 #include "qzcore/core/ITaskContext.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -16,13 +17,22 @@ void copyCut(char* pDst, size_t nSize, const char* szSrc) {
 
 }  // namespace
 
-void ITaskContext::finishDelivery() {
+void ITaskContext::finishDelivery(Deliverer eDeliverer) {
   engine::Object* pTarget = m_pTarget;
   engine::Object* pUser = m_pUserObject;
   const engine::SEL_CallFuncO pfnCallback = m_pfnCallback;
   if (pTarget && pfnCallback) (pTarget->*pfnCallback)(this);
-  if (pTarget) pTarget->release();
-  if (pUser) pUser->release();
+  for (engine::Object* pObject : {pTarget, pUser}) {
+    if (!pObject) continue;
+    if (eDeliverer == ON_WORKER_THREAD)
+      releaseOnMainThread(pObject);
+    else
+      pObject->release();
+  }
+}
+
+void ITaskContext::releaseOnMainThread(engine::Object* pObject) {
+  if (pObject) pObject->autorelease();
 }
 
 ITaskContext::ITaskContext()

@@ -41,10 +41,21 @@ class ITaskContext : public engine::Object {
   void setUrl(const char* szUrl);
   void setPath(const char* szPath);
 
+  // Who delivers a task's answer.
+  enum Deliverer { ON_MAIN_THREAD, ON_WORKER_THREAD };
+
   // The end of a delivery: calls m_pfnCallback on m_pTarget (when both are
-  // set) with the record, then drops the references to m_pTarget and
-  // m_pUserObject taken at submission.
-  void finishDelivery();
+  // set) with the record, then gives up the references to m_pTarget and
+  // m_pUserObject taken at submission. A worker thread hands them to the
+  // main thread (releaseOnMainThread): the owner may have let go of a target
+  // or user object meanwhile, and its last release frees frame caches and GL
+  // textures, which only the main thread may touch.
+  void finishDelivery(Deliverer eDeliverer);
+
+  // Gives up one reference on the main thread: the autorelease pool, which
+  // any thread may fill, drops it when the main thread drains it at the end
+  // of the frame. Null is ignored.
+  static void releaseOnMainThread(engine::Object* pObject);
 
   engine::Object* m_pTarget;
   engine::Object* m_pUserObject;

@@ -159,10 +159,10 @@ int do_async_load_process() {
   }
   task->m_pData = data;
   task->m_nDataLen = static_cast<int32_t>(length);
-  task->finishDelivery();
+  task->finishDelivery(ITaskContext::ON_WORKER_THREAD);
   task->m_pData = nullptr;
   task->m_nDataLen = 0;
-  task->release();
+  ITaskContext::releaseOnMainThread(task);
   if (fromPackage)
     asset_package_free(data);
   else

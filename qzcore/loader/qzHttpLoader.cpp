@@ -176,7 +176,7 @@ void QZHttpLoader::onLoadComplete(QZCurlResponse* response) {
       task->m_nScriptHandler = 0;
       free(copy);
     }
-    task->finishDelivery();
+    task->finishDelivery(ITaskContext::ON_MAIN_THREAD);
   }
   skipTask(key);
 }
@@ -192,7 +192,10 @@ void QZHttpLoader::onWorkerLoadComplete(QZCurlResponse* response) {
   ITaskContext* task = loader ? loader->getTaskForKey(key) : nullptr;
   if (task) {
     fill(task, response);
-    task->finishDelivery();
+    task->finishDelivery(ITaskContext::ON_WORKER_THREAD);
+    // The task's own last reference goes to the main thread as well.
+    task->retain();
+    ITaskContext::releaseOnMainThread(task);
   } else {
     asset_log_error(" ... getTaskForKey(request->getTag()) tag: %s", key.c_str());
   }

@@ -17,6 +17,7 @@
 
 #include "common/storage/AssetStorage.h"
 #include "common/storage/Sqlite3Storage.h"
+#include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/PackageReader.h"
 #include "qzcore/core/ITaskContext.h"
@@ -185,8 +186,12 @@ TEST(AsyncWorker, SourceKindsOrderThreadAndTerminator) {
     EXPECT_NE(done[i].thread, std::this_thread::get_id());
     EXPECT_EQ(done[i].thread, done[0].thread);
   }
-  // The worker let go of every reference it took.
-  eventually([&] { return c->retainCount() == 1; });
+  // The worker let go of every reference it took, through the main thread's
+  // pool.
+  eventually([&] {
+    engine::AutoreleasePool::sharedPool()->clear();
+    return c->retainCount() == 1;
+  });
   EXPECT_EQ(c->retainCount(), 1u);
   c->release();
 }
@@ -232,7 +237,10 @@ TEST(AsyncWorker, TasksWithoutTargetAreReadAndReleased) {
   task->m_pUserObject = user;
   task->retain();  // ours, to watch the worker's go
   submit(task);
-  eventually([&] { return task->retainCount() == 1 && user->retainCount() == 1; });
+  eventually([&] {
+    engine::AutoreleasePool::sharedPool()->clear();
+    return task->retainCount() == 1 && user->retainCount() == 1;
+  });
   EXPECT_EQ(task->retainCount(), 1u);
   EXPECT_EQ(user->retainCount(), 1u);
   EXPECT_EQ(task->m_btSucceed, 1);
