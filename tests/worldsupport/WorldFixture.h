@@ -1,0 +1,46 @@
+#pragma once
+// The fixture of the world tests: a temporary data folder that is the
+// writable folder and the first search path, the world test application on
+// a world clock starting at 1000 ms, map files written into the folder, and
+// the scene map freed after each test.
+//
+//   class MapObjects : public worldtest::WorldFixture {};
+//   TEST_F(MapObjects, Moves) {
+//     loadMap(qztest::MapSpec::open(20, 20));   // into GameMap::shareInstance()
+//     stepWorld(500, 25, [&](uint32_t now) { obj->tick(now); });
+//   }
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/support/MapWriter.h"
+#include "tests/support/TempDir.h"
+#include "tests/worldsupport/WorldTestApp.h"
+
+namespace worldtest {
+
+class WorldFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The game's name of a map file: "clientdata/map/" + name + ".dkm".
+  static std::string mapPath(const std::string& name);
+  // Writes the map file under its game name in the data folder; its name
+  // relative to the search path.
+  std::string writeMap(const std::string& name, const qztest::MapSpec& spec);
+  // Writes the map and loads it into the scene map.
+  void loadMap(const qztest::MapSpec& spec, const std::string& name = "test");
+
+  // Advances the world clock by total ms in steps of step ms, calling
+  // onStep with the new time after each step.
+  void stepWorld(uint32_t total, uint32_t step, const std::function<void(uint32_t)>& onStep);
+
+  QZTempDir m_Dir{"qzworld"};
+  std::unique_ptr<WorldTestApp> m_pApp;
+};
+
+}  // namespace worldtest
