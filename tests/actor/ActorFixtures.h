@@ -1,0 +1,35 @@
+// Fixtures of the actor tests: the UI atlases the actor overlays read (the
+// shadow, the loading placeholder, the bar frames and a digit strip), written
+// as real MPK files and loaded through the UI sprite-frame cache.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QZTempDir;
+
+namespace actortest {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The colours of the frames of the common atlas.
+extern const Rgb kBorderColor;       // "actorborder", 64 x 10
+extern const Rgb kActorBarColor;     // "actorbar", 60 x 6
+extern const Rgb kMonsterBarColor;   // "monsterbar", 60 x 6
+extern const Rgb kLostColor;         // "actorbar1", 60 x 6
+extern const Rgb kShadowColor;       // "ActorShadow0", 32 x 16
+extern const Rgb kPlaceholderColor;  // "LoadingDefaultBody", 16 x 32
+// The digit strip "ui/number_x_new/battlenum1.png" holds kDigitGlyphs, each
+// glyph 10 x 12 of its own colour.
+extern const char* const kDigitGlyphs;  // "+0123456789"
+Rgb glyphColor(int index);
+
+// Writes "ui/common_x_new.mpk" and "ui/number_x_new.mpk" into the folder,
+// makes it the search path and loads both atlases.
+void loadUIAtlases(const QZTempDir& folder);
+// Forgets every loaded atlas (as on a fresh machine).
+void dropUIAtlases();
+
+}  // namespace actortest
