@@ -1,13 +1,29 @@
-// CRC-16, CRC-32 and MD5 throughput over packet-sized to large blocks.
+// CRC-16, CRC-32 and MD5 of the foundation library beside the code they are
+// measured against, in one run: zlib's crc32, OpenSSL's MD5 (EVP, raw digest)
+// and a plain byte-table CRC-16/KERMIT written here. Each pair runs at 16 B,
+// 1 KiB, 64 KiB and 1 MiB; the run ends with a table of the throughput
+// ratios (ours / theirs, 1.00 = same speed), from the medians when run with
+// --benchmark_repetitions (add --benchmark_enable_random_interleaving=true to
+// spread the machine's noise over both sides).
 #include "common/encrypt/CRC32.h"
 #include "common/encrypt/crc16.h"
 #include "common/encrypt/md5.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zlib.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+const int64_t kSizes[] = {16, 1024, 64 * 1024, 1024 * 1024};
 
 std::vector<unsigned char> block(size_t n) {
   std::vector<unsigned char> data(n);
@@ -15,31 +31,117 @@ std::vector<unsigned char> block(size_t n) {
   return data;
 }
 
-void BM_Crc16(benchmark::State& state) {
-  const auto data = block(static_cast<size_t>(state.range(0)));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(crc_16_calc(data.data(), static_cast<unsigned>(data.size())));
-  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
-}
-BENCHMARK(BM_Crc16)->Arg(16)->Arg(1024)->Arg(64 * 1024);
-
-void BM_Crc32(benchmark::State& state) {
-  const auto data = block(static_cast<size_t>(state.range(0)));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(calc_crc32(data.data(), static_cast<unsigned>(data.size())));
-  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
-}
-BENCHMARK(BM_Crc32)->Arg(16)->Arg(1024)->Arg(64 * 1024);
-
-void BM_Md5(benchmark::State& state) {
-  const auto data = block(static_cast<size_t>(state.range(0)));
-  char out[33];
-  for (auto _ : state) {
-    MD5Encode(out, data.data(), static_cast<unsigned>(data.size()));
-    benchmark::DoNotOptimize(out);
+// CRC-16/KERMIT the textbook way: one lookup per byte in a reflected table.
+struct PlainCrc16 {
+  uint16_t table[256];
+  PlainCrc16() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t crc = i;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+      table[i] = static_cast<uint16_t>(crc);
+    }
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+  uint32_t operator()(const unsigned char* p, size_t n) const {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
+    return crc;
+  }
+};
+
+// Remembers the throughput of every run, then prints ours / theirs per size.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      const auto it = r.counters.find("bytes_per_second");
+      if (it == r.counters.end()) continue;
+      const std::string name = r.run_name.str();
+      if (median || m_medians.count(name) == 0) m_speed[name] = it->second;
+      if (median) m_medians.insert(name);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-34s %10s %10s %10s %10s\n", "ours / theirs (throughput)", "16 B", "1 KiB",
+                "64 KiB", "1 MiB");
+    for (const auto& pair : m_pairs) {
+      std::printf("%-34s", (pair.first + " / " + pair.second).c_str());
+      for (int64_t size : kSizes) {
+        const double ours = speed(pair.first, size), theirs = speed(pair.second, size);
+        if (ours > 0 && theirs > 0)
+          std::printf(" %9.2fx", ours / theirs);
+        else
+          std::printf(" %10s", "-");
+      }
+      std::printf("\n");
+    }
+  }
+  void add_pair(const std::string& ours, const std::string& theirs) {
+    m_pairs.emplace_back(ours, theirs);
+  }
+
+ private:
+  double speed(const std::string& name, int64_t size) const {
+    const auto it = m_speed.find(name + "/" + std::to_string(size));
+    return it == m_speed.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> m_speed;
+  std::set<std::string> m_medians;
+  std::vector<std::pair<std::string, std::string>> m_pairs;
+};
+
+template <class Kernel>
+void add(const char* name, Kernel kernel) {
+  auto* b = benchmark::RegisterBenchmark(name, [kernel](benchmark::State& state) {
+    const auto data = block(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) kernel(data);
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+  });
+  for (int64_t size : kSizes) b->Arg(size);
 }
-BENCHMARK(BM_Md5)->Arg(16)->Arg(1024)->Arg(64 * 1024);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  static const PlainCrc16 s_plain;
+  static const EVP_MD* s_md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+
+  add("crc32/ours", [](const std::vector<unsigned char>& d) {
+    benchmark::DoNotOptimize(calc_crc32(d.data(), static_cast<unsigned>(d.size())));
+  });
+  add("crc32/zlib", [](const std::vector<unsigned char>& d) {
+    benchmark::DoNotOptimize(crc32(0L, d.data(), static_cast<uInt>(d.size())));
+  });
+  add("md5/ours", [](const std::vector<unsigned char>& d) {
+    char out[33];
+    MD5Encode(out, d.data(), static_cast<unsigned>(d.size()));
+    benchmark::DoNotOptimize(out);
+  });
+  add("md5/openssl", [](const std::vector<unsigned char>& d) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(d.data(), d.size(), digest, &n, s_md5, nullptr);
+    benchmark::DoNotOptimize(digest);
+  });
+  add("crc16/ours", [](const std::vector<unsigned char>& d) {
+    benchmark::DoNotOptimize(crc_16_calc(d.data(), static_cast<unsigned>(d.size())));
+  });
+  add("crc16/plain_table", [](const std::vector<unsigned char>& d) {
+    benchmark::DoNotOptimize(s_plain(d.data(), d.size()));
+  });
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  reporter.add_pair("crc32/ours", "crc32/zlib");
+  reporter.add_pair("md5/ours", "md5/openssl");
+  reporter.add_pair("crc16/ours", "crc16/plain_table");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // CRC-32 (ISO-HDLC, the one of zlib): check value 0xCBF43926 for "123456789".
+// Computed by zlib's crc32, which runs the same polynomial several bytes at a
+// time.
 #include <cstdint>
 
 class CRC32 {
@@ -7,15 +9,11 @@ class CRC32 {
   // The single instance, created thread-safely on first use.
   static CRC32* instance();
 
-  CRC32();
-
   // The low `bits` bits of `value` in reverse order.
   static uint32_t reflect(uint32_t value, int bits);
 
+  // CRC-32 of `length` bytes at `data`; 0 for null data or no bytes.
   uint32_t generate_crc32(const void* data, unsigned int length) const;
-
- private:
-  uint32_t m_uTable[256];
 };
 
 // CRC-32 of `length` bytes at `data` through the single instance.

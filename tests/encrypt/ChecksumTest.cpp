@@ -1,6 +1,7 @@
 #include "common/encrypt/CRC32.h"
 #include "common/encrypt/crc16.h"
 #include "common/encrypt/md5.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,32 @@ TEST(Crc32, CheckValueAndEmptyBlock) {
   EXPECT_EQ(CRC32::instance(), CRC32::instance());
   const char fox[] = "The quick brown fox jumps over the lazy dog";
   EXPECT_EQ(calc_crc32(fox, sizeof(fox) - 1), 0x414FA339u);
+  EXPECT_EQ(calc_crc32(nullptr, 9), 0u);
+}
+
+// The textbook bit-at-a-time CRC-32, independent of any table.
+uint32_t bitwise_crc32(const unsigned char* p, size_t n) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+TEST(Crc32, MatchesTheBitwiseDefinitionAtEveryLengthAndAlignment) {
+  // The library's word-at-a-time paths start and end on varying boundaries.
+  std::vector<unsigned char> data(1 << 16);
+  uint32_t x = 0x12345678u;
+  for (unsigned char& b : data)
+    b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+  for (size_t offset = 0; offset < 8; ++offset)
+    for (size_t n = 0; n <= 300; ++n)
+      ASSERT_EQ(calc_crc32(data.data() + offset, static_cast<unsigned>(n)),
+                bitwise_crc32(data.data() + offset, n))
+          << "offset " << offset << " length " << n;
+  EXPECT_EQ(calc_crc32(data.data(), static_cast<unsigned>(data.size())),
+            bitwise_crc32(data.data(), data.size()));
 }
 
 struct Md5Case {
@@ -70,6 +97,12 @@ TEST(Md5, Rfc1321TestSuite) {
     EXPECT_STREQ(out, c.digest) << "input \"" << c.input << "\"";
     EXPECT_EQ(out[33], 'x');  // nothing written after the terminator
   }
+  // Many blocks: the million "a" of the published test vectors.
+  const std::string million(1000000, 'a');
+  char out[33];
+  EXPECT_STREQ(MD5Encode(out, million.data(), static_cast<unsigned>(million.size())),
+               "7707d6ae4e027c70eea2a935c2296f21");
+  EXPECT_STREQ(MD5Encode(out, nullptr, 5), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(Md5, PiecewiseUpdatesMatchOneBlockAndContextIsWiped) {
@@ -94,6 +127,30 @@ TEST(Md5, PiecewiseUpdatesMatchOneBlockAndContextIsWiped) {
 
   const unsigned char* raw = reinterpret_cast<const unsigned char*>(&ctx);
   for (size_t i = 0; i < sizeof(ctx); ++i) ASSERT_EQ(raw[i], 0) << "context byte " << i;
+
+  // A finished context starts again; starting a context in use drops its
+  // message so far.
+  MD5Init(&ctx);
+  MD5Update(&ctx, "zzz", 3);
+  MD5Init(&ctx);
+  MD5Update(&ctx, "abc", 3);
+  MD5Final(parts, &ctx);
+  EXPECT_STREQ(parts, "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(Md5, UnstartedContextGivesZerosAndAnError) {
+  QZLogCapture capture;
+  MD5Context ctx;
+  MD5Update(&ctx, "abc", 3);
+  char out[33] = {};
+  MD5Final(out, &ctx);
+  EXPECT_STREQ(out, "00000000000000000000000000000000");
+  EXPECT_TRUE(capture.contains("ANDROID_E", "MD5Final"));
+
+  // A context dropped unfinished releases what it holds (LeakSanitizer).
+  MD5Context dropped;
+  MD5Init(&dropped);
+  MD5Update(&dropped, "abc", 3);
 }
 
 }  // namespace
