@@ -7,6 +7,7 @@
 #include "common/utils/util.h"
 #include "platform/log/SystemLog.h"
 
+#include <dirent.h>
 #include <pthread.h>
 
 #include <cctype>
@@ -50,6 +51,54 @@ bool number_of(const char* value, long* out) {
   if (end == value) return false;
   *out = v;
   return true;
+}
+
+// The base of the numbered log files: the log path without its file name's
+// extension.
+void rotation_base(const char* log_path, char* base) {
+  copy_path(base, log_path);
+  base[get_extension(base) - base] = 0;
+}
+
+// name(0) = base + ".log", name(i) = base + i + ".log".
+void rotated_name(const char* base, int i, char* out, size_t size) {
+  if (i == 0)
+    std::snprintf(out, size, "%s.log", base);
+  else
+    std::snprintf(out, size, "%s%d.log", base, i);
+}
+
+// The highest i from 1 to `limit` whose numbered file name(i) exists, 0
+// when there is none. A restarted process goes on from the files its
+// predecessors left, so that its first rotation shifts them all instead of
+// overwriting the newest.
+int highest_rotated(const char* base, int limit) {
+  const char* file = get_file_name(base);
+  const size_t prefix = std::strlen(file);
+  char folder[QZLog::kPathSize];
+  if (file == base) {
+    std::strcpy(folder, ".");
+  } else {
+    const size_t n = static_cast<size_t>(file - base);
+    std::memcpy(folder, base, n);
+    folder[n] = 0;
+  }
+  DIR* dir = opendir(folder);
+  if (dir == nullptr) return 0;
+  int highest = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, file, prefix) != 0) continue;
+    const char* digits = name + prefix;
+    if (*digits < '1' || *digits > '9') continue;  // "%d" writes no leading zero
+    long long i = 0;
+    const char* p = digits;
+    while (*p >= '0' && *p <= '9' && i <= limit) i = i * 10 + (*p++ - '0');
+    if (i > limit || std::strcmp(p, ".log") != 0) continue;
+    if (i > highest) highest = static_cast<int>(i);
+  }
+  closedir(dir);
+  return highest;
 }
 
 }  // namespace
@@ -496,6 +545,9 @@ void QZLog::open_log_file(const char* path, bool from_config) {
   if (file == nullptr) return;
   m_pFile = file;
   m_nBytesWritten = 0;
+  char base[kPathSize];
+  rotation_base(m_szLogPath, base);
+  m_nRotationIndex = highest_rotated(base, m_nMaxCount.load());
   std::fseek(file, 0, SEEK_END);
   const long size = std::ftell(file);
   if (size >= 0 &&
@@ -507,32 +559,23 @@ void QZLog::check_log_file() {
   m_nBytesWritten = 0;
   if (m_szLogPath[0] == 0 || m_pFile == stdout || !(m_nMode.load() & MODE_FILE)) return;
   close_output();
-  // The base name is the path without the file name's extension.
   char base[kPathSize];
-  copy_path(base, m_szLogPath);
-  const char* ext = get_extension(base);
-  base[ext - base] = 0;
+  rotation_base(m_szLogPath, base);
   const int max_count = m_nMaxCount.load();
-  auto name = [&](int i, char* out, size_t size) {
-    if (i == 0)
-      std::snprintf(out, size, "%s.log", base);
-    else
-      std::snprintf(out, size, "%s%d.log", base, i);
-  };
   char from[kPathSize + 16];
   char to[kPathSize + 16];
   for (int i = m_nRotationIndex; i >= 0; --i) {
-    name(i, from, sizeof from);
+    rotated_name(base, i, from, sizeof from);
     if (i >= max_count) {
       std::remove(from);
       continue;
     }
-    name(i + 1, to, sizeof to);
+    rotated_name(base, i + 1, to, sizeof to);
     if (check_file(to)) std::remove(to);
     std::rename(from, to);
   }
   if (m_nRotationIndex < max_count) ++m_nRotationIndex;
-  name(0, from, sizeof from);
+  rotated_name(base, 0, from, sizeof from);
   FILE* file = std::fopen(from, "w");
   if (file == nullptr) {
     std::fprintf(stderr, "ERROR!!! open log file=%s failed.use stdout.\n", from);

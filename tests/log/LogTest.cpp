@@ -188,6 +188,42 @@ TEST_F(Logger, HexDumpWritesSixteenBytesALine) {
   EXPECT_NE(dump[1].find("QRST"), std::string::npos);
 }
 
+TEST(LoggerRestart, ARestartWithAFullLogKeepsTheRotatedFilesOfEarlierRuns) {
+  // A previous run left a full app.log and two numbered files; the new run
+  // rotates at once on opening it.
+  QZLogCapture capture;
+  struct Case {
+    const char* max_count;
+    std::vector<std::string> expected;  // app1.log, app2.log, ... after the start
+  } cases[] = {
+      {"5", {"current", "run-1", "run-2"}},
+      {"2", {"current", "run-1"}},  // at the maximum count only the oldest goes
+  };
+  for (const Case& c : cases) {
+    QZTempDir dir;
+    const std::string log = dir.file("logs/app.log");
+    dir.write("logs/app.log", "current" + std::string(1048576, '.'));
+    dir.write("logs/app1.log", "run-1");
+    dir.write("logs/app2.log", "run-2");
+    const std::string config =
+        dir.write("qzlog.config",
+                  std::string("qzlog_level=INFO\nqzlog_log_max_size=1\nqzlog_log_max_count=") +
+                      c.max_count + "\n");
+    logger().init(config.c_str(), nullptr);
+    logger().init(nullptr, log.c_str());
+    logger().info("fresh");
+    logger().flush();
+    logger().close();
+    EXPECT_EQ(count_with(lines_of(log), "fresh"), 1);
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(QZTempDir::read(dir.file("logs/app" + std::to_string(i + 1) + ".log")).substr(0, 7),
+                c.expected[i])
+          << "max count " << c.max_count << ", app" << i + 1 << ".log";
+    EXPECT_FALSE(
+        check_file(dir.file("logs/app" + std::to_string(c.expected.size() + 1) + ".log").c_str()));
+  }
+}
+
 TEST_F(Logger, RotationKeepsTheNewestFiles) {
   start("qzlog_level=INFO\nqzlog_log_max_size=1\nqzlog_log_max_count=2\n");
   const std::string text(1000, 'r');
