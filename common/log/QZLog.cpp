@@ -339,9 +339,9 @@ void QZLog::hex_dump(const void* data, int length, bool with_text, int level) {
   auto emit = [&]() {
     char line[128];
     if (with_text)
-      std::snprintf(line, sizeof line, "[%4.4s] %-50.50s %s\n", offset, hex, text);
+      std::snprintf(line, sizeof line, "[%s] %-50.50s %s\n", offset, hex, text);
     else
-      std::snprintf(line, sizeof line, "[%4.4s] %-50.50s\n", offset, hex);
+      std::snprintf(line, sizeof line, "[%s] %-50.50s\n", offset, hex);
     switch (level) {
       case LEVEL_TRACE:
         trace("%s", line);
@@ -365,6 +365,7 @@ void QZLog::hex_dump(const void* data, int length, bool with_text, int level) {
   for (int i = 1; i <= length; ++i) {
     const unsigned char b = bytes[i - 1];
     const int column = (i - 1) % 16;
+    // At least four digits, more from 0x10000 on.
     if (column == 0) std::snprintf(offset, sizeof offset, "%.4x", i - 1);
     hex_len += static_cast<size_t>(std::snprintf(hex + hex_len, sizeof hex - hex_len, "%02X ", b));
     text[text_len++] = (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : '.';

@@ -64,7 +64,8 @@ class QZLog : public QZSingleton<QZLog>, public virtual IRunnable {
   void warn_str(const char* text);
   void error_str(const char* text);
 
-  // A hexadecimal dump, 16 bytes a line, through the operation of `level`.
+  // A hexadecimal dump, 16 bytes a line, through the operation of `level`;
+  // the offsets have four hexadecimal digits, more from 0x10000 on.
   void hex_dump(const void* data, int length, bool with_text, int level);
   // Stores the log path ('\' turned into '/'); opens nothing.
   void set_log_path(const char* path);

@@ -188,6 +188,22 @@ TEST_F(Logger, HexDumpWritesSixteenBytesALine) {
   EXPECT_NE(dump[1].find("QRST"), std::string::npos);
 }
 
+TEST_F(Logger, HexDumpOffsetsWidenFrom0x10000) {
+  start("qzlog_level=TRACE\n");
+  std::vector<unsigned char> bytes(0x10000 + 20, 0x5A);
+  logger().hex_dump(bytes.data(), static_cast<int>(bytes.size()), false, 0);
+  logger().flush();
+  std::vector<std::string> dump;
+  for (const auto& l : lines_of(m_log))
+    if (l.find("TRACE][") != std::string::npos) dump.push_back(l.substr(l.find("TRACE]") + 6));
+  ASSERT_EQ(dump.size(), 0x1000u + 2);
+  EXPECT_EQ(dump[0].substr(0, 7), "[0000] ");
+  EXPECT_EQ(dump[0xFFF].substr(0, 7), "[fff0] ");
+  EXPECT_EQ(dump[0x1000].substr(0, 8), "[10000] ");
+  EXPECT_EQ(dump[0x1001].substr(0, 8), "[10010] ");
+  EXPECT_NE(dump[0x1001].find("5A 5A 5A 5A "), std::string::npos);
+}
+
 TEST(LoggerRestart, ARestartWithAFullLogKeepsTheRotatedFilesOfEarlierRuns) {
   // A previous run left a full app.log and two numbered files; the new run
   // rotates at once on opening it.
