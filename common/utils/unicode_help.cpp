@@ -43,11 +43,34 @@ void* alloc_zeroed(unsigned int count, unsigned int size) {
   return qz_calloc(static_cast<int>(count), static_cast<int>(size));
 }
 
+const uint32_t kReplacement = 0xFFFD;
+
 // The code point of a UTF-8 sequence of one to three bytes (need) at s.
 uint32_t decode_utf8_bmp(const unsigned char* s, size_t need) {
   if (need == 1) return s[0];
   if (need == 2) return (s[0] & 0x1Fu) << 6 | (s[1] & 0x3Fu);
   return (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+}
+
+// One decoding step of the buffer decoders: a sequence whose lead asks for
+// `need` (1 to 3) bytes at s, with `left` bytes of input from s on.
+struct Utf8Step {
+  enum Kind {
+    kWhole,   // `bytes` == need; `code` is its code point
+    kCut,     // the input ends inside the sequence (all `bytes` == left are its)
+    kBroken,  // a byte that is no continuation byte stands at s[bytes]: the
+              // sequence ends before it and that byte starts the next one
+  } kind;
+  size_t bytes;
+  uint32_t code;
+};
+
+Utf8Step utf8_step(const unsigned char* s, size_t need, size_t left) {
+  size_t k = 1;
+  while (k < need && k < left && (s[k] & 0xC0) == 0x80) ++k;
+  if (k == need) return {Utf8Step::kWhole, need, decode_utf8_bmp(s, need)};
+  if (k == left) return {Utf8Step::kCut, k, 0};
+  return {Utf8Step::kBroken, k, kReplacement};
 }
 
 // The UTF-8 length of a code point of the basic plane (v <= 0xFFFF).
@@ -170,13 +193,13 @@ unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst,
   for (size_t i = 0; i < n;) {
     if (dst != nullptr && count >= capacity) break;
     const unsigned char lead = s[i];
-    const size_t need = lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (i + need > n) break;
+    const Utf8Step step = utf8_step(s + i, lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1, n - i);
+    if (step.kind == Utf8Step::kCut) break;
     // A zero inside the sequence is the terminator: the sequence is cut.
-    if (need >= 2 && (s[i + 1] == 0 || (need == 3 && s[i + 2] == 0))) break;
-    if (dst != nullptr) dst[count] = static_cast<wchar_t>(decode_utf8_bmp(s + i, need));
+    if (step.kind == Utf8Step::kBroken && s[i + step.bytes] == 0) break;
+    if (dst != nullptr) dst[count] = static_cast<wchar_t>(step.code);
     ++count;
-    i += need;
+    i += step.bytes;
   }
   if (dst != nullptr && count < capacity) dst[count] = 0;
   return count;
@@ -350,22 +373,16 @@ int utf8_to_utf16(const char* src, uint32_t* length, uint16_t* out, uint32_t* ou
   uint32_t i = 0, units = 0;
   while (i < n) {
     const unsigned char c = s[i];
-    if (c < 0x80) {
-      out[units++] = c;
-      i += 1;
-    } else if (c <= 0xDF) {
-      if (n - i < 2) break;  // cut at the end of the input
-      out[units++] = static_cast<uint16_t>(decode_utf8_bmp(s + i, 2));
-      i += 2;
-    } else if (c <= 0xEF) {
-      if (n - i < 3) break;
-      out[units++] = static_cast<uint16_t>(decode_utf8_bmp(s + i, 3));
-      i += 3;
-    } else {
+    if (c > 0xEF) {
       // 4-byte and invalid leads: the byte is skipped.
       QZSingleton<QZLog>::get_instance().debug(" ... utf8_to_utf16() error!/n");
       i += 1;
+      continue;
     }
+    const Utf8Step step = utf8_step(s + i, c < 0x80 ? 1 : c <= 0xDF ? 2 : 3, n - i);
+    if (step.kind == Utf8Step::kCut) break;  // cut at the end of the input
+    out[units++] = static_cast<uint16_t>(step.code);
+    i += static_cast<uint32_t>(step.bytes);
   }
   *length = i;
   *outCount = units;
@@ -409,10 +426,11 @@ int UTF82UniCode(const char* src, int length, wchar_t* dst, int* count) {
       need = 3;
     else
       return -1;
-    if (i + need > n) return -1;
-    if (need >= 2 && (s[i + 1] == 0 || (need == 3 && s[i + 2] == 0)))
-      return -1;  // cut by the terminator
-    if (dst != nullptr) dst[chars] = static_cast<wchar_t>(decode_utf8_bmp(s + i, need));
+    // Cut by the length, or by a byte that does not continue it (the
+    // terminator among them).
+    const Utf8Step step = utf8_step(s + i, need, n - i);
+    if (step.kind != Utf8Step::kWhole) return -1;
+    if (dst != nullptr) dst[chars] = static_cast<wchar_t>(step.code);
     ++chars;
     i += need;
   }

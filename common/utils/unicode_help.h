@@ -36,8 +36,10 @@ char* gbk_to_utf8(const char* text, int length);
 char* utf8_to_gbk(const char* text, int length);
 
 // UTF-8 (1 to 3 bytes per character) to wide characters; a sequence cut by
-// the length or the terminator ends the conversion. A zero follows the code
-// points when the count is below the capacity.
+// the length or the terminator ends the conversion. A sequence broken by a
+// byte that is no continuation byte gives U+FFFD, and that byte is read
+// afresh. A zero follows the code points when the count is below the
+// capacity.
 unsigned int utf8_to_unicode(const char* src, unsigned int length, wchar_t* dst,
                              unsigned int capacity);
 
@@ -63,11 +65,13 @@ int utf8_str_To_utf16_str(const char* text, uint16_t* out);
 int utf16_str_to_utf8_str(const uint16_t* text, char* out);
 
 // Buffers with counts. *length is the input in bytes on entry and the bytes
-// consumed on return.
+// consumed on return. A broken sequence becomes U+FFFD as in utf8_to_unicode.
 int utf8_to_utf16(const char* src, uint32_t* length, uint16_t* out, uint32_t* outCount);
 int utf16_to_utf8(const uint16_t* src, uint32_t* length, char* out, int* outCount);
 
 // Counting (null dst) or converting with *count as the capacity; returns 0
-// when done, 1 when the capacity was reached first, -1 on a bad sequence.
+// when done, 1 when the capacity was reached first, -1 on a bad sequence (a
+// lead that starts no 1- to 3-byte form, a sequence cut by the length or
+// broken by a byte that does not continue it).
 int UTF82UniCode(const char* src, int length, wchar_t* dst, int* count);
 int UniCode2UTF8(const uint32_t* src, int count, char* dst, int* length);

@@ -231,6 +231,46 @@ TEST(Utf8, CutSequencesNeverStepPastTheEnd) {
   EXPECT_FALSE(is_utf8_string("\xE4\xB8"));
 }
 
+TEST(Utf8, ABrokenSequenceEndsAtTheByteThatDoesNotContinueIt) {
+  // The broken sequence gives one U+FFFD; the byte that broke it is read
+  // afresh. Exact-size copies without a terminator.
+  const struct {
+    std::string utf8;
+    std::vector<wchar_t> wide;
+  } cases[] = {
+      {"\xC3"
+       "A",
+       {0xFFFD, 'A'}},
+      {"\xE4\xB8"
+       "A",
+       {0xFFFD, 'A'}},
+      {"\xE4"
+       "A\xC3\xA9",
+       {0xFFFD, 'A', 0xE9}},
+      {"\xC3\xC3\xA9", {0xFFFD, 0xE9}},
+      {"x\xE4\xE4\xB8\xAD", {'x', 0xFFFD, 0x4E2D}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<char> exact(c.utf8.begin(), c.utf8.end());
+    const unsigned n = static_cast<unsigned>(exact.size());
+    EXPECT_EQ(utf8_to_unicode(exact.data(), n, nullptr, 0), c.wide.size());
+    std::vector<wchar_t> wide(c.wide.size());
+    ASSERT_EQ(utf8_to_unicode(exact.data(), n, wide.data(), static_cast<unsigned>(wide.size())),
+              c.wide.size());
+    EXPECT_EQ(wide, c.wide);
+
+    std::vector<uint16_t> units(exact.size());
+    uint32_t length = n, count = 0;
+    utf8_to_utf16(exact.data(), &length, units.data(), &count);
+    EXPECT_EQ(length, n);
+    EXPECT_EQ(std::vector<wchar_t>(units.begin(), units.begin() + count), c.wide);
+
+    // The counting and converting decoder refuses the text as a bad sequence.
+    int chars = 8;
+    EXPECT_EQ(UTF82UniCode(exact.data(), static_cast<int>(n), nullptr, &chars), -1);
+  }
+}
+
 TEST(Utf8, ValidityTest) {
   struct {
     const char* text;
