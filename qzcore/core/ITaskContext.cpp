@@ -45,7 +45,8 @@ ITaskContext::ITaskContext()
       m_wRequestType(0),
       m_wLoadType(0),
       m_btSucceed(0),
-      m_btWorkerCallback(0) {
+      m_btWorkerCallback(0),
+      m_nMaxDataLen(0) {
   memset(m_szUrl, 0, sizeof(m_szUrl));
   memset(m_szPath, 0, sizeof(m_szPath));
 }

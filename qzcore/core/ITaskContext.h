@@ -69,6 +69,9 @@ class ITaskContext : public engine::Object {
   uint8_t m_btWorkerCallback;  // HTTP: deliver on the HTTP worker thread
   char m_szUrl[kUrlSize];
   char m_szPath[kPathSize];
+  // HTTP, answer in memory: the most bytes expected (the length the asset
+  // is announced with); 0: the HTTP client's bound alone.
+  uint64_t m_nMaxDataLen;
 };
 
 #endif

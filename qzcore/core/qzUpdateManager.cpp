@@ -97,6 +97,9 @@ void QZUpdateManager::request(const DBFileInfo& info, bool counted) {
   task->m_pTarget = this;
   task->m_pfnCallback = callfuncO_selector(QZUpdateManager::onHttpLoadComplete);
   task->m_btWorkerCallback = 1;
+  // Nothing longer than the manifest announces is kept (an empty asset has
+  // no bound of its own; its length is checked on arrival).
+  task->m_nMaxDataLen = info.data_len;
   {
     QZAutoLock lock(&m_mutex);
     m_mapInFlight[task] = InFlight{info.key, counted};

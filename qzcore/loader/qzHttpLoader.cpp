@@ -1,5 +1,6 @@
 #include "qzcore/loader/qzHttpLoader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,7 @@ int QZHttpLoader::submitTask(ITaskContext* task, int timeout, int retry,
   request->setRequestType(static_cast<QZCurlRequest::HttpRequestType>(task->m_wRequestType));
   request->setTag(key);
   request->setRetryCount(retry);
+  request->setMaxBodySize(task->m_nMaxDataLen);
   if (timeout > 0) request->setTimeoutForPerform(timeout);
   if (body && !body->empty()) request->setRequestData(body->data(), body->size());
   if (headers) request->setHeaders(*headers);
@@ -151,9 +153,19 @@ void QZHttpLoader::tickResults(float) {
 
 void QZHttpLoader::fill(ITaskContext* task, QZCurlResponse* response) {
   std::vector<unsigned char>& body = response->getResponseData();
+  task->m_btSucceed = response->isSucceed() ? 1 : 0;
+  // The record counts its bytes in 32 bits: a longer body is refused whole.
+  if (body.size() > static_cast<size_t>(INT32_MAX)) {
+    asset_log_error(" ... onLoadComplete: %llu bytes do not fit a task, url:%s",
+                    static_cast<unsigned long long>(body.size()),
+                    response->getCurlRequest() ? response->getCurlRequest()->getURL().c_str() : "");
+    task->m_pData = nullptr;
+    task->m_nDataLen = 0;
+    task->m_btSucceed = 0;
+    return;
+  }
   task->m_pData = body.empty() ? nullptr : body.data();
   task->m_nDataLen = static_cast<int32_t>(body.size());
-  task->m_btSucceed = response->isSucceed() ? 1 : 0;
 }
 
 void QZHttpLoader::onLoadComplete(QZCurlResponse* response) {

@@ -32,6 +32,8 @@ QZEvent s_wakeEvent(true, false);
 std::deque<CURL*> s_freeHandles;
 std::map<CURL*, CURL_SESSION> s_transfers;
 
+std::atomic<uint64_t> s_nMemoryBodyLimit{QZCurlClient::kDefaultMemoryBodyLimit};
+
 bool s_bGlobalInit = false;
 CURL* s_pEasyHandle = nullptr;
 curl_slist* s_pEasyHeaders = nullptr;
@@ -63,6 +65,14 @@ void drive_multi(int* pStillRunning) {
 }  // namespace
 
 std::atomic<bool> QZCurlClient::s_bInitialised{false};
+
+void QZCurlClient::setMemoryBodyLimit(uint64_t nBytes) {
+  s_nMemoryBodyLimit = nBytes != 0 ? nBytes : kDefaultMemoryBodyLimit;
+}
+
+uint64_t QZCurlClient::getMemoryBodyLimit() {
+  return s_nMemoryBodyLimit;
+}
 
 QZCurlClient* QZCurlClient::shareInstance() {
   static QZCurlClient s_client;
@@ -238,6 +248,7 @@ int QZCurlClient::curl_run_easy() {
   }
   if (!bOk) {
     pResponse->setErrorBuffer(h ? failure_text(h, eResult, nCode).c_str() : "no transfer handle");
+    QZCurlTransfer::endedOverBodyLimit(pResponse, eResult);
   }
   if (!QZCurlTransfer::finishBodyFile(pRequest, bOk) && bOk) {
     bOk = false;
@@ -405,9 +416,11 @@ void QZCurlClient::curl_handle_message(CURLMsg* pMsg) {
   long nCode = 0;
   const bool bInfo = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK;
   const bool bOk = eResult == CURLE_OK && bInfo && (nCode == 200 || nCode == 206);
+  bool bOverLimit = false;
   if (!bOk) {
     pResponse->setErrorBuffer(failure_text(h, eResult, nCode).c_str());
     QZ_CURL_ERROR(" ... curl response message:%s ", curl_easy_strerror(eResult));
+    bOverLimit = QZCurlTransfer::endedOverBodyLimit(pResponse, eResult);
   }
   pResponse->setSucceed(bOk);
   pResponse->setResponseCode(static_cast<int>(nCode));
@@ -418,7 +431,9 @@ void QZCurlClient::curl_handle_message(CURLMsg* pMsg) {
   QZCurlTransfer::curl_easy_reset_configure(h);
   --s_nRunning;
 
-  if (!bOk && pRequest && pRequest->getRetryCount() > 0 && nCode != 404) {
+  // Another attempt would bring the same answer: an answer over its bound
+  // is not tried again.
+  if (!bOk && !bOverLimit && pRequest && pRequest->getRetryCount() > 0 && nCode != 404) {
     sleep_ms(50);
     pRequest->setResume(true);
     // Counted down first: a retry whose set-up fails hands the pair over.

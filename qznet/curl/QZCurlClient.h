@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include <curl/curl.h>
@@ -34,6 +35,16 @@ class QZCurlClient : public virtual IRunnable {
   enum { MODE_EASY = 0, MODE_MULTI = 1 };
   // Transfers running at once in mode 1.
   static const int kMultiHandles = 10;
+  // The default bound of an answer body held in memory.
+  static constexpr uint64_t kDefaultMemoryBodyLimit = uint64_t(256) << 20;
+
+  // The most bytes of one answer body held in memory, for every request (a
+  // request may ask for less, QZCurlRequest::setMaxBodySize): a longer answer
+  // fails with a log line, and is not tried again. 0 restores the default.
+  // Answers saved to files are not bound. Any thread; a transfer takes the
+  // value when it is set up.
+  static void setMemoryBodyLimit(uint64_t nBytes);
+  static uint64_t getMemoryBodyLimit();
 
   static QZCurlClient* shareInstance();
 

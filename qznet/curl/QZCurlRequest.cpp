@@ -40,6 +40,7 @@ void QZCurlRequest::clear() {
   m_pfnResult = nullptr;
   m_nRangeFrom = 0;
   m_nRangeTo = -1;
+  m_nMaxBodySize = 0;
   m_eRequestType = HTTP_NONE;
   m_eStreamType = STREAM_MEMORY;
   m_nTimeoutConnect = 3;

@@ -93,6 +93,11 @@ class QZCurlRequest {
   // A negative count is stored as 0.
   void setRetryCount(int nCount) { m_nRetryCount = nCount < 0 ? 0 : nCount; }
   int getRetryCount() const { return m_nRetryCount; }
+  // The most bytes of an answer body held in memory for this request (the
+  // length the caller expects, when it knows it); 0: the client's bound
+  // alone (QZCurlClient::setMemoryBodyLimit), which also caps this one.
+  void setMaxBodySize(uint64_t nBytes) { m_nMaxBodySize = nBytes; }
+  uint64_t getMaxBodySize() const { return m_nMaxBodySize; }
   void setResume(bool bResume) { m_bResume = bResume; }
   bool isResume() const { return m_bResume; }
   bool isVerbose() const { return m_bVerbose; }
@@ -123,6 +128,7 @@ class QZCurlRequest {
   QZCurlResultCallback m_pfnResult;
   int64_t m_nRangeFrom;
   int64_t m_nRangeTo;
+  uint64_t m_nMaxBodySize;
   HttpRequestType m_eRequestType;
   DataStreamType m_eStreamType;
   int m_nTimeoutConnect;

@@ -26,4 +26,6 @@ void QZCurlResponse::clear() {
   m_strErrorBuffer.clear();
   m_pRequest = nullptr;
   m_nResponseCode = 0;
+  m_nBodyLimit = UINT64_MAX;
+  m_bBodyOverLimit = false;
 }

@@ -4,6 +4,7 @@
 // QZCurlClient::cleanResult.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class QZCurlResponse {
 
   // The received body (memory transfers); the transfer appends to it.
   std::vector<unsigned char>& getResponseData() { return m_vecResponseData; }
+  // The most body bytes the transfer may append (set by the transfer's
+  // set-up); an answer that would grow beyond it stops the transfer and
+  // marks the response.
+  void setBodyLimit(uint64_t nBytes) { m_nBodyLimit = nBytes; }
+  uint64_t getBodyLimit() const { return m_nBodyLimit; }
+  void setBodyOverLimit(bool bOver) { m_bBodyOverLimit = bOver; }
+  bool isBodyOverLimit() const { return m_bBodyOverLimit; }
 
   void setErrorBuffer(const char* szText) { m_strErrorBuffer = szText ? szText : ""; }
   const std::string& getErrorBuffer() const { return m_strErrorBuffer; }
@@ -41,5 +49,7 @@ class QZCurlResponse {
   std::string m_strErrorBuffer;
   QZCurlRequest* m_pRequest;
   int m_nResponseCode;
+  uint64_t m_nBodyLimit;
+  bool m_bBodyOverLimit;
   bool m_bSucceed;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qznet/curl/QZCurlClient.h"
 #include "qznet/curl/QZCurlLog.h"
 #include "qznet/curl/QZCurlRequest.h"
 #include "qznet/curl/QZCurlResponse.h"
@@ -101,6 +102,22 @@ bool apply_header_target(CURL* h, std::vector<unsigned char>* pHeaderTarget) {
          set_ok(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &QZCurlTransfer::appendBytes));
 }
 
+// The answer's body goes to the response, within the request's bound;
+// libcurl also refuses an answer whose announced length is beyond it. A GET
+// into a file (whose set-up replaces the write function) is not bound.
+bool apply_memory_body(CURL* h, const QZCurlRequest* pRequest, QZCurlResponse* pResponse) {
+  const uint64_t nLimit = QZCurlTransfer::memoryBodyLimit(pRequest);
+  pResponse->setBodyLimit(nLimit);
+  pResponse->setBodyOverLimit(false);
+  if (!set_ok(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &QZCurlTransfer::appendBodyBytes)))
+    return false;
+  if (pRequest->getRequestType() == QZCurlRequest::HTTP_GET &&
+      pRequest->getDataStreamType() == QZCurlRequest::STREAM_FILE)
+    return true;
+  const uint64_t nMax = std::min<uint64_t>(nLimit, static_cast<uint64_t>(INT64_MAX));
+  return set_ok(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(nMax)));
+}
+
 // Opens the request's body file unless it is open already.
 FILE* open_body_file(QZCurlRequest* pRequest, const std::string& strPath, const char* szMode) {
   if (pRequest->getBodyFile()) return pRequest->getBodyFile();
@@ -169,20 +186,20 @@ bool QZCurlTransfer::curl_set_task(CURL* pHandle, QZCurlRequest* pRequest,
   if (!pHandle || !pRequest || !pResponse) return false;
   if (HandleData* pData = handle_data(pHandle)) pData->m_szError[0] = '\0';
   curl_slist* list = nullptr;
-  std::vector<unsigned char>* pBody = &pResponse->getResponseData();
+  const bool bBody = apply_memory_body(pHandle, pRequest, pResponse);
   bool ok = false;
   switch (pRequest->getRequestType()) {
     case QZCurlRequest::HTTP_GET:
-      ok = curl_set_get_task(pHandle, pRequest, pBody, nullptr, &list);
+      ok = curl_set_get_task(pHandle, pRequest, pResponse, nullptr, &list);
       break;
     case QZCurlRequest::HTTP_POST:
-      ok = curl_set_post_task(pHandle, pRequest, pBody, nullptr, &list);
+      ok = curl_set_post_task(pHandle, pRequest, pResponse, nullptr, &list);
       break;
     case QZCurlRequest::HTTP_PUT:
-      ok = curl_set_put_task(pHandle, pRequest, pBody, nullptr, &list);
+      ok = curl_set_put_task(pHandle, pRequest, pResponse, nullptr, &list);
       break;
     case QZCurlRequest::HTTP_DELETE:
-      ok = curl_set_delete_task(pHandle, pRequest, pBody, nullptr, &list);
+      ok = curl_set_delete_task(pHandle, pRequest, pResponse, nullptr, &list);
       break;
     case QZCurlRequest::HTTP_UNUSED:
       ok = false;
@@ -192,6 +209,7 @@ bool QZCurlTransfer::curl_set_task(CURL* pHandle, QZCurlRequest* pRequest,
       ok = false;
       break;
   }
+  ok = ok && bBody;
   const int nPerform = pRequest->getTimeoutForPerform();
   const uint32_t nLimit = nPerform > 29999 ? static_cast<uint32_t>(nPerform) : 600000u;
   curl_easy_timeout_configure(pHandle, static_cast<uint32_t>(pRequest->getTimeoutForRead()),
@@ -405,6 +423,42 @@ size_t QZCurlTransfer::appendBytes(char* pBytes, size_t nSize, size_t nCount, vo
   if (!pVec) return 0;
   if (n > 0) pVec->insert(pVec->end(), pBytes, pBytes + n);
   return n;
+}
+
+size_t QZCurlTransfer::appendBodyBytes(char* pBytes, size_t nSize, size_t nCount, void* pResponse) {
+  auto* pRes = static_cast<QZCurlResponse*>(pResponse);
+  if (!pRes) return 0;
+  const size_t n = nSize * nCount;
+  std::vector<unsigned char>& body = pRes->getResponseData();
+  const uint64_t nLimit = pRes->getBodyLimit();
+  const uint64_t nHave = body.size();
+  if (nHave > nLimit || n > nLimit - nHave) {
+    pRes->setBodyOverLimit(true);
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  if (n > 0) body.insert(body.end(), pBytes, pBytes + n);
+  return n;
+}
+
+uint64_t QZCurlTransfer::memoryBodyLimit(const QZCurlRequest* pRequest) {
+  const uint64_t nClient = QZCurlClient::getMemoryBodyLimit();
+  const uint64_t nOwn = pRequest ? pRequest->getMaxBodySize() : 0;
+  return nOwn != 0 && nOwn < nClient ? nOwn : nClient;
+}
+
+bool QZCurlTransfer::endedOverBodyLimit(QZCurlResponse* pResponse, CURLcode eResult) {
+  if (!pResponse) return false;
+  if (eResult == CURLE_FILESIZE_EXCEEDED) pResponse->setBodyOverLimit(true);
+  if (!pResponse->isBodyOverLimit()) return false;
+  const QZCurlRequest* pRequest = pResponse->getCurlRequest();
+  const unsigned long long nLimit = pResponse->getBodyLimit();
+  QZ_CURL_ERROR(" ... QZCurlClient: the answer of %s is longer than the %llu bytes allowed",
+                pRequest ? pRequest->getURL().c_str() : "", nLimit);
+  char szText[96];
+  snprintf(szText, sizeof(szText), "answer body over its bound of %llu bytes", nLimit);
+  pResponse->setErrorBuffer(szText);
+  std::vector<unsigned char>().swap(pResponse->getResponseData());
+  return true;
 }
 
 size_t QZCurlTransfer::writeFileBytes(char* pBytes, size_t nSize, size_t nCount, void* pFile) {

@@ -40,6 +40,8 @@ class QZCurlTransfer {
 
   // Sets the handle up for the request; the header list built (or null) is
   // stored in *ppHeaders also when the set-up fails, and belongs to the caller.
+  // The answer's body goes into the response (appendBodyBytes), bound by
+  // memoryBodyLimit, unless a GET writes it to a file.
   static bool curl_set_task(CURL* pHandle, QZCurlRequest* pRequest, QZCurlResponse* pResponse,
                             curl_slist** ppHeaders);
 
@@ -63,12 +65,23 @@ class QZCurlTransfer {
   static void applyOptionalSteps(CURL* pHandle, QZCurlRequest* pRequest);
 
   static size_t appendBytes(char* pBytes, size_t nSize, size_t nCount, void* pVector);
+  // Appends to a QZCurlResponse's body within the response's body limit;
+  // bytes beyond it stop the transfer (a write error) and mark the response.
+  static size_t appendBodyBytes(char* pBytes, size_t nSize, size_t nCount, void* pResponse);
   static size_t writeFileBytes(char* pBytes, size_t nSize, size_t nCount, void* pFile);
   static size_t readFileBytes(char* pBuffer, size_t nSize, size_t nCount, void* pFile);
   // Reads from a QZCurlRequest::UploadCursor; the body itself is left whole.
   static size_t readBodyBytes(char* pBuffer, size_t nSize, size_t nCount, void* pCursor);
   static int logCurlDebug(CURL* pHandle, curl_infotype eKind, char* pText, size_t nLength,
                           void* pUser);
+
+  // The bound of the request's answer body in memory: its own bound when it
+  // has one, never above the client's.
+  static uint64_t memoryBodyLimit(const QZCurlRequest* pRequest);
+  // After a failed transfer: whether its answer went beyond the body limit
+  // (announced by its length or found while it arrived). Such a response
+  // gets the error text and a log line, and its partial body is dropped.
+  static bool endedOverBodyLimit(QZCurlResponse* pResponse, CURLcode eResult);
 
   // The temporary file a GET writes before it replaces the local path.
   static std::string partPath(const std::string& strLocalPath);

@@ -184,17 +184,25 @@ TEST_F(HttpLoader, FailuresAndEmptyBodiesStillAnswer) {
   Receiver* receiver = new Receiver;
   ITaskContext* missing = make_task(s_server->url("/missing"), "missing", receiver);
   ITaskContext* empty = make_task(s_server->url("/empty"), "empty", receiver);
+  // An answer longer than the task expects is refused, tries left or not.
+  ITaskContext* bounded = make_task(s_server->url("/a"), "bounded", receiver);
+  bounded->m_nMaxDataLen = 3;
   loader()->addTask(missing, 0, 0);
   loader()->addTask(empty, 0, 0);
+  loader()->addTask(bounded, 0, 2);
   missing->release();
   empty->release();
+  bounded->release();
   ASSERT_TRUE(wait_until([&] {
     frame();
-    return receiver->answers().size() == 2;
+    return receiver->answers().size() == 3;
   }));
   for (const auto& a : receiver->answers()) {
     if (a.path == "missing") {
       EXPECT_EQ(a.succeed, 0);
+    } else if (a.path == "bounded") {
+      EXPECT_EQ(a.succeed, 0);
+      EXPECT_EQ(a.length, 0);
     } else {
       EXPECT_EQ(a.succeed, 1);
       EXPECT_EQ(a.length, 0);

@@ -26,6 +26,7 @@
 
 #include "qznet/curl/QZCurlClient.h"
 #include "qznet/curl/QZCurlTransfer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QZTestHttpServer.h"
 #include "tests/support/TempDir.h"
 
@@ -100,6 +101,15 @@ class CurlClient : public ::testing::Test {
     r->setURL(m_server.url(path));
     r->setRequestType(QZCurlRequest::HTTP_GET);
     r->setRetryCount(retries);
+    return r;
+  }
+  // A GET whose body goes to the file at target (to memory when empty).
+  QZCurlRequest* get_to(const std::string& path, int retries, const std::string& target) {
+    QZCurlRequest* r = get(path, retries);
+    if (!target.empty()) {
+      r->setDataStreamType(QZCurlRequest::STREAM_FILE);
+      r->setLocalPath(target);
+    }
     return r;
   }
   // The next queued answer; null after a bounded wait.
@@ -185,12 +195,7 @@ TEST_F(CurlClient, BrokenOffGetResumesAtTheRightOffset) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.path);
     m_server.clear_requests();
-    QZCurlRequest* req = get(c.path, c.retries);
-    if (c.to_file) {
-      req->setDataStreamType(QZCurlRequest::STREAM_FILE);
-      req->setLocalPath(target);
-    }
-    client()->send(req);
+    client()->send(get_to(c.path, c.retries, c.to_file ? target : ""));
     QZCurlResponse* r = wait_result();
     ASSERT_NE(nullptr, r);
     EXPECT_TRUE(r->isSucceed()) << r->getErrorBuffer();
@@ -271,6 +276,75 @@ TEST_F(CurlClient, FailedDownloadLeavesTheTargetUntouched) {
   EXPECT_EQ(nullptr, req->getBodyFile());
   EXPECT_EQ(0, open_files_under(m_dir));
   client()->cleanResult(r);
+}
+
+// Answers held in memory stay within the client's bound and the request's
+// own; beyond it a transfer fails at once, with a log line and no retry,
+// whether the server announced the length or not. Files are not bound.
+TEST_F(CurlClient, AnswersInMemoryStayWithinTheirBound) {
+  struct Restore {
+    ~Restore() { QZCurlClient::setMemoryBodyLimit(0); }
+  } restore;
+  EXPECT_EQ(QZCurlClient::kDefaultMemoryBodyLimit, QZCurlClient::getMemoryBodyLimit());
+  EXPECT_EQ(uint64_t(256) << 20, QZCurlClient::kDefaultMemoryBodyLimit);
+  QZCurlClient::setMemoryBodyLimit(1000);
+  EXPECT_EQ(1000u, QZCurlClient::getMemoryBodyLimit());
+  auto answer = [](size_t n, bool announced) {
+    QZTestHttpAnswer a = QZTestHttpAnswer::ok(pattern(n));
+    a.announce_length = announced;
+    return a;
+  };
+  m_server.set_answer("/long", answer(5000, true));
+  m_server.set_answer("/long-unannounced", answer(5000, false));
+  m_server.set_answer("/exact", answer(1000, true));
+  m_server.set_answer("/exact-unannounced", answer(1000, false));
+  m_server.set_answer("/short", answer(100, true));
+  const std::string target = m_dir + "/long.bin";
+  struct Case {
+    int mode;
+    const char* path;
+    uint64_t own;  // the request's own bound, 0 for none
+    bool to_file;
+    bool succeed;
+  } cases[] = {
+      {QZCurlClient::MODE_MULTI, "/long", 0, false, false},
+      {QZCurlClient::MODE_MULTI, "/long-unannounced", 0, false, false},
+      {QZCurlClient::MODE_MULTI, "/exact", 0, false, true},
+      {QZCurlClient::MODE_MULTI, "/exact-unannounced", 0, false, true},
+      {QZCurlClient::MODE_MULTI, "/short", 50, false, false},     // its own bound
+      {QZCurlClient::MODE_MULTI, "/short", 100, false, true},     // exactly its own bound
+      {QZCurlClient::MODE_MULTI, "/long", 100000, false, false},  // cannot raise the client's
+      {QZCurlClient::MODE_MULTI, "/long", 0, true, true},         // into a file
+      {QZCurlClient::MODE_EASY, "/long", 0, false, false},
+      {QZCurlClient::MODE_EASY, "/long-unannounced", 0, false, false},
+      {QZCurlClient::MODE_EASY, "/exact-unannounced", 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.mode) + " own " +
+                 std::to_string(c.own));
+    if (client()->getMode() != c.mode) client()->close();
+    ASSERT_TRUE(client()->init(c.mode));
+    QZLogCapture log;
+    m_server.clear_requests();
+    QZCurlRequest* req = get_to(c.path, 2, c.to_file ? target : "");
+    req->setMaxBodySize(c.own);
+    client()->send(req);
+    QZCurlResponse* r = wait_result();
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(c.succeed, r->isSucceed()) << r->getErrorBuffer();
+    EXPECT_EQ(1u, m_server.request_count()) << "never tried again";
+    if (c.succeed) {
+      if (c.to_file)
+        EXPECT_EQ(pattern(5000), read_file(target));
+      else
+        EXPECT_EQ(pattern(c.own == 100 ? 100 : 1000), body(r));
+    } else {
+      EXPECT_TRUE(r->getResponseData().empty());
+      EXPECT_NE(std::string::npos, r->getErrorBuffer().find("bound")) << r->getErrorBuffer();
+      EXPECT_TRUE(log.contains("ANDROID_E", "is longer than the"));
+    }
+    client()->cleanResult(r);
+  }
 }
 
 TEST_F(CurlClient, ElevenQueuedRequestsRunAsABatchOfTenThenOne) {

@@ -509,12 +509,12 @@ void QZTestHttpServer::serve_connection(int fd, int serial) {
     const long long length = to - from + 1;
     if (a.delay_ms > 0 && !pause(a.delay_ms)) return;
     std::string head_text = "HTTP/1.1 " + std::to_string(status) + " " + reason_of(status) + "\r\n";
-    head_text += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (a.announce_length) head_text += "Content-Length: " + std::to_string(length) + "\r\n";
     head_text += "Content-Type: application/octet-stream\r\n";
     if (a.honour_range && a.status == 200) head_text += "Accept-Ranges: bytes\r\n";
     head_text += extra;
     for (const auto& h : a.headers) head_text += h + "\r\n";
-    if (client_close) head_text += "Connection: close\r\n";
+    if (client_close || !a.announce_length) head_text += "Connection: close\r\n";
     head_text += "\r\n";
     if (!send_all(fd, head_text.data(), head_text.size(), stop)) return;
     if (!head && length > 0) {
@@ -535,6 +535,10 @@ void QZTestHttpServer::serve_connection(int fd, int serial) {
         ::shutdown(fd, SHUT_WR);
         return;
       }
+    }
+    if (!a.announce_length) {
+      ::shutdown(fd, SHUT_WR);  // the end of the body
+      return;
     }
     if (client_close) return;
   }

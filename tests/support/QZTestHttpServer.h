@@ -42,6 +42,8 @@ struct QZTestHttpAnswer {
   size_t pace_bytes = 0;                    // with pace_ms: pause pace_ms after every
   int pace_ms = 0;                          //   pace_bytes body bytes (a slow transfer)
   std::vector<std::string> headers;         // extra header lines ("Name: value")
+  bool announce_length = true;              // false: no Content-Length; the body ends
+                                            //   when the server closes the connection
 
   static QZTestHttpAnswer ok(std::string body);
   static QZTestHttpAnswer ok(std::shared_ptr<const std::string> body);
