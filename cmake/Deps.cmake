@@ -27,6 +27,8 @@ pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 find_library(TOLUAPP_LIBRARY NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
 add_library(qz_toluapp INTERFACE)
 target_link_libraries(qz_toluapp INTERFACE ${TOLUAPP_LIBRARY} PkgConfig::LUAJIT)
+# Its generator writes the script modules at build time (QZScriptModule.cmake).
+find_program(TOLUAPP_GENERATOR NAMES tolua++5.1 REQUIRED)
 
 # The LZMA SDK comes as C sources under /usr/include/lzma.
 find_path(LZMA_SDK_DIR LzmaDec.c PATHS /usr/include/lzma REQUIRED)

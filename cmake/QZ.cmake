@@ -63,3 +63,5 @@ function(qz_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QZScriptModule.cmake)

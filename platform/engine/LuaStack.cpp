@@ -13,21 +13,13 @@ extern "C" {
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/ScriptBinding.h"
 
 #include "platform/engine/EngineScriptModule.h"
 
 namespace engine {
 
 namespace {
-
-// Drops the entry of a native pointer from the table on top of the stack,
-// when it is a table.
-void forgetPointer(lua_State* L, void* pointer) {
-  if (!lua_istable(L, -1)) return;
-  lua_pushlightuserdata(L, pointer);
-  lua_pushnil(L);
-  lua_rawset(L, -3);
-}
 
 // Registry key of the identity table: unique id -> script value (weak values).
 const char kIdentityKey[] = "engine.identity";
@@ -198,34 +190,17 @@ void LuaStack::removeScriptObjectByObject(Object* object) {
   pushIdentityTable(L);
   lua_pushnumber(L, object->getID());
   lua_rawget(L, -2);
-  if (lua_isuserdata(L, -1)) {
-    void** slot = static_cast<void**>(lua_touserdata(L, -1));
-    if (*slot == object) {
-      *slot = nullptr;  // later member calls find no object
-      // Forget the pointer in tolua++'s tables, so that a new object at the
-      // same address gets a value of its own and no collector runs for it.
-      if (lua_getmetatable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-          lua_pop(L, 1);
-          lua_pushstring(L, "tolua_ubox");
-          lua_rawget(L, LUA_REGISTRYINDEX);
-        }
-        forgetPointer(L, object);
-        lua_pop(L, 2);
-      }
-      lua_pushstring(L, "tolua_gc");
-      lua_rawget(L, LUA_REGISTRYINDEX);
-      forgetPointer(L, object);
-      lua_pop(L, 1);
-    }
+  if (lua_isuserdata(L, -1) && *static_cast<void**>(lua_touserdata(L, -1)) == object) {
+    // Later member calls find no object; a new object at the same address
+    // gets a value of its own and no collector runs for this one.
+    script::invalidateValue(L, -1);
   }
   lua_pop(L, 1);
   lua_pushnumber(L, object->getID());
   lua_pushnil(L);
   lua_rawset(L, -3);
   lua_settop(L, top);
+  script::releaseOwnership(L, object);  // gone, whoever destroyed it
   object->m_nLuaID = 0;
 }
 

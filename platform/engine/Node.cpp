@@ -69,9 +69,11 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     engineLog(kLogError, "addChild: the child already has a parent");
     return;
   }
-  if (child == this) {
-    engineLog(kLogError, "addChild: a node cannot be its own child");
-    return;
+  for (const Node* n = this; n; n = n->m_pParent) {
+    if (n == child) {
+      engineLog(kLogError, "addChild: a node cannot be its own child or descendant");
+      return;
+    }
   }
   insertChild(child, zOrder);
   child->m_nTag = tag;

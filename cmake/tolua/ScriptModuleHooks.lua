@@ -1,0 +1,132 @@
+-- Hooks of the script-module generator (tolua++ 1.0.93), loaded with -L for
+-- every module, so that all modules share one set of conventions:
+--
+--  * Integer parameters and fields (char, short, int, long and their
+--    unsigned forms, enums) are read through tolua_tointeger, which cuts
+--    toward zero, saturates to the native type and reads NaN as 0 (a plain
+--    cast of an out-of-range double is undefined).
+--  * LUA_FUNCTION parameters are checked as functions (expected type
+--    "LUA_FUNCTION") and become a handler id of the engine's script bridge
+--    when the native operation is called (after every check).
+--  * Engine objects (every class whose base chain reaches Object) are read
+--    and pushed as engine::Object pointers: the script bridge gives one
+--    native object one script value, and an engine base that is not the
+--    first native base still converts correctly.
+--  * The collect hook of a class, and its `delete`, go through the class's
+--    engine::script::DeletePolicy (release for engine objects, delete for
+--    the others); objects made by `new`, `new_local` or copied by value
+--    are recorded as owned by the script, and `delete` of anything else is
+--    a Lua error.
+--
+-- The C++ side of these conventions is platform/engine/GeneratedBinding.h
+-- which every generated source includes first.
+
+local ENGINE_BASE = 'Object'
+
+-- Types whose results are pushed by a function of their own (the name is
+-- declared by a header the module's package includes).
+local own_push_functions = {
+  DSLData = 'qzPushDSLData',
+}
+
+for _, t in ipairs({'char', 'short', 'int', 'long', 'unsigned'}) do
+  _basic[t] = 'integer'
+end
+_basic_ctype.integer = 'lua_Number'
+
+_basic['LUA_FUNCTION'] = 'function'
+_basic_ctype['function'] = 'int'
+
+_base_push_functions[ENGINE_BASE] = 'engine::script::pushEngineObject'
+_base_to_functions[ENGINE_BASE] = 'engine::script::toEngineObject'
+for t, f in pairs(own_push_functions) do
+  _push_functions[t] = f
+end
+
+-- Error texts name the member by its script name, also when a package
+-- renames it with '@' (the generator names the C function in the
+-- "invalid 'self'" text).
+local current_function
+local generate_function = classFunction.supcode
+function classFunction:supcode(local_constructor)
+  current_function = self
+  generate_function(self, local_constructor)
+  current_function = nil
+end
+
+function output_error_hook(format, name)
+  if current_function and name == current_function.name and current_function.lname then
+    name = current_function.lname
+  end
+  return string.format(format, name)
+end
+
+-- The generated text is collected and rewritten once at the end.
+local captured
+local real_output
+
+local capture = {}
+function capture:write(...)
+  local parts = {...}
+  for _, part in ipairs(parts) do
+    captured[#captured + 1] = part
+  end
+end
+
+function pre_output_hook(package)
+  captured = {}
+  real_output = _OUTPUT
+  _OUTPUT = capture
+end
+
+function post_output_hook(package)
+  _OUTPUT = real_output
+  local text = table.concat(captured)
+  captured = nil
+  -- Engine pushes take the typed pointer (the generator casts to void*).
+  text = string.gsub(text, '(engine::script::pushEngineObject%(tolua_S,)%(void%*%)', '%1')
+  -- No build date: the same packages give the same source.
+  text = string.gsub(text, '(Generated automatically by [^\n]-) on [^\n]*%.', '%1.')
+  -- The loader entry point has C linkage, as module loaders look it up.
+  text = string.gsub(text, 'TOLUA_API int luaopen_', 'extern "C" int luaopen_')
+  write(text)
+end
+
+-- The preamble of tolua++ with the collect hooks through the delete policy.
+function classPackage:preamble()
+  output('/*\n')
+  output('** Lua binding: ' .. self.name .. '\n')
+  output('** Generated automatically by ' .. TOLUA_VERSION .. ' on ' .. date() .. '.\n')
+  output('*/\n\n')
+  output('#include "platform/engine/GeneratedBinding.h"\n\n')
+  output('/* Exported function */')
+  output('TOLUA_API int  tolua_' .. self.name .. '_open (lua_State* tolua_S);')
+  output('\n')
+  local i = 1
+  while self[i] do
+    self[i]:preamble()
+    i = i + 1
+  end
+  if self:requirecollection(_collect) then
+    output('\n')
+    output('/* collect hooks: the delete policy of each class */')
+    for t, f in pairs(_collect) do
+      output('\nstatic int ' .. f .. ' (lua_State* tolua_S)')
+      output('{')
+      output(' return engine::script::collect<' .. t .. ' >(tolua_S);')
+      output('}')
+    end
+    output('\n\n')
+  end
+  output('\n')
+  output('/* function to register type */')
+  output('static void tolua_reg_types (lua_State* tolua_S)')
+  output('{')
+  foreach(_usertype, function(n, v)
+    if (not _global_classes[v]) or _global_classes[v]:check_public_access() then
+      output(' tolua_usertype(tolua_S,"', v, '");')
+    end
+  end)
+  output('}')
+  output('\n')
+end

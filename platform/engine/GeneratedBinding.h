@@ -1,0 +1,50 @@
+// Included first by every generated script-module source (the generator's
+// hooks, cmake/tolua/ScriptModuleHooks.lua, emit the include): the names
+// the generated code calls for integers and handler arguments, and the
+// allocation macros routed through the ownership record. Hand-written code
+// includes ScriptBinding.h instead.
+#pragma once
+
+#ifdef TOLUA_RELEASE
+#error "script modules are never built with TOLUA_RELEASE: it drops the argument checks"
+#endif
+
+#include "platform/engine/ScriptBinding.h"
+
+#include <cstdlib>
+
+typedef engine::script::FunctionArg LUA_FUNCTION;
+
+inline int tolua_isinteger(lua_State* L, int lo, int def, tolua_Error* err) {
+  return tolua_isnumber(L, lo, def, err);
+}
+inline engine::script::IntegerArg tolua_tointeger(lua_State* L, int narg, lua_Number def) {
+  return engine::script::IntegerArg{tolua_tonumber(L, narg, def)};
+}
+inline void tolua_pushinteger(lua_State* L, lua_Number value) {
+  tolua_pushnumber(L, value);
+}
+inline int tolua_isintegerarray(lua_State* L, int lo, int dim, int def, tolua_Error* err) {
+  return tolua_isnumberarray(L, lo, dim, def, err);
+}
+inline engine::script::IntegerArg tolua_tofieldinteger(lua_State* L, int lo, int index,
+                                                       lua_Number def) {
+  return engine::script::IntegerArg{tolua_tofieldnumber(L, lo, index, def)};
+}
+inline void tolua_pushfieldinteger(lua_State* L, int lo, int index, lua_Number value) {
+  tolua_pushfieldnumber(L, lo, index, value);
+}
+
+inline int tolua_isfunction(lua_State* L, int lo, int def, tolua_Error* err) {
+  if (def && lua_gettop(L) < std::abs(lo)) return 1;
+  return engine::LuaStack::isFunction(L, lo, err) ? 1 : 0;
+}
+inline engine::script::FunctionArg tolua_tofunction(lua_State* L, int narg, int def) {
+  (void)def;
+  return engine::script::FunctionArg{L, narg};
+}
+
+#undef Mtolua_new
+#define Mtolua_new(EXP) ::engine::script::ownNew(tolua_S, new EXP)
+#undef Mtolua_delete
+#define Mtolua_delete(EXP) ::engine::script::scriptDelete(tolua_S, EXP)

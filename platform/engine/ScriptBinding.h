@@ -1,0 +1,166 @@
+// What the script modules (generated from .pkg files, plus the few members
+// written by hand) share beyond tolua++: integer conversion, handler
+// arguments, engine objects as engine::Object pointers, the record of
+// objects the script owns, and per-class delete policies.
+//
+// Ownership: `new`, `new_local` (and calling a class table) and struct
+// results copied by value give the script an object it owns. `delete`
+// gives it up: an engine object loses the script's reference (destroyed at
+// once when nothing else holds it), any other object goes through its
+// class's DeletePolicy and its script value becomes invalid. `delete` of an
+// object the script does not own (a factory result, one already deleted or
+// collected) is a Lua error and changes nothing. Collecting an owned value
+// runs the same policy.
+#pragma once
+
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "platform/engine/LuaStack.h"
+#include "platform/engine/Object.h"
+
+namespace engine {
+namespace script {
+
+template <class T>
+constexpr bool kIsEngineObject = std::is_base_of<Object, std::remove_cv_t<T>>::value;
+
+// A script number as an integer of type T: cut toward zero, saturated to
+// T's range, NaN read as 0.
+template <class T>
+T toInteger(double value) {
+  static_assert(std::is_integral<T>::value, "integer types only");
+  if (std::isnan(value)) return 0;
+  constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+  if (value <= lo) return std::numeric_limits<T>::min();
+  if (value >= hi) return std::numeric_limits<T>::max();
+  return static_cast<T>(value);  // in range: truncates toward zero
+}
+
+// A number argument that becomes whatever integer type the native
+// parameter has (generated code casts it).
+struct IntegerArg {
+  double value;
+  template <class T, class = std::enable_if_t<std::is_integral<T>::value>>
+  operator T() const {
+    return toInteger<T>(value);
+  }
+};
+
+// A handler argument: the function at narg gets its handler id when the
+// native operation takes it, that is after every check of the call.
+struct FunctionArg {
+  lua_State* state;
+  int index;
+  operator int() const { return LuaStack::refFunction(state, index); }
+};
+
+// An engine object read from a script value; converts to a pointer of any
+// engine class (downcasts from engine::Object, whatever base position).
+struct EngineArg {
+  Object* object;
+  template <class T>
+  operator T*() const {
+    return static_cast<T*>(object);
+  }
+};
+
+inline EngineArg toEngineObject(lua_State* L, int narg, void* def) {
+  return EngineArg{static_cast<Object*>(tolua_tousertype(L, narg, def))};
+}
+
+template <class T>
+void pushEngineObject(lua_State* L, T* object, const char* typeName) {
+  static_assert(kIsEngineObject<T>, "engine objects only");
+  LuaStack::pushEngineObject(L, const_cast<Object*>(static_cast<const Object*>(object)), typeName);
+}
+
+// The pointer a script value of T holds: the engine::Object for engine
+// objects, the object itself for anything else.
+template <class T>
+void* storedPointer(T* object) {
+  if constexpr (kIsEngineObject<T>) {
+    return const_cast<Object*>(static_cast<const Object*>(object));
+  } else {
+    return const_cast<void*>(static_cast<const void*>(object));
+  }
+}
+
+template <class T>
+T* fromStoredPointer(void* pointer) {
+  if constexpr (kIsEngineObject<T>) {
+    return static_cast<T*>(static_cast<Object*>(pointer));
+  } else {
+    return static_cast<T*>(pointer);
+  }
+}
+
+// Records that the script owns the object behind the stored pointer.
+void markOwned(lua_State* L, void* pointer);
+// Ends the script's ownership (and any collection mark); false when the
+// script did not own it.
+bool releaseOwnership(lua_State* L, void* pointer);
+bool isOwned(lua_State* L, void* pointer);
+// Makes the script value at index invalid: its pointer is nulled (members
+// raise "invalid 'self'") and forgotten in tolua++'s tables, so that a new
+// object at the same address gets a value of its own.
+void invalidateValue(lua_State* L, int index);
+
+// How the script lets go of an object it owns, by class. Specialise it for
+// classes that need their own (a singleton clearing its static pointer, a
+// pooled object going back to its pool).
+template <class T, class Enable = void>
+struct DeletePolicy {
+  static void destroy(lua_State* L, T* object) {
+    (void)L;
+    if constexpr (kIsEngineObject<T>) {
+      object->release();
+    } else {
+      delete object;
+    }
+  }
+};
+
+template <class T>
+T* ownNew(lua_State* L, T* object) {
+  markOwned(L, storedPointer(object));
+  return object;
+}
+
+// The `delete` member; self is the object at index 1.
+template <class T>
+void scriptDelete(lua_State* L, T* self) {
+  void* pointer = storedPointer(self);
+  if (!releaseOwnership(L, pointer)) {
+    tolua_error(L, "object not owned by the script in function 'delete'", nullptr);
+    return;
+  }
+  // An engine object still held elsewhere keeps its value; its destructor
+  // invalidates the value otherwise (through the script engine).
+  if constexpr (kIsEngineObject<T>) {
+    if (self->retainCount() == 1) invalidateValue(L, 1);
+  } else {
+    invalidateValue(L, 1);
+  }
+  DeletePolicy<std::remove_cv_t<T>>::destroy(L, const_cast<std::remove_cv_t<T>*>(self));
+}
+
+// The collect hook of T (the value at index 1 is being collected).
+template <class T>
+int collect(lua_State* L) {
+  void* pointer = *static_cast<void**>(lua_touserdata(L, 1));
+  if (!pointer) return 0;
+  releaseOwnership(L, pointer);
+  DeletePolicy<T>::destroy(L, fromStoredPointer<T>(pointer));
+  return 0;
+}
+
+}  // namespace script
+}  // namespace engine
