@@ -2,34 +2,12 @@
 // allocations per frame; a script call with the signature "iip>".
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "bench/support/QZAllocCounter.h"
 
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/LuaEngine.h"
 #include "qzcore/core/qzLuaFunction.h"
 #include "tests/core/TestCoreApp.h"
-
-namespace {
-std::atomic<uint64_t> s_allocs{0};
-}
-
-// Counting replacements of the global allocation functions (over malloc).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  s_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -47,10 +25,10 @@ void BM_UpdateThreeTickers(benchmark::State& state) {
   app.addTicker(&b);
   app.addTicker(&c);
   app.frame(16);  // the first frame's atlas release is out of the way
-  uint64_t before = s_allocs.load();
+  uint64_t before = qzbench::allocations();
   for (auto _ : state) app.frame(16);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(s_allocs.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(qzbench::allocations() - before) /
+                                       static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(a.sum + b.sum + c.sum);
   app.delTicker(&a);
   app.delTicker(&b);

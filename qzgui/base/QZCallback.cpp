@@ -13,6 +13,7 @@ QZCallback::~QZCallback() {
 }
 
 void QZCallback::registerScriptTapHandler(int handler) {
+  if (handler == m_nScriptTapHandler) return;  // dropping it would leave it dangling
   unregisterScriptTapHandler();
   m_nScriptTapHandler = handler;
 }
