@@ -105,7 +105,8 @@ void QZWidget::addChild(engine::Node* child, int zOrder, int tag) {
 
 void QZWidget::visit() {
   if (!m_bVisible) return;
-  if (!m_bClippingToBounds) {
+  // Without a GL context there is no scissor to set (a director without a view).
+  if (!m_bClippingToBounds || !engine::GLView::sharedOpenGLView()->isOpenGLReady()) {
     engine::Node::visit();
     return;
   }

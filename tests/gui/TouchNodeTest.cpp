@@ -174,13 +174,18 @@ TEST_F(TouchNodeTest, SwallowingChangesOnlyAtRegistration) {
 
 namespace {
 
+// Clicks as a button makes them: claimed on begin, fired on an end inside.
 class Clicker : public QZGUI::QZWidget, public QZGUI::QZCallback {
  public:
   static Clicker* create() {
     Clicker* c = new Clicker();
     c->init();
+    c->setTouchEnabled(true);
     c->autorelease();
     return c;
+  }
+  void touchEnded(Touch* touch, Event*) override {
+    if (isEndTouch(touch) && isTouchInside(touch)) invokeTarget(this);
   }
 };
 
@@ -282,4 +287,22 @@ TEST_F(CallbackTest, AHandlerMayRemoveTheWidget) {
   EXPECT_EQ(target.parentSeen[0], nullptr);
   EXPECT_EQ(target.scriptCallsSeen[0], "detached");
   EXPECT_EQ(scene()->getChildrenCount(), 0u);
+}
+
+TEST_F(CallbackTest, TapsThroughTheDispatcherReachTheLuaHandler) {
+  Clicker* c = Clicker::create();
+  c->setPosition(Point(20, 20));
+  c->setContentSize(Size(30, 20));
+  scene()->addChild(c);
+  luaRun("taps = 0");
+  c->registerScriptTapHandler(luaHandler("function(sender) taps = taps + 1 end"));
+  tap(25, 25);
+  EXPECT_EQ(luaNumber("taps"), 1);
+  touchBegin(25, 25);
+  touchEnd(70, 25);  // released outside
+  tap(5, 5);         // not on it
+  EXPECT_EQ(luaNumber("taps"), 1);
+  c->setEnabled(false);  // still claims the touch, but does not fire
+  tap(25, 25);
+  EXPECT_EQ(luaNumber("taps"), 1);
 }
