@@ -1,8 +1,5 @@
 #include "qznet/curl/QZCurlClient.h"
 
-#include <sys/select.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -39,6 +36,11 @@ CURL* s_pEasyHandle = nullptr;
 curl_slist* s_pEasyHeaders = nullptr;
 CURLM* s_pMultiHandle = nullptr;
 int s_nRunning = 0;
+std::atomic<uint64_t> s_nWaits{0};
+
+// The longest wait for transfer activity: libcurl's own timers usually end
+// a wait sooner, and a close wakes it at once (curl_multi_wakeup).
+const int kWaitCapMs = 1000;
 
 // The error text of a failed transfer: the handle's own error buffer, else
 // libcurl's text of the result, else the HTTP status.
@@ -72,6 +74,10 @@ void QZCurlClient::setMemoryBodyLimit(uint64_t nBytes) {
 
 uint64_t QZCurlClient::getMemoryBodyLimit() {
   return s_nMemoryBodyLimit;
+}
+
+uint64_t QZCurlClient::getWaitCount() {
+  return s_nWaits;
 }
 
 QZCurlClient* QZCurlClient::shareInstance() {
@@ -123,6 +129,7 @@ void QZCurlClient::close() {
     // find the flag set once it is awake.
     m_pNetThread->interrupt();
     s_wakeEvent.set();
+    if (s_pMultiHandle) curl_multi_wakeup(s_pMultiHandle);
     m_pNetThread->stop();
     delete m_pNetThread;
     m_pNetThread = nullptr;
@@ -352,28 +359,13 @@ void QZCurlClient::curl_run_multi() {
         curl_abort_transfers("transfer aborted: the HTTP client closed");
         return;
       }
-      fd_set fdRead, fdWrite, fdError;
-      FD_ZERO(&fdRead);
-      FD_ZERO(&fdWrite);
-      FD_ZERO(&fdError);
-      int nMaxFd = -1;
-      long nTimeout = -1;
-      if (curl_multi_fdset(s_pMultiHandle, &fdRead, &fdWrite, &fdError, &nMaxFd) != CURLM_OK ||
-          curl_multi_timeout(s_pMultiHandle, &nTimeout) != CURLM_OK) {
+      // Waits on the transfers' sockets, whatever their numbers, until one
+      // is ready, libcurl's next timer is due or close wakes the worker.
+      ++s_nWaits;
+      int nReady = 0;
+      if (curl_multi_poll(s_pMultiHandle, nullptr, 0, kWaitCapMs, &nReady) != CURLM_OK) {
         bBroken = true;
         break;
-      }
-      if (nTimeout < 0 || nTimeout > 50) nTimeout = 50;
-      if (nMaxFd < 0) {
-        QZThread::sleep(10);
-      } else {
-        timeval tv;
-        tv.tv_sec = 0;
-        tv.tv_usec = nTimeout * 1000;
-        if (select(nMaxFd + 1, &fdRead, &fdWrite, &fdError, &tv) < 0 && errno != EINTR) {
-          bBroken = true;
-          break;
-        }
       }
       drive_multi(&nStill);
     }

@@ -67,6 +67,9 @@ class QZCurlClient : public virtual IRunnable {
   std::string versionInfo();
 
   bool isInitialised() const { return s_bInitialised.load(); }
+  // How often the worker has waited for activity of running transfers
+  // (mode 1), since the process started.
+  static uint64_t getWaitCount();
   int getMode() const { return m_nMode; }
 
   virtual ~QZCurlClient();

@@ -26,6 +26,7 @@
 
 #include "qznet/curl/QZCurlClient.h"
 #include "qznet/curl/QZCurlTransfer.h"
+#include "tests/support/HighDescriptors.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QZTestHttpServer.h"
 #include "tests/support/TempDir.h"
@@ -389,6 +390,45 @@ TEST_F(CurlClient, FastTransfersWaitForTheSlowOneOfTheirBatch) {
     ASSERT_NE(nullptr, r);
     client()->cleanResult(r);
   }
+}
+
+// Transfers whose sockets are numbered above the 1,024 descriptors a
+// select() set can hold: the process holds that many already. The worker
+// waits on them like on any other, and a close wakes it at once.
+TEST_F(CurlClient, TransfersOnDescriptorsAboveTheSelectSetSize) {
+  QZHighDescriptors high;
+  if (!high.skipReason().empty()) GTEST_SKIP() << high.skipReason();
+  ASSERT_TRUE(high.error().empty()) << high.error();
+
+  const auto res = std::make_shared<const std::string>(pattern(20000));
+  QZTestHttpAnswer paced = QZTestHttpAnswer::ok(res);
+  paced.delay_ms = 100;
+  paced.pace_bytes = 5000;
+  paced.pace_ms = 20;
+  m_server.set_answer("/paced", paced);
+  ASSERT_TRUE(client()->init(QZCurlClient::MODE_MULTI));
+  for (int i = 0; i < QZCurlClient::kMultiHandles; ++i) client()->send(get("/paced"));
+  for (int i = 0; i < QZCurlClient::kMultiHandles; ++i) {
+    QZCurlResponse* r = wait_result();
+    ASSERT_NE(nullptr, r);
+    EXPECT_TRUE(r->isSucceed()) << r->getErrorBuffer();
+    EXPECT_EQ(*res, body(r));
+    client()->cleanResult(r);
+  }
+  // An answer that comes after half a second: the worker sleeps on the
+  // socket until it is readable, a handful of waits, not one every few
+  // milliseconds.
+  QZTestHttpAnswer late = QZTestHttpAnswer::ok("late");
+  late.delay_ms = 500;
+  m_server.set_answer("/late", late);
+  const uint64_t before = QZCurlClient::getWaitCount();
+  client()->send(get("/late"));
+  QZCurlResponse* r = wait_result();
+  ASSERT_NE(nullptr, r);
+  EXPECT_EQ("late", body(r));
+  client()->cleanResult(r);
+  EXPECT_LE(QZCurlClient::getWaitCount() - before, 10u);
+  client()->close();
 }
 
 TEST_F(CurlClient, CloseDuringASlowTransferReturnsPromptly) {

@@ -2,7 +2,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "qznet/QZSock.h"
 #include "qznet/QZTcpClient.h"
+#include "tests/support/HighDescriptors.h"
 #include "tests/support/QZTestGameServer.h"
 
 namespace {
@@ -223,38 +223,11 @@ TEST(QZSockTest, LongHostNameIsRefusedNotCut) {
 // the 1,024 descriptors a select() set can hold: the process holds that many
 // descriptors already, so new sockets get such numbers.
 TEST(QZSockTest, DescriptorsAboveTheSelectSetSize) {
-  const rlim_t kWant = 1200;
-  rlimit old;
-  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
-  if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < kWant) {
-    if (old.rlim_max != RLIM_INFINITY && old.rlim_max < kWant)
-      GTEST_SKIP() << "the descriptor limit " << old.rlim_max << " is below " << kWant;
-    rlimit raised = old;
-    raised.rlim_cur = kWant;
-    if (setrlimit(RLIMIT_NOFILE, &raised) != 0) GTEST_SKIP() << "cannot raise the descriptor limit";
-  }
-  struct Restore {
-    rlimit limit;
-    ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-  } restore{old};
   qztest::QZTestGameServer server;  // its listener keeps a low number
   ASSERT_TRUE(server.start());
-
-  // Fill the numbers up to 1,024.
-  struct Fill {
-    std::vector<int> fds;
-    ~Fill() {
-      for (int fd : fds) ::close(fd);
-    }
-  } fill;
-  const int devnull = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(devnull, 0);
-  fill.fds.push_back(devnull);
-  while (fill.fds.back() < 1024) {
-    const int fd = ::dup(devnull);
-    ASSERT_GE(fd, 0) << strerror(errno);
-    fill.fds.push_back(fd);
-  }
+  QZHighDescriptors high;
+  if (!high.skipReason().empty()) GTEST_SKIP() << high.skipReason();
+  ASSERT_TRUE(high.error().empty()) << high.error();
 
   {
     Pair p;
