@@ -6,7 +6,8 @@
 # (cmake/tolua/ScriptModuleHooks.lua) on the module's main package and adds
 # the generated source, build/<folder>/script_modules/<name>.cpp, to the
 # target. The module opens with tolua_<name>_open(lua_State*) (and
-# luaopen_<name>). OUT names a variable that receives the generated path.
+# luaopen_<name>). OUT names a variable that receives the generated path;
+# the global property QZ_SCRIPT_MODULE_<name> holds it too.
 #
 # Adding a module:
 #   1. Write the main package beside the module's code, say
@@ -72,6 +73,7 @@ function(qz_add_script_module target)
   # Generated code: the generator's unused labels, variables and hooks.
   set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS
     "-Wno-unused-label;-Wno-unused-variable;-Wno-unused-function;-Wno-unused-parameter")
+  set_property(GLOBAL PROPERTY QZ_SCRIPT_MODULE_${A_NAME} ${out})
   if(A_OUT)
     set(${A_OUT} ${out} PARENT_SCOPE)
   endif()

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 extern "C" {
-#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -15,6 +14,7 @@ extern "C" {
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "tests/bindings/probe/ProbeTypes.h"
+#include "tests/bindings/LuaRun.h"
 
 int tolua_probe_open(lua_State* L);
 
@@ -35,20 +35,7 @@ struct BindingFrameTest : ::testing::Test {
     engine::AutoreleasePool::sharedPool()->clear();
   }
 
-  // Runs the chunk; its result as text, or "error: <message>".
-  std::string run(const std::string& code) {
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-      std::string message = std::string("error: ") + lua_tostring(L, -1);
-      lua_pop(L, 1);
-      return message;
-    }
-    lua_getglobal(L, "tostring");
-    lua_insert(L, -2);
-    lua_call(L, 1, 1);
-    std::string result = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return result;
-  }
+  std::string run(const std::string& code) { return qztest::runLua(L, code); }
   void collect() { lua_gc(L, LUA_GCCOLLECT, 0); }
 
   engine::LuaEngine* engine = nullptr;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 extern "C" {
-#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -17,6 +16,7 @@ extern "C" {
 #include "platform/render/FontRenderer.h"
 #include "platform/render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/bindings/LuaRun.h"
 
 namespace {
 
@@ -35,16 +35,7 @@ struct EngineModuleTest : ::testing::Test {
     engine::TextureCache::sharedTextureCache()->removeAllTextures();
     engine::FontRenderer::setFixedMetrics(false);
   }
-  std::string run(const std::string& code) {
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-      std::string message = std::string("error: ") + lua_tostring(L, -1);
-      lua_pop(L, 1);
-      return message;
-    }
-    std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
-    lua_pop(L, 1);
-    return result;
-  }
+  std::string run(const std::string& code) { return qztest::runLua(L, code); }
   engine::LuaEngine* script = nullptr;
   lua_State* L = nullptr;
 };

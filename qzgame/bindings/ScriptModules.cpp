@@ -1,0 +1,7 @@
+#include "qzgame/bindings/ScriptModules.h"
+
+void openScriptModules(lua_State* L) {
+  if (!L) return;
+  // Widgets first, then core, then game.
+  tolua_RegisterQZCore_open(L);
+}
