@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/AutoreleasePool.h"
 #include "qzcore/core/ITaskContext.h"
 #include "qzcore/loader/qzAsyncWorker.h"
 #include "tests/support/AssetFixtures.h"
@@ -53,6 +54,9 @@ void BM_WorkerReads1000Files(benchmark::State& state) {
     }
     while (counter->done.load() < kFiles)
       std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // The worker hands its last references to the main thread's pool: the
+    // end of a frame drops them.
+    engine::AutoreleasePool::sharedPool()->clear();
   }
   if (counter->bytes.load() != static_cast<uint64_t>(state.iterations()) * kFiles * kSize)
     state.SkipWithError("short reads");
