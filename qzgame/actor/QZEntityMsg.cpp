@@ -2,6 +2,7 @@
 
 #include "common/base/QZSingleton.h"
 #include "common/log/QZLog.h"
+#include "qzgame/actor/BaseActor.h"
 
 namespace {
 const char* const kKindNames[] = {"none", "integer", "row", "skill", "object"};
@@ -14,8 +15,17 @@ QZEntityMsg* QZEntityMsg::create(int nType, uint64_t qwTarget) {
 }
 
 QZEntityMsg* QZEntityMsg::create(int nType) {
-  return create(nType, 0);
+  return create(nType, uint64_t(0));
 }
+
+QZEntityMsg* QZEntityMsg::create(int nType, BaseActor* pActor) {
+  QZEntityMsg* pMsg = new QZEntityMsg(nType, pActor);
+  pMsg->autorelease();
+  return pMsg;
+}
+
+QZEntityMsg::QZEntityMsg(int nType, BaseActor* pActor)
+    : QZEntityMsg(nType, pActor ? pActor->getServerRecog() : 0) {}
 
 QZEntityMsg::QZEntityMsg(int nType, uint64_t qwTarget)
     : m_nType(nType), m_bDone(false), m_bPosted(false), m_dwDueTime(0), m_qwTarget(qwTarget) {

@@ -12,6 +12,7 @@
 
 #include "platform/engine/Object.h"
 
+class BaseActor;
 class DSLData;
 class QZUserSkill;
 
@@ -33,8 +34,11 @@ class QZEntityMsg : public engine::Object {
   // Autoreleased; every field zero but the type and the target id.
   static QZEntityMsg* create(int nType, uint64_t qwTarget);
   static QZEntityMsg* create(int nType);
+  // The actor's server id as the target id.
+  static QZEntityMsg* create(int nType, BaseActor* pActor);
 
   explicit QZEntityMsg(int nType, uint64_t qwTarget = 0);
+  QZEntityMsg(int nType, BaseActor* pActor);
   ~QZEntityMsg() override;
 
   // Writers; a slot outside 0-7 is logged and nothing changes.
