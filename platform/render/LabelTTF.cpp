@@ -82,7 +82,9 @@ bool LabelTTF::updateTexture() {
   TextBitmap bitmap;
   if (!FontRenderer::render(m_sString, m_sFontName, m_fFontSize, m_obDimensions.width,
                             m_obDimensions.height, m_eHAlignment, m_eVAlignment, &bitmap)) {
-    renderLog(" ... LabelTTF: cannot render text in font '%s'", m_sFontName.c_str());
+    renderLog(" ... LabelTTF: cannot render text in font '%s' at size %g", m_sFontName.c_str(),
+              static_cast<double>(m_fFontSize));
+    showNothing();
     return false;
   }
   Size contentSize(
@@ -101,6 +103,8 @@ bool LabelTTF::updateTexture() {
           static_cast<unsigned>(bitmap.height),
           Size(static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)))) {
     texture->release();
+    renderLog(" ... LabelTTF: no texture of %d x %d for its text", bitmap.width, bitmap.height);
+    showNothing();
     return false;
   }
   setTexture(texture);
@@ -108,6 +112,15 @@ bool LabelTTF::updateTexture() {
   setTextureRect(Rect(0, 0, static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)),
                  false, contentSize);
   return true;
+}
+
+// A text that cannot be drawn shows nothing rather than the previous one:
+// no texture, the box's size (zero without a box).
+void LabelTTF::showNothing() {
+  setTexture(nullptr);
+  setTextureRect(Rect(0, 0, 0, 0), false,
+                 Size(m_obDimensions.width > 0 ? m_obDimensions.width : 0,
+                      m_obDimensions.height > 0 ? m_obDimensions.height : 0));
 }
 
 void LabelTTF::setString(const char* text) {

@@ -47,7 +47,10 @@ class LabelTTF : public Sprite, public LabelProtocol {
   VerticalTextAlignment getVerticalAlignment() const { return m_eVAlignment; }
 
  private:
+  // Renders the text into a new texture; when it cannot, the label shows
+  // nothing (logged) and the result is false.
   bool updateTexture();
+  void showNothing();
 
   std::string m_sString;
   std::string m_sFontName;

@@ -127,6 +127,39 @@ TEST_F(LabelTest, ChangesReLayOut) {
   EXPECT_STREQ(text->getString(), "xyz");
 }
 
+TEST_F(LabelTest, TextThatCannotBeDrawnShowsNothing) {
+  // A size the renderer refuses (0, as a layout without a font size gives)
+  // or a box beyond the texture limit: no texture, the box's size or zero,
+  // never the previous text.
+  struct Case {
+    float fontSize;
+    Size box, want;
+  } cases[] = {
+      {0, Size(0, 0), Size(0, 0)},
+      {-2, Size(30, 10), Size(30, 10)},
+      {20, Size(5000, 10), Size(5000, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fontSize);
+    LabelTTF* label = LabelTTF::create("ab", "Arial", 20);
+    ASSERT_NE(label->getTexture(), nullptr);
+    label->setDimensions(c.box);
+    label->setFontSize(c.fontSize);
+    EXPECT_EQ(label->getTexture(), nullptr);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, c.want.width);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, c.want.height);
+    label->setAnchorPoint(Point(0, 0));
+    rendertest::drawNode(label);
+    EXPECT_EQ(coveredPixels(64, 64), 0);
+  }
+  // A drawable size again draws the text.
+  LabelTTF* label = LabelTTF::create("ab", "Arial", 20);
+  label->setFontSize(0);
+  label->setFontSize(20);
+  EXPECT_NE(label->getTexture(), nullptr);
+  EXPECT_FLOAT_EQ(label->getContentSize().width, 20);
+}
+
 TEST_F(LabelTest, FreeTypeDrawsLatinAndChineseGlyphs) {
   FontRenderer::setFixedMetrics(false);
   LabelTTF* latin = LabelTTF::create("Hello", "Arial", 24);
