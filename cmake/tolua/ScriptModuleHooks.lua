@@ -14,9 +14,9 @@
 --    first native base still converts correctly.
 --  * The collect hook of a class, and its `delete`, go through the class's
 --    engine::script::DeletePolicy (release for engine objects, delete for
---    the others); objects made by `new`, `new_local` or copied by value
---    are recorded as owned by the script, and `delete` of anything else is
---    a Lua error.
+--    the others); objects made by `new` are recorded as owned by the
+--    script, those made by `new_local` or copied by value are owned through
+--    their collection mark, and `delete` of anything else is a Lua error.
 --
 -- The C++ side of these conventions is platform/engine/GeneratedBinding.h
 -- which every generated source includes first.
@@ -85,6 +85,10 @@ function post_output_hook(package)
   captured = nil
   -- Engine pushes take the typed pointer (the generator casts to void*).
   text = string.gsub(text, '(engine::script::pushEngineObject%(tolua_S,)%(void%*%)', '%1')
+  -- Values copied by value and new_local objects carry tolua++'s collection
+  -- mark, which is their ownership; only `new` records ownership itself.
+  text = string.gsub(text, 'void%* tolua_obj = Mtolua_new%(', 'void* tolua_obj = Mtolua_copy(')
+  text = string.gsub(text, '(static int [%w_]+_local%(lua_State%* tolua_S%)\n.-)Mtolua_new%(', '%1Mtolua_copy(')
   -- No build date: the same packages give the same source.
   text = string.gsub(text, '(Generated automatically by [^\n]-) on [^\n]*%.', '%1.')
   -- The loader entry point has C linkage, as module loaders look it up.

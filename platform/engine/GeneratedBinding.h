@@ -44,7 +44,11 @@ inline engine::script::FunctionArg tolua_tofunction(lua_State* L, int narg, int 
   return engine::script::FunctionArg{L, narg};
 }
 
+// `new` records the script's ownership; new_local objects and values copied
+// by value are owned through their collection mark (the hooks write
+// Mtolua_copy for them).
 #undef Mtolua_new
 #define Mtolua_new(EXP) ::engine::script::ownNew(tolua_S, new EXP)
+#define Mtolua_copy(EXP) new EXP
 #undef Mtolua_delete
 #define Mtolua_delete(EXP) ::engine::script::scriptDelete(tolua_S, EXP)

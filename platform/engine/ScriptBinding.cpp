@@ -35,6 +35,21 @@ void forgetInRegistryTable(lua_State* L, const char* key, void* pointer) {
   lua_pop(L, 1);
 }
 
+// Whether the registry table under key has an entry for the pointer.
+bool hasEntry(lua_State* L, const char* key, void* pointer) {
+  lua_pushstring(L, key);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  bool found = false;
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, pointer);
+    lua_rawget(L, -2);
+    found = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return found;
+}
+
 }  // namespace
 
 void markOwned(lua_State* L, void* pointer) {
@@ -48,19 +63,12 @@ void markOwned(lua_State* L, void* pointer) {
 
 bool isOwned(lua_State* L, void* pointer) {
   if (!pointer) return false;
-  pushOwnedTable(L);
-  lua_pushlightuserdata(L, pointer);
-  lua_rawget(L, -2);
-  bool owned = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 2);
-  return owned;
+  return hasEntry(L, kOwnedKey, pointer) || hasEntry(L, "tolua_gc", pointer);
 }
 
 bool releaseOwnership(lua_State* L, void* pointer) {
   if (!isOwned(L, pointer)) return false;
-  pushOwnedTable(L);
-  forgetPointer(L, pointer);
-  lua_pop(L, 1);
+  forgetInRegistryTable(L, kOwnedKey, pointer);
   // No collection for it any more either.
   forgetInRegistryTable(L, "tolua_gc", pointer);
   return true;
