@@ -366,7 +366,7 @@ class BaseActor : public MapMoveObject {
  protected:
   // Pops the first message of the queue, dispatches it and releases its
   // objects.
-  void dispatchFront(std::deque<ActorMessage>& queue);
+  void dispatchFront(std::vector<ActorMessage>& queue);
   void regenerate(uint32_t nNow);
   // Hooks of the combat systems and the world registry.
   void systemsTimeCheckBefore(uint32_t nNow);
@@ -468,9 +468,10 @@ class BaseActor : public MapMoveObject {
   QZAnimalAI* m_pAI;
   DSLData* m_pMonsterConfig;
   CTimer m_renewTimer;
-  // queues
-  std::deque<ActorMessage> m_qActionMsgs;
-  std::deque<ActorMessage> m_qActorMsgs;
+  // queues, first in first out: a queue holds a few messages at a time, and a
+  // vector keeps its storage, so steady posting allocates nothing
+  std::vector<ActorMessage> m_qActionMsgs;
+  std::vector<ActorMessage> m_qActorMsgs;
   uint32_t m_dwFadeTime;
   // effects
   engine::Array* m_pBuffs;

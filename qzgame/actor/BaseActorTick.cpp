@@ -92,11 +92,11 @@ void BaseActor::postActorMessage(int nType, int p1, int p2, int p3, engine::Obje
   m_qActorMsgs.emplace_back(nType, p1, p2, p3, pObject1, pObject2, pObject3);
 }
 
-void BaseActor::dispatchFront(std::deque<ActorMessage>& queue) {
+void BaseActor::dispatchFront(std::vector<ActorMessage>& queue) {
   // The entry leaves the queue before it runs: whatever the handler posts or
   // removes meanwhile never meets the message under way.
   ActorMessage msg(queue.front());
-  queue.pop_front();
+  queue.erase(queue.begin());
   dispatchActorMsg(&msg);
   msg.destory();
 }
