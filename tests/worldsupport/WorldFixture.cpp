@@ -1,6 +1,11 @@
 #include "tests/worldsupport/WorldFixture.h"
 
+#include <lua.hpp>
+
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
+#include "qzcore/core/qzGameDataProvider.h"
 #include "qzgame/map/GameMap.h"
 
 namespace worldtest {
@@ -15,6 +20,9 @@ void WorldFixture::SetUp() {
 
 void WorldFixture::TearDown() {
   GameMap::freeShareInstance();
+  QZGameDataProvider::destroyInstance();
+  if (m_bScripts) engine::LuaEngine::purgeDefaultEngine();
+  m_bScripts = false;
   m_pApp.reset();
   engine::FileUtils::sharedFileUtils()->setSearchPaths({});
 }
@@ -30,6 +38,34 @@ std::string WorldFixture::writeMap(const std::string& name, const qztest::MapSpe
 
 void WorldFixture::loadMap(const qztest::MapSpec& spec, const std::string& name) {
   GameMap::shareInstance()->loadFile(writeMap(name, spec).c_str());
+}
+
+void WorldFixture::runScript(const std::string& code) {
+  m_bScripts = true;
+  ASSERT_EQ(engine::LuaEngine::defaultEngine()->executeString(code.c_str()), 0) << code;
+}
+
+void WorldFixture::recordDataEvents() {
+  runScript(
+      "events = {}\n"
+      "function QZDataEventDispatcher_dispatchEvent(id, arg)\n"
+      "  events[#events + 1] = tostring(id) .. ':' .. tostring(arg)\n"
+      "end");
+}
+
+std::string WorldFixture::dataEvents() {
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  lua_getglobal(L, "events");
+  std::string out;
+  int n = lua_istable(L, -1) ? int(lua_objlen(L, -1)) : 0;
+  for (int i = 1; i <= n; ++i) {
+    lua_rawgeti(L, -1, i);
+    if (!out.empty()) out += ",";
+    out += lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return out;
 }
 
 void WorldFixture::stepWorld(uint32_t total, uint32_t step,

@@ -39,7 +39,17 @@ class WorldFixture : public ::testing::Test {
   // onStep with the new time after each step.
   void stepWorld(uint32_t total, uint32_t step, const std::function<void(uint32_t)>& onStep);
 
+  // Runs Lua code on the engine's default script state (created on first
+  // use, purged after the test).
+  void runScript(const std::string& code);
+  // A script handler of data events that records them: after it, the global
+  // `events` lists "id:arg" texts in order (booleans as true / false).
+  void recordDataEvents();
+  // The global `events` of recordDataEvents joined with ",".
+  std::string dataEvents();
+
   QZTempDir m_Dir{"qzworld"};
+  bool m_bScripts = false;
   std::unique_ptr<WorldTestApp> m_pApp;
 };
 
