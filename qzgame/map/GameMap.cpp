@@ -16,9 +16,12 @@ namespace {
 
 GameMap* s_pSharedMap = nullptr;
 
+// Before a map is loaded its cells count as 1 x 1 pixel, as without a map.
 void readCellSize(int16_t* pWidth, int16_t* pHeight) {
-  *pWidth = s_pSharedMap != nullptr ? s_pSharedMap->getMapCellWidth() : 1;
-  *pHeight = s_pSharedMap != nullptr ? s_pSharedMap->getMapCellHeight() : 1;
+  int16_t w = s_pSharedMap != nullptr ? s_pSharedMap->getMapCellWidth() : 1;
+  int16_t h = s_pSharedMap != nullptr ? s_pSharedMap->getMapCellHeight() : 1;
+  *pWidth = w > 0 ? w : 1;
+  *pHeight = h > 0 ? h : 1;
 }
 
 // Map file names become paths: only plain names are taken.

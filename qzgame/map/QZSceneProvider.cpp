@@ -161,26 +161,10 @@ DSLData* QZSceneProvider::findNearestLinkPosInEnvir(DSLData* pFrom, DSLData* pTo
   };
   struct Step {
     DSLData* scene;
-    unsigned first;  // index of the teleport of `from`
+    int first;  // index of the teleport of `from`; -1 for `from` itself
   };
-  unsigned nFrom = fromTele->getArraySize();
-  for (unsigned i = 0; i < nFrom; ++i) {
-    DSLData* t = fromTele->getObjectByIndex(int(i));
-    if (t != nullptr && t->getNumber("toSceneid") == toId) {
-      nHops = 1;
-      return t;
-    }
-  }
-  std::deque<Step> level;
-  for (unsigned i = 0; i < nFrom; ++i) {
-    DSLData* t = fromTele->getObjectByIndex(int(i));
-    DSLData* next = t != nullptr ? getSceneById(toInt(t->getNumber("toSceneid"))) : nullptr;
-    if (next == nullptr || teleportsOf(next) == nullptr || isSeen(next)) continue;
-    seen.insert(next);
-    seenIds.insert(toInt(next->getNumber("scenceid")));
-    level.push_back({next, i});
-  }
-  for (int hops = 2; !level.empty(); ++hops) {
+  std::deque<Step> level = {{pFrom, -1}};
+  for (int hops = 1; !level.empty(); ++hops) {
     std::deque<Step> nextLevel;
     for (const Step& s : level) {
       DSLData* tele = teleportsOf(s.scene);
@@ -189,7 +173,7 @@ DSLData* QZSceneProvider::findNearestLinkPosInEnvir(DSLData* pFrom, DSLData* pTo
         DSLData* t = tele->getObjectByIndex(int(i));
         if (t != nullptr && t->getNumber("toSceneid") == toId) {
           nHops = hops;
-          return fromTele->getObjectByIndex(int(s.first));
+          return s.first < 0 ? t : fromTele->getObjectByIndex(s.first);
         }
       }
       for (unsigned i = 0; i < n; ++i) {
@@ -198,7 +182,7 @@ DSLData* QZSceneProvider::findNearestLinkPosInEnvir(DSLData* pFrom, DSLData* pTo
         if (next == nullptr || teleportsOf(next) == nullptr || isSeen(next)) continue;
         seen.insert(next);
         seenIds.insert(toInt(next->getNumber("scenceid")));
-        nextLevel.push_back({next, s.first});
+        nextLevel.push_back({next, s.first < 0 ? int(i) : s.first});
       }
     }
     level.swap(nextLevel);

@@ -2,10 +2,12 @@
 
 #include <lua.hpp>
 
+#include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/LuaStack.h"
 #include "qzcore/core/qzGameDataProvider.h"
+#include "qzcore/loader/WriteAblePath.h"
 #include "qzgame/map/GameMap.h"
 
 namespace worldtest {
@@ -14,12 +16,14 @@ void WorldFixture::SetUp() {
   engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
   files->setWritablePath(m_Dir.path());
   files->setSearchPaths({m_Dir.path() + "/"});
+  setWriteAblePath((m_Dir.path() + "/").c_str());
   m_pApp.reset(new WorldTestApp());
   m_pApp->setWorldTime(1000);
 }
 
 void WorldFixture::TearDown() {
   GameMap::freeShareInstance();
+  engine::AutoreleasePool::sharedPool()->clear();
   QZGameDataProvider::destroyInstance();
   if (m_bScripts) engine::LuaEngine::purgeDefaultEngine();
   m_bScripts = false;

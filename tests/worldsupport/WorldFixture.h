@@ -1,8 +1,9 @@
 #pragma once
 // The fixture of the world tests: a temporary data folder that is the
-// writable folder and the first search path, the world test application on
-// a world clock starting at 1000 ms, map files written into the folder, and
-// the scene map freed after each test.
+// writable folder (engine and packages) and the search path, the world test
+// application on a world clock starting at 1000 ms, map files written into
+// the folder, and after each test the scene map freed, the autorelease pool
+// drained, the data tables and the script state dropped.
 //
 //   class MapObjects : public worldtest::WorldFixture {};
 //   TEST_F(MapObjects, Moves) {
