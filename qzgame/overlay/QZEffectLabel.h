@@ -25,6 +25,7 @@ class QZEffectLabel : public engine::SpriteBatchNode, public engine::LabelProtoc
   // frame or a glyph sprite that cannot be made.
   virtual bool init(const char* szText, const char* szGlyphs, const char* szStripFrame,
                     float fMissingAdvance);
+  using engine::SpriteBatchNode::init;
   void setString(const char* szText) override;
   const char* getString() const override { return m_sText.c_str(); }
   // Lays the quads of the current text out again.
