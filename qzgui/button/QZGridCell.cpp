@@ -1,0 +1,41 @@
+#include "qzgui/button/QZGridCell.h"
+
+namespace QZGUI {
+
+QZGridCell* QZGridCell::create() {
+  QZGridCell* cell = new QZGridCell();
+  if (!cell->init()) {
+    delete cell;
+    return nullptr;
+  }
+  cell->autorelease();
+  return cell;
+}
+
+QZGridCell::QZGridCell() : m_pContent(nullptr) {}
+
+bool QZGridCell::setContent(engine::Node* node, bool cleanup) {
+  if (node == nullptr) return false;
+  node->retain();  // its old cell or parent may be its only owner
+  deleteContent(cleanup);
+  engine::Node* parent = node->getParent();
+  QZGridCell* cell = dynamic_cast<QZGridCell*>(parent);
+  if (cell != nullptr && cell->getContent() == node)
+    cell->deleteContent(false);
+  else if (parent != nullptr)
+    node->removeFromParentAndCleanup(false);
+  m_pContent = node;
+  addChild(node, 1, node->getTag());
+  node->release();
+  return true;
+}
+
+bool QZGridCell::deleteContent(bool cleanup) {
+  if (m_pContent == nullptr) return false;
+  engine::Node* content = m_pContent;
+  m_pContent = nullptr;
+  removeChild(content, cleanup);
+  return true;
+}
+
+}  // namespace QZGUI
