@@ -47,6 +47,14 @@ inline engine::script::FunctionArg tolua_tofunction(lua_State* L, int narg, int 
 // `new` records the script's ownership; new_local objects and values copied
 // by value are owned through their collection mark (the hooks write
 // Mtolua_copy for them).
+// Object's retain and release as the scripts call them (tolua_outside).
+inline void qzScriptRetain(engine::Object* self, lua_State* L) {
+  engine::script::scriptRetain(L, self);
+}
+inline void qzScriptRelease(engine::Object* self, lua_State* L) {
+  engine::script::scriptRelease(L, self);
+}
+
 #undef Mtolua_new
 #define Mtolua_new(EXP) ::engine::script::ownNew(tolua_S, new EXP)
 #define Mtolua_copy(EXP) new EXP

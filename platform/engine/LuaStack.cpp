@@ -106,6 +106,7 @@ bool LuaStack::init() {
   lua_setmetatable(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
   tolua_engine_open(L);
+  script::guardClassEvents(L);
   addLoader(L);
   return true;
 }
@@ -201,6 +202,7 @@ void LuaStack::removeScriptObjectByObject(Object* object) {
   lua_rawset(L, -3);
   lua_settop(L, top);
   script::releaseOwnership(L, object);  // gone, whoever destroyed it
+  script::forgetScriptReferences(L, object);
   object->m_nLuaID = 0;
 }
 

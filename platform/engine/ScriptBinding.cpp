@@ -1,5 +1,9 @@
 #include "platform/engine/ScriptBinding.h"
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 namespace engine {
 namespace script {
 
@@ -7,16 +11,39 @@ namespace {
 
 // Registry key of the ownership record: stored pointer -> true.
 const char kOwnedKey[] = "engine.owned";
+// Registry key of the references scripts took with retain: object -> count.
+const char kRetainedKey[] = "engine.retained";
 
-void pushOwnedTable(lua_State* L) {
-  lua_pushstring(L, kOwnedKey);
+// Pushes the registry table under key, created on first use.
+void pushRecord(lua_State* L, const char* key) {
+  lua_pushstring(L, key);
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   lua_newtable(L);
-  lua_pushstring(L, kOwnedKey);
+  lua_pushstring(L, key);
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The count of script retains of the object; sets it when count >= 0.
+int retainedCount(lua_State* L, Object* object, int count = -1) {
+  pushRecord(L, kRetainedKey);
+  lua_pushlightuserdata(L, object);
+  if (count >= 0) {
+    if (count == 0) {
+      lua_pushnil(L);
+    } else {
+      lua_pushinteger(L, count);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return count;
+  }
+  lua_rawget(L, -2);
+  int current = static_cast<int>(lua_tointeger(L, -1));
+  lua_pop(L, 2);
+  return current;
 }
 
 // Drops the entry of a pointer from the table on top of the stack, when it
@@ -50,11 +77,97 @@ bool hasEntry(lua_State* L, const char* key, void* pointer) {
   return found;
 }
 
+// The events tolua++ puts in class tables, with the arguments Lua passes.
+struct Event {
+  const char* name;
+  int minArgs;
+  int maxArgs;
+};
+const Event kEvents[] = {
+    {"__index", 2, 2}, {"__newindex", 3, 3}, {"__call", 1, 1000}, {"__gc", 1, 1},
+    {"__add", 2, 2},   {"__sub", 2, 2},      {"__mul", 2, 2},     {"__div", 2, 2},
+    {"__lt", 2, 2},    {"__le", 2, 2},       {"__eq", 2, 2},
+};
+constexpr int kEventCount = static_cast<int>(sizeof(kEvents) / sizeof(kEvents[0]));
+
+bool isObjectOrTable(lua_State* L, int index) {
+  int type = lua_type(L, index);
+  return type == LUA_TUSERDATA || type == LUA_TTABLE;
+}
+
+// Upvalues: the original event function, the event's index in kEvents, and
+// whether the original has upvalues of its own (then it is called through
+// Lua rather than directly).
+int guardedEvent(lua_State* L) {
+  const Event& event = kEvents[lua_tointeger(L, lua_upvalueindex(2))];
+  int top = lua_gettop(L);
+  bool ok = top >= event.minArgs && top <= event.maxArgs;
+  if (ok) {
+    if (event.name[2] == 'g') {  // __gc
+      ok = lua_type(L, 1) == LUA_TUSERDATA;
+    } else if (event.maxArgs == 2 && event.name[2] != 'i') {  // the operators
+      ok = lua_type(L, 1) == LUA_TUSERDATA || lua_type(L, 2) == LUA_TUSERDATA;
+    } else {
+      ok = isObjectOrTable(L, 1);
+    }
+  }
+  if (!ok) return luaL_error(L, "wrong call of the class event %s", event.name);
+  if (!lua_toboolean(L, lua_upvalueindex(3))) {
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, top, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Replaces tolua++'s event functions in the table on top of the stack; the
+// originals are the events of the reference table at index reference.
+void guardTable(lua_State* L, int reference) {
+  for (int i = 0; i < kEventCount; ++i) {
+    lua_pushstring(L, kEvents[i].name);
+    lua_rawget(L, -2);
+    lua_pushstring(L, kEvents[i].name);
+    lua_rawget(L, reference);
+    bool original = lua_iscfunction(L, -2) && lua_iscfunction(L, -1) &&
+                    lua_tocfunction(L, -2) == lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    if (!original) {
+      lua_pop(L, 1);
+      continue;
+    }
+    bool hasUpvalues = lua_getupvalue(L, -1, 1) != nullptr;
+    if (hasUpvalues) lua_pop(L, 1);
+    lua_pushinteger(L, i);
+    lua_pushboolean(L, hasUpvalues ? 1 : 0);
+    lua_pushcclosure(L, guardedEvent, 3);
+    lua_pushstring(L, kEvents[i].name);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+  }
+}
+
 }  // namespace
+
+void guardClassEvents(lua_State* L) {
+  int top = lua_gettop(L);
+  // A type of our own shows which functions tolua++ uses for its events.
+  tolua_usertype(L, "engine.events");
+  luaL_getmetatable(L, "engine.events");
+  int reference = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && !lua_rawequal(L, -1, reference)) {
+      guardTable(L, reference);
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top);
+}
 
 void markOwned(lua_State* L, void* pointer) {
   if (!pointer) return;
-  pushOwnedTable(L);
+  pushRecord(L, kOwnedKey);
   lua_pushlightuserdata(L, pointer);
   lua_pushboolean(L, 1);
   lua_rawset(L, -3);
@@ -72,6 +185,27 @@ bool releaseOwnership(lua_State* L, void* pointer) {
   // No collection for it any more either.
   forgetInRegistryTable(L, "tolua_gc", pointer);
   return true;
+}
+
+void scriptRetain(lua_State* L, Object* object) {
+  if (!object) return;
+  retainedCount(L, object, retainedCount(L, object) + 1);
+  object->retain();
+}
+
+void scriptRelease(lua_State* L, Object* object) {
+  if (!object) return;
+  int count = retainedCount(L, object);
+  if (count <= 0) {
+    tolua_error(L, "release without a retain by the script in function 'release'", nullptr);
+    return;
+  }
+  retainedCount(L, object, count - 1);
+  object->release();
+}
+
+void forgetScriptReferences(lua_State* L, Object* object) {
+  if (object) retainedCount(L, object, 0);
 }
 
 void invalidateValue(lua_State* L, int index) {

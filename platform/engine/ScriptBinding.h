@@ -113,6 +113,22 @@ bool isOwned(lua_State* L, void* pointer);
 // object at the same address gets a value of its own.
 void invalidateValue(lua_State* L, int index);
 
+// tolua++ keeps its own event functions (__index, __newindex, __call, __gc,
+// the operators) in every class table, where scripts can also call them
+// directly with any arguments. This wraps each of them in a check of the
+// arguments Lua itself passes, so that a direct call with others is a Lua
+// error. Run after opening modules (openScriptModules does).
+void guardClassEvents(lua_State* L);
+
+// Object's retain and release for scripts: a script releases only the
+// references it took with retain, so a wrong release is a Lua error
+// ("release without a retain by the script") instead of freeing an object
+// that a parent, a container or the autorelease pool still holds.
+void scriptRetain(lua_State* L, Object* object);
+void scriptRelease(lua_State* L, Object* object);
+// Forgets the script's references to an object that is being destroyed.
+void forgetScriptReferences(lua_State* L, Object* object);
+
 // How the script lets go of an object it owns, by class. Specialise it for
 // classes that need their own (a singleton clearing its static pointer, a
 // pooled object going back to its pool).
@@ -134,31 +150,39 @@ T* ownNew(lua_State* L, T* object) {
   return object;
 }
 
+// Ends the script's ownership of the object whose value is at index (the
+// caller checked that the script owned it): the value becomes invalid
+// unless it is an engine object that something else still holds, and the
+// class's delete policy runs.
+template <class T>
+void letGo(lua_State* L, T* object, int index) {
+  if constexpr (kIsEngineObject<T>) {
+    if (object->retainCount() == 1) invalidateValue(L, index);
+  } else {
+    invalidateValue(L, index);
+  }
+  DeletePolicy<std::remove_cv_t<T>>::destroy(L, const_cast<std::remove_cv_t<T>*>(object));
+}
+
 // The `delete` member; self is the object at index 1.
 template <class T>
 void scriptDelete(lua_State* L, T* self) {
-  void* pointer = storedPointer(self);
-  if (!releaseOwnership(L, pointer)) {
+  if (!releaseOwnership(L, storedPointer(self))) {
     tolua_error(L, "object not owned by the script in function 'delete'", nullptr);
     return;
   }
-  // An engine object still held elsewhere keeps its value; its destructor
-  // invalidates the value otherwise (through the script engine).
-  if constexpr (kIsEngineObject<T>) {
-    if (self->retainCount() == 1) invalidateValue(L, 1);
-  } else {
-    invalidateValue(L, 1);
-  }
-  DeletePolicy<std::remove_cv_t<T>>::destroy(L, const_cast<std::remove_cv_t<T>*>(self));
+  letGo(L, self, 1);
 }
 
-// The collect hook of T (the value at index 1 is being collected).
+// The collect hook of T, for the value at index 1. tolua++ also exposes it
+// to scripts (the class's ".collector"): it does nothing for a value the
+// script does not own, and leaves the value invalid.
 template <class T>
 int collect(lua_State* L) {
+  if (!lua_isuserdata(L, 1) || lua_islightuserdata(L, 1)) return 0;
   void* pointer = *static_cast<void**>(lua_touserdata(L, 1));
-  if (!pointer) return 0;
-  releaseOwnership(L, pointer);
-  DeletePolicy<T>::destroy(L, fromStoredPointer<T>(pointer));
+  if (!pointer || !releaseOwnership(L, pointer)) return 0;
+  letGo(L, fromStoredPointer<T>(pointer), 1);
   return 0;
 }
 

@@ -1,7 +1,10 @@
 #include "qzgame/bindings/ScriptModules.h"
 
+#include "platform/engine/ScriptBinding.h"
+
 void openScriptModules(lua_State* L) {
   if (!L) return;
   // Widgets first, then core, then game.
   tolua_RegisterQZCore_open(L);
+  engine::script::guardClassEvents(L);
 }

@@ -28,6 +28,7 @@ struct BindingFrameTest : ::testing::Test {
     engine::ScriptEngineManager::setScriptEngine(engine);
     L = engine->getLuaStack()->getLuaState();
     tolua_probe_open(L);
+    engine::script::guardClassEvents(L);  // as openScriptModules does
   }
   void TearDown() override {
     EXPECT_EQ(lua_gettop(L), 0) << "calls leave the stack as they found it";
@@ -205,17 +206,57 @@ TEST_F(BindingFrameTest, CollectionReleasesTheScriptsReferenceOnly) {
 }
 
 TEST_F(BindingFrameTest, DestroyedObjectsAndReusedAddresses) {
+  // Destroyed by native code: the autorelease pool drops the last reference.
+  run("old = ProbeNode:create() old:setTag(3)");
+  engine::AutoreleasePool::sharedPool()->clear();
   std::string got = run(R"(
-    local n = ProbeNode:new()
-    n:setTag(3)
-    n:release()
-    local ok, message = pcall(function() return n:getTag() end)
+    local ok, message = pcall(function() return old:getTag() end)
     local fresh = ProbeNode:new()
     fresh:setTag(4)
-    local result = message .. ' / ' .. fresh:getTag() .. ' ' .. tostring(rawequal(n, fresh))
+    local result = message .. ' / ' .. fresh:getTag() .. ' ' .. tostring(rawequal(old, fresh))
     fresh:delete()
     return result)");
   EXPECT_NE(got.find("invalid 'self' in function 'getTag' / 4 false"), std::string::npos) << got;
+  run("old = nil");
+}
+
+TEST_F(BindingFrameTest, ScriptsReleaseOnlyWhatTheyRetained) {
+  const Case cases[] = {
+      {"local n = Node:create() n:retain() n:retain() n:release() n:release() "
+       "return n:retainCount()",
+       "1"},
+      {"Node:create():release()", "release without a retain by the script"},
+      {"local n = Node:create() n:retain() n:release() n:release()",
+       "release without a retain by the script"},
+      {"local n = ProbeNode:new() local ok = pcall(n.release, n) n:delete() return tostring(ok)",
+       "false"},
+  };
+  expectCases(*this, cases, sizeof(cases) / sizeof(cases[0]));
+  run("collectgarbage()");
+  engine::AutoreleasePool::sharedPool()->clear();
+}
+
+TEST_F(BindingFrameTest, InternalsCalledDirectlyAreErrorsNotCrashes) {
+  const Case cases[] = {
+      // The collect hook as a class field: once, and never for a value the
+      // script does not own.
+      {"local p = Point(1, 2) getmetatable(p)['.collector'](p) collectgarbage() return p.x",
+       "invalid 'self' in accessing variable 'x'"},
+      {"local p = ProbePlain(1) ProbePlain['.collector'](p) ProbePlain['.collector'](p) "
+       "collectgarbage() return tostring(p:getValue())",
+       "invalid 'self' in function 'getValue'"},
+      {"local n = ProbeNode:create() n:setTag(2) ProbeNode['.collector'](n) return n:getTag()",
+       "2"},
+      // tolua++'s class events with arguments Lua never passes.
+      {"Node.__newindex(Node)", "wrong call of the class event __newindex"},
+      {"return Node.__index(1, 2)", "wrong call of the class event __index"},
+      {"Point.__gc(Point)", "wrong call of the class event __gc"},
+      {"return Point.__call(5)", "wrong call of the class event __call"},
+      {"return Point.__add(1, 2)", "wrong call of the class event __add"},
+      {"return Node.__index(ProbeNode:create(), 'getTag') ~= nil", "true"},
+  };
+  expectCases(*this, cases, sizeof(cases) / sizeof(cases[0]));
+  collect();
 }
 
 TEST_F(BindingFrameTest, HandlersByIdReplacedAndDropped) {

@@ -1,0 +1,118 @@
+// Script calls are untrusted: the input drives a sequence of calls of the
+// engine's and the core module's members on a pool of values (numbers out
+// of range, strings, nil, views, readers, nodes, points, functions, and
+// whatever the calls return), with collections in between. Every wrong
+// call must be a Lua error; none may crash, overread or hang.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "qzgame/bindings/ScriptModules.h"
+#include "tests/support/QZCbpWriter.h"
+
+namespace {
+
+const char kSchema[] =
+    "table<int id, string name, table<int x> pos, array<table<int id, string name>> rows, "
+    "array<string> tags> t";
+
+std::string writeTable() {
+  using qztest::CbpItem;
+  CbpItem root = CbpItem::box(
+      "t",
+      {CbpItem::num("id", 1), CbpItem::str("name", "a"),
+       CbpItem::box("pos", {CbpItem::num("x", 2)}),
+       CbpItem::box("rows", {CbpItem::box("", {CbpItem::num("id", 3), CbpItem::str("name", "b")}),
+                             CbpItem::box("", {CbpItem::num("id", 4)})}),
+       CbpItem::box("tags", {CbpItem::str("", "c")})});
+  std::string path = "/tmp/qz_fuzz_script_calls.cbp";
+  qztest::writeBytes(path, qztest::cbpFile(qztest::cbpBody(root)));
+  return path;
+}
+
+// The driver: V is the pool of values, NAMES the members to call, CLASSES
+// the class tables; every five input bytes are one step.
+const char kDriver[] = R"(
+local data, schema, file = ...
+local NIL = {}
+local r1 = QZCBPReader() r1:loadFile(schema, file)
+local r2 = QZCBPReader() r2:loadFile(schema, file)
+local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "rows", "name",
+            "find", "pos", "0", r1, r2, r1:getDSLData(), r1:getDSLData().rows,
+            r2:getDSLData().rows[0], Point(1, 2), Size(3, 4), Rect(0, 0, 1, 1),
+            Color3B(1, 2, 3), Node:create(), Layer:create(), Scene:create(),
+            Array:create(), String:create("s"), function(...) return 1 end }
+local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
+                  Object, Array, String, Touch }
+local SKIP = { new = true, retain = true, sharedDirector = true }
+local NAMES = { "getBool", "getNumber", "getString", "getTableData", "getArrayData",
+                "getArraySize", "getStringByIndex", "getObjectByIndex", "getNumberByIndex",
+                "find", "sfind", "__index", "__len", "x", "width", "origin", "r" }
+for _, class in ipairs(CLASSES) do
+  for name, value in pairs(class) do
+    if type(name) == "string" and type(value) == "function" and not SKIP[name] then
+      NAMES[#NAMES + 1] = name
+    end
+  end
+end
+table.sort(NAMES)
+local function value(b) local v = V[b % #V + 1] if v == NIL then return nil end return v end
+for i = 1, #data - 4, 5 do
+  local op, a, b, c, d = data:byte(i, i + 4)
+  local kind = op % 5
+  local nargs = math.floor(op / 5) % 3
+  local name = NAMES[b % #NAMES + 1]
+  local ok, result
+  if kind == 0 then
+    local self = value(a)
+    ok, result = pcall(function()
+      local f = self[name]
+      if nargs == 0 then return f(self) elseif nargs == 1 then return f(self, value(c))
+      else return f(self, value(c), value(d)) end
+    end)
+  elseif kind == 1 then
+    local class = CLASSES[a % #CLASSES + 1]
+    ok, result = pcall(function()
+      local f = class[name]
+      if nargs == 0 then return f(class) elseif nargs == 1 then return f(class, value(c))
+      else return f(class, value(c), value(d)) end
+    end)
+  elseif kind == 2 then
+    collectgarbage()
+  elseif kind == 3 then
+    ok, result = pcall(function() return value(a)[value(c)] end)
+  else
+    ok, result = pcall(function() value(a)[name] = value(c) end)
+  end
+  if ok and result ~= nil and #V < 64 then V[#V + 1] = result end
+end
+)";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string file = writeTable();
+  if (size > 4096) return 0;
+  engine::LuaEngine* script = engine::LuaEngine::defaultEngine();
+  engine::ScriptEngineManager::setScriptEngine(script);
+  lua_State* L = script->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  if (luaL_loadstring(L, kDriver) == 0) {
+    lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+    lua_pushstring(L, kSchema);
+    lua_pushstring(L, file.c_str());
+    lua_pcall(L, 3, 0, 0);
+  }
+  lua_settop(L, 0);
+  engine::LuaEngine::purgeDefaultEngine();
+  engine::AutoreleasePool::sharedPool()->clear();
+  return 0;
+}
