@@ -10,6 +10,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "bench/support/QZAllocCounter.h"
+
 #include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/LuaStack.h"
@@ -47,11 +49,14 @@ void runMoves(benchmark::State& state, bool lua) {
   }
   engine::Touch* touch = new engine::Touch();
   float angle = 0;
+  uint64_t before = qzbench::allocations();
   for (auto _ : state) {
     angle += 0.37f;
     touch->setTouchInfo(1, 100 + 80 * std::cos(angle), 100 + 80 * std::sin(angle));
     rocker->touchMoved(touch, nullptr);
   }
+  state.counters["allocs/event"] =
+      double(qzbench::allocations() - before) / double(state.iterations() ? state.iterations() : 1);
   benchmark::DoNotOptimize(sink.calls);
   touch->release();
   rocker->release();
