@@ -69,6 +69,10 @@ TEST_F(LayerTest, TapsTimedOnTheUIClock) {
     EXPECT_EQ(layer->getTouchStartPoint(), Point(0, 0));
   }
   EXPECT_TRUE(luaBool("same"));
+  EXPECT_EQ(luaNumber("nargs"), 2);
+  lua_getglobal(L(), "flag1");
+  EXPECT_TRUE(lua_isboolean(L(), -1));  // false, not nil
+  lua_pop(L(), 1);
   EXPECT_FALSE(luaBool("flag1"));
   layer->setTouchMaxDurTime(1000);
   touchBegin(20, 20);
