@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/engine/Array.h"
+#include "platform/render/Image.h"
 #include "platform/render/LabelTTF.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
@@ -143,6 +144,25 @@ TEST_F(LabelTest, OutlineIsStampedBehindTheTextAndRebuiltOnEveryChange) {
   frame();
   EXPECT_TRUE(near(pixel(40, 50), kBlack, 0));
   EXPECT_TRUE(near(pixel(43, 50), kWhite, 0));
+}
+
+TEST_F(LabelTest, OutlineTextureAddsTwelveStampsOfTheOutlineColour) {
+  // A dim outline colour does not saturate: each stamp adds 10 to red.
+  QZLabel* label = QZLabel::create(
+      "ab", QZTextFormat::create("Arial", 20, 0xFFFFFF, Text_Format_ALIGN_LEFT, 2, 0x0A0000));
+  ASSERT_NE(label->getOutlineTexture(), nullptr);
+  Image* image = label->getOutlineTexture()->newImage();
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->getWidth(), 25);
+  auto red = [&](int x, int y) { return int(image->getData()[(y * 25 + x) * 4]); };
+  // Inside the first character's block every stamp lands: 12 x 10.
+  EXPECT_NEAR(red(7, 12), 120, 3);
+  // At its edge only the stamps shifted that way; far out none.
+  EXPECT_GT(red(2, 12), 0);
+  EXPECT_LT(red(2, 12), 100);
+  EXPECT_EQ(red(0, 0), 0);
+  EXPECT_EQ(int(image->getData()[(12 * 25 + 7) * 4 + 1]), 0);  // no green
+  image->release();
 }
 
 TEST_F(LabelTest, TheFormatIsSharedAndMaySafelyBeSetAgain) {
