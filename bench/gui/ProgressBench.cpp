@@ -1,4 +1,4 @@
-// The timer bar's setProgress with 5 wraps called every frame (a bar that
+// The timer bar's setProgress with 5 (and 50) wraps called every frame (a bar that
 // is told a new value each frame while it animates): time and heap
 // allocations of the call and the frame's action step (drawing left out),
 // beside the same animation built as one action per wrap, and beside the
@@ -23,8 +23,6 @@
 namespace {
 
 using engine::Director;
-
-constexpr int kWraps = 5;
 
 Director* startScene(engine::Scene* scene) {
   engine::GLView* view = engine::GLView::sharedOpenGLView();
@@ -67,21 +65,24 @@ void run(benchmark::State& state, PerFrame perFrame) {
   director->mainLoop(0);
 }
 
-void BM_TimerBarSetProgress5Wraps(benchmark::State& state) {
-  run(state, [](QZGUI::QZProgressTimerBar* bar, int i) { bar->setProgress(i % 100, 100, kWraps); });
+// The argument is the number of wraps.
+void BM_TimerBarSetProgressWraps(benchmark::State& state) {
+  const int wraps = static_cast<int>(state.range(0));
+  run(state,
+      [wraps](QZGUI::QZProgressTimerBar* bar, int i) { bar->setProgress(i % 100, 100, wraps); });
 }
-BENCHMARK(BM_TimerBarSetProgress5Wraps);
+BENCHMARK(BM_TimerBarSetProgressWraps)->Arg(5)->Arg(50);
 
 // The same animation with one progress action per full bar.
 void BM_TimerBarOneActionPerWrap(benchmark::State& state) {
-  run(state, [](QZGUI::QZProgressTimerBar* bar, int i) {
+  const int wraps = static_cast<int>(state.range(0));
+  run(state, [wraps](QZGUI::QZProgressTimerBar* bar, int i) {
     engine::ProgressTimer* timer = bar->getProgressTimer();
     timer->stopAllActions();
     float step = 1.0f / bar->getSpeed();
     std::vector<engine::FiniteTimeAction*> actions;
     actions.push_back(engine::ProgressFromTo::create(step, timer->getPercentage(), 100));
-    for (int w = 1; w < kWraps; ++w)
-      actions.push_back(engine::ProgressFromTo::create(step, 0, 100));
+    for (int w = 1; w < wraps; ++w) actions.push_back(engine::ProgressFromTo::create(step, 0, 100));
     actions.push_back(engine::ProgressFromTo::create(step, 0, float(i % 100)));
     engine::Sequence* sequence = new engine::Sequence();
     sequence->initWithActions(actions);
@@ -89,7 +90,7 @@ void BM_TimerBarOneActionPerWrap(benchmark::State& state) {
     timer->runAction(sequence);
   });
 }
-BENCHMARK(BM_TimerBarOneActionPerWrap);
+BENCHMARK(BM_TimerBarOneActionPerWrap)->Arg(5)->Arg(50);
 
 void BM_TimerBarActionStepOnly(benchmark::State& state) {
   run(state, [](QZGUI::QZProgressTimerBar*, int) {});
