@@ -26,7 +26,13 @@ ASPathNode* ASPathNode::create(int x, int y, int direction) {
 }
 
 ASPath::ASPath()
-    : m_pOpenHead(nullptr), m_nWidth(0), m_nHeight(0), m_nGeneration(0), m_nExpanded(0) {}
+    : m_vRing(32),
+      m_nRingBase(0),
+      m_nOpenCount(0),
+      m_nWidth(0),
+      m_nHeight(0),
+      m_nGeneration(0),
+      m_nExpanded(0) {}
 
 ASPath::ASPath(BaseMap* pMap, DSLData* pSceneConfig) : ASPath() {
   initFromMap(pMap, pSceneConfig);
@@ -36,7 +42,7 @@ ASPath::~ASPath() = default;
 
 void ASPath::init() {
   std::vector<ASMapCell>().swap(m_vCells);
-  m_pOpenHead = nullptr;
+  clearOpen();
   m_nWidth = m_nHeight = 0;
   m_nGeneration = 0;
   m_nExpanded = 0;
@@ -89,7 +95,7 @@ ASMapCell* ASPath::reset(int x, int y) {
   c->state = ASMapCell::kUntouched;
   c->direction = 0;
   c->next = c->previous = nullptr;
-  m_pOpenHead = nullptr;
+  clearOpen();
   if (++m_nGeneration == 0) {
     // After 2^32 searches: no cell may look touched by the next one.
     for (ASMapCell& cell : m_vCells) cell.generation = 0;
@@ -98,64 +104,92 @@ ASMapCell* ASPath::reset(int x, int y) {
   return c;
 }
 
+void ASPath::clearOpen() {
+  if (m_nOpenCount != 0)
+    for (Bucket& b : m_vRing) b = Bucket();
+  m_nOpenCount = 0;
+  m_nRingBase = m_nRingTop = 0;
+}
+
+void ASPath::cover(uint32_t nLow, uint32_t nHigh) {
+  size_t size = m_vRing.size();
+  while (uint64_t(nHigh) - nLow >= size) size *= 2;
+  // Regroup the buckets into the larger ring; each keeps its order.
+  std::vector<Bucket> ring(size);
+  size_t oldMask = m_vRing.size() - 1;
+  for (uint64_t f = m_nRingBase; f < uint64_t(m_nRingBase) + m_vRing.size(); ++f)
+    ring[size_t(f) & (size - 1)] = m_vRing[size_t(f) & oldMask];
+  m_vRing.swap(ring);
+  m_nRingBase = nLow;
+}
+
+void ASPath::link(ASMapCell* pCell, bool bFront) {
+  uint32_t f = pCell->f;
+  if (m_nOpenCount == 0) {
+    m_nRingBase = m_nRingTop = f;
+  } else {
+    uint32_t low = std::min(f, m_nRingBase), high = std::max(f, m_nRingTop);
+    if (uint64_t(high) - low >= m_vRing.size()) {
+      cover(low, high);
+    } else if (f < m_nRingBase) {
+      m_nRingBase = f;
+    }
+    m_nRingTop = high;
+  }
+  Bucket& b = m_vRing[f & (m_vRing.size() - 1)];
+  if (b.head == nullptr) {
+    pCell->next = pCell->previous = nullptr;
+    b.head = b.tail = pCell;
+  } else if (bFront) {
+    pCell->previous = nullptr;
+    pCell->next = b.head;
+    b.head->previous = pCell;
+    b.head = pCell;
+  } else {
+    pCell->next = nullptr;
+    pCell->previous = b.tail;
+    b.tail->next = pCell;
+    b.tail = pCell;
+  }
+  ++m_nOpenCount;
+}
+
+void ASPath::unlink(ASMapCell* pCell) {
+  Bucket& b = m_vRing[pCell->f & (m_vRing.size() - 1)];
+  if (pCell->previous != nullptr)
+    pCell->previous->next = pCell->next;
+  else
+    b.head = pCell->next;
+  if (pCell->next != nullptr)
+    pCell->next->previous = pCell->previous;
+  else
+    b.tail = pCell->previous;
+  pCell->next = pCell->previous = nullptr;
+  --m_nOpenCount;
+}
+
+ASMapCell* ASPath::openHead() {
+  if (m_nOpenCount == 0) return nullptr;
+  size_t mask = m_vRing.size() - 1;
+  while (m_vRing[m_nRingBase & mask].head == nullptr) ++m_nRingBase;
+  return m_vRing[m_nRingBase & mask].head;
+}
+
 void ASPath::openCell(ASMapCell* pCell) {
   pCell->state = ASMapCell::kOpen;
   pCell->f = pCell->g + pCell->h;
-  pCell->next = pCell->previous = nullptr;
-  if (m_pOpenHead == nullptr) {
-    m_pOpenHead = pCell;
-    return;
-  }
-  ASMapCell* c = m_pOpenHead;
-  ASMapCell* last = nullptr;
-  while (c != nullptr && c->f < pCell->f) {
-    last = c;
-    c = c->next;
-  }
-  if (c == nullptr) {
-    last->next = pCell;
-    pCell->previous = last;
-    return;
-  }
-  pCell->next = c;
-  pCell->previous = c->previous;
-  if (c->previous != nullptr)
-    c->previous->next = pCell;
-  else
-    m_pOpenHead = pCell;
-  c->previous = pCell;
+  link(pCell, true);
 }
 
 void ASPath::reopenCell(ASMapCell* pCell) {
+  // Behind the open cells of its new f (where the sorted list puts it).
+  unlink(pCell);
   pCell->f = pCell->g + pCell->h;
-  ASMapCell* prev = pCell->previous;
-  if (prev == nullptr || prev->f <= pCell->f) return;
-  while (prev != nullptr && prev->f > pCell->f) prev = prev->previous;
-  // Unlink.
-  pCell->previous->next = pCell->next;
-  if (pCell->next != nullptr) pCell->next->previous = pCell->previous;
-  if (prev == nullptr) {
-    pCell->previous = nullptr;
-    pCell->next = m_pOpenHead;
-    m_pOpenHead->previous = pCell;
-    m_pOpenHead = pCell;
-  } else {
-    pCell->previous = prev;
-    pCell->next = prev->next;
-    if (prev->next != nullptr) prev->next->previous = pCell;
-    prev->next = pCell;
-  }
+  link(pCell, false);
 }
 
 void ASPath::closeCell(ASMapCell* pCell) {
-  if (pCell->state == ASMapCell::kOpen) {
-    if (pCell->previous != nullptr)
-      pCell->previous->next = pCell->next;
-    else if (m_pOpenHead == pCell)
-      m_pOpenHead = pCell->next;
-    if (pCell->next != nullptr) pCell->next->previous = pCell->previous;
-    pCell->next = pCell->previous = nullptr;
-  }
+  if (pCell->state == ASMapCell::kOpen) unlink(pCell);
   pCell->state = ASMapCell::kClosed;
 }
 
@@ -205,7 +239,7 @@ engine::Array* ASPath::getPatch(int sx, int sy, int tx, int ty) {
         reopenCell(nb);
       }
     }
-    cur = m_pOpenHead;
+    cur = openHead();
     if (cur == nullptr) return nullptr;
   }
 

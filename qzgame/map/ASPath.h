@@ -8,8 +8,11 @@
 //
 // The per-cell search state is allocated once per map and reused: a cell is
 // untouched when its generation differs from the running search's. The open
-// list is kept sorted by f on insertion: a newly opened cell goes before the
-// cells of equal f, a reopened one behind them.
+// list is ordered by f; among equal f a newly opened cell comes first and a
+// reopened one last. It is kept as a ring of buckets, one list per f value:
+// with this estimate every open f lies within 25 of the smallest, so
+// inserting and taking the best cell are constant time (the ring grows for
+// any wider spread).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,7 +29,7 @@ class ASMapCell {
  public:
   virtual ~ASMapCell() = default;
 
-  ASMapCell* next = nullptr;  // open list: larger or equal f
+  ASMapCell* next = nullptr;  // open list: the next cell of equal f
   ASMapCell* previous = nullptr;
   uint32_t generation = 0;
   uint16_t x = 0;
@@ -74,6 +77,8 @@ class ASPath {
   void openCell(ASMapCell* pCell);
   void closeCell(ASMapCell* pCell);
   void reopenCell(ASMapCell* pCell);
+  // The open cell with the smallest f (the first among equal f), or null.
+  ASMapCell* openHead();
 
   int getWidth() const { return m_nWidth; }
   int getHeight() const { return m_nHeight; }
@@ -86,8 +91,22 @@ class ASPath {
  private:
   ASMapCell* at(int x, int y) { return &m_vCells[size_t(y) * size_t(m_nWidth) + size_t(x)]; }
 
+  // One bucket: the open cells of one f, in list order.
+  struct Bucket {
+    ASMapCell* head = nullptr;
+    ASMapCell* tail = nullptr;
+  };
+  void clearOpen();
+  void link(ASMapCell* pCell, bool bFront);
+  void unlink(ASMapCell* pCell);
+  // Makes the ring cover f values from nLow to nHigh.
+  void cover(uint32_t nLow, uint32_t nHigh);
+
   std::vector<ASMapCell> m_vCells;
-  ASMapCell* m_pOpenHead;
+  std::vector<Bucket> m_vRing;  // a power of 2 long; f lives at f & (size - 1)
+  uint32_t m_nRingBase;         // no open cell has a smaller f
+  uint32_t m_nRingTop;          // nor a larger one
+  uint32_t m_nOpenCount;
   int m_nWidth;
   int m_nHeight;
   uint32_t m_nGeneration;

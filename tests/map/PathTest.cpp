@@ -15,6 +15,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/map/QZSceneProvider.h"
 #include "tests/support/MapWriter.h"
+#include "tests/worldsupport/LinkedListAStar.h"
 #include "tests/worldsupport/SceneTables.h"
 #include "tests/worldsupport/WorldFixture.h"
 
@@ -117,6 +118,20 @@ class PathFinding : public worldtest::WorldFixture {
     recordDataEvents();
     map()->setLoadingMap(false);
   }
+  // A w x h map with up to maxWalls % blocked cells and fewer than maxZones
+  // teleport zones of radius below maxZones.
+  void loadRandomScene(std::mt19937& rng, int w, int h, int maxWalls, int maxZones) {
+    MapSpec spec = MapSpec::open(w, h);
+    int walls = int(rng() % unsigned(maxWalls));
+    for (int i = 0; i < w * h; ++i)
+      if (int(rng() % 100) < walls) spec.flags[size_t(i)] = 1;
+    std::vector<worldtest::SceneTeleport> tele;
+    for (int k = int(rng() % unsigned(maxZones)); k > 0; --k)
+      tele.push_back({double(rng() % unsigned(w)), double(rng() % unsigned(h)), 0,
+                      double(rng() % unsigned(maxZones))});
+    QZGameDataProvider::destroyInstance();
+    loadScene(spec, tele);
+  }
   std::vector<Node> patch(int sx, int sy, int tx, int ty) {
     return nodes(map()->getPathFinder()->getPatch(sx, sy, tx, ty));
   }
@@ -208,15 +223,7 @@ TEST_F(PathFinding, RandomMapsCostWhatDijkstraSays) {
   std::mt19937 rng(14);
   for (int round = 0; round < 12; ++round) {
     int w = 10 + int(rng() % 40), h = 10 + int(rng() % 30);
-    MapSpec spec = MapSpec::open(w, h);
-    int walls = int(rng() % 40);
-    for (int i = 0; i < w * h; ++i)
-      if (int(rng() % 100) < walls) spec.flags[size_t(i)] = 1;
-    std::vector<worldtest::SceneTeleport> tele;
-    for (int k = int(rng() % 3); k > 0; --k)
-      tele.push_back({double(rng() % w), double(rng() % h), 0, double(rng() % 3)});
-    QZGameDataProvider::destroyInstance();
-    loadScene(spec, tele);
+    loadRandomScene(rng, w, h, 40, 3);
     const ASPath* f = map()->getPathFinder();
     for (int q = 0; q < 20; ++q) {
       int sx = int(rng() % w), sy = int(rng() % h), tx = int(rng() % w), ty = int(rng() % h);
@@ -231,6 +238,60 @@ TEST_F(PathFinding, RandomMapsCostWhatDijkstraSays) {
         EXPECT_EQ(checkedCost(path, sx, sy, tx, ty, *map()), want);
     }
   }
+}
+
+TEST_F(PathFinding, OpenListOrderOverAnySpreadOfCosts) {
+  loadScene(MapSpec::open(8, 8), {});
+  ASPath* f = map()->getPathFinder();
+  f->reset(0, 0);
+  std::vector<ASMapCell*> c;
+  const uint32_t costs[] = {40, 7000, 40, 12, 90000, 40, 3};
+  for (int i = 0; i < 7; ++i) {
+    ASMapCell* cell = const_cast<ASMapCell*>(f->cellAt(i, 1));
+    cell->g = costs[i];
+    cell->h = 0;
+    f->openCell(cell);
+    c.push_back(cell);
+  }
+  // Cell 4 falls to 40: behind the cells of f 40; cell 5 was opened last of
+  // those, so it leads them.
+  c[4]->g = 40;
+  f->reopenCell(c[4]);
+  std::string order;
+  while (ASMapCell* head = f->openHead()) {
+    order += std::to_string(head->x);
+    f->closeCell(head);
+  }
+  EXPECT_EQ(order, "6352041");
+}
+
+TEST_F(PathFinding, BucketRingGivesTheLinkedListsNodesExactly) {
+  // The sorted linked list the finder's open list replaces, on random maps
+  // with walls and zones: the same nodes in the same order, and the same
+  // count of cells taken from the open list.
+  std::mt19937 rng(105);
+  int paths = 0;
+  for (int round = 0; round < 10; ++round) {
+    int w = 20 + int(rng() % 60), h = 20 + int(rng() % 60);
+    loadRandomScene(rng, w, h, 35, 4);
+    ASPath* finder = map()->getPathFinder();
+    worldtest::LinkedListAStar literal(*finder);
+    for (int q = 0; q < 30; ++q) {
+      int sx = int(rng() % w), sy = int(rng() % h), tx = int(rng() % w), ty = int(rng() % h);
+      long expanded = 0;
+      std::vector<worldtest::PathStep> want = literal.find(sx, sy, tx, ty, &expanded);
+      std::vector<Node> got = patch(sx, sy, tx, ty);
+      ASSERT_EQ(got.size(), want.size()) << round << ":" << q;
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].x, want[i].x);
+        EXPECT_EQ(got[i].y, want[i].y);
+        EXPECT_EQ(got[i].dir, want[i].dir);
+      }
+      EXPECT_EQ(long(finder->getExpandedCount()), expanded) << round << ":" << q;
+      paths += !got.empty();
+    }
+  }
+  EXPECT_GT(paths, 100);
 }
 
 }  // namespace
