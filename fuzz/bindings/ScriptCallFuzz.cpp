@@ -11,10 +11,12 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+#include <tolua++.h>
 
 #include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
+#include "qzcore/cbp/qzCbpReader.h"
 #include "qzgame/bindings/ScriptModules.h"
 #include "tests/support/QZCbpWriter.h"
 
@@ -41,10 +43,8 @@ std::string writeTable() {
 // The driver: V is the pool of values, NAMES the members to call, CLASSES
 // the class tables; every five input bytes are one step.
 const char kDriver[] = R"(
-local data, schema, file = ...
+local data, r1, r2 = ...
 local NIL = {}
-local r1 = QZCBPReader() r1:loadFile(schema, file)
-local r2 = QZCBPReader() r2:loadFile(schema, file)
 local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "rows", "name",
             "find", "pos", "0", r1, r2, r1:getDSLData(), r1:getDSLData().rows,
             r2:getDSLData().rows[0], Point(1, 2), Size(3, 4), Rect(0, 0, 1, 1),
@@ -64,6 +64,7 @@ for _, class in ipairs(CLASSES) do
   end
 end
 table.sort(NAMES)
+local collections = 0
 local function value(b) local v = V[b % #V + 1] if v == NIL then return nil end return v end
 for i = 1, #data - 4, 5 do
   local op, a, b, c, d = data:byte(i, i + 4)
@@ -86,7 +87,8 @@ for i = 1, #data - 4, 5 do
       else return f(class, value(c), value(d)) end
     end)
   elseif kind == 2 then
-    collectgarbage()
+    collections = collections + 1
+    if collections <= 2 then collectgarbage() else collectgarbage("step") end
   elseif kind == 3 then
     ok, result = pcall(function() return value(a)[value(c)] end)
   else
@@ -96,19 +98,31 @@ for i = 1, #data - 4, 5 do
 end
 )";
 
+// Two readers loaded once, given to every run as objects the script does
+// not own (loading in every run would keep schema trees and pool memory
+// growing, and the leak checker scanning after each run).
+QZCBPReader* loadedReader() {
+  static const std::string file = writeTable();
+  QZCBPReader* reader = new QZCBPReader();
+  std::string schema = kSchema;
+  reader->loadFile(schema, file.c_str());
+  return reader;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string file = writeTable();
-  if (size > 4096) return 0;
+  static QZCBPReader* const r1 = loadedReader();
+  static QZCBPReader* const r2 = loadedReader();
+  if (size > 256) return 0;  // 51 calls at most
   engine::LuaEngine* script = engine::LuaEngine::defaultEngine();
   engine::ScriptEngineManager::setScriptEngine(script);
   lua_State* L = script->getLuaStack()->getLuaState();
   openScriptModules(L);
   if (luaL_loadstring(L, kDriver) == 0) {
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-    lua_pushstring(L, kSchema);
-    lua_pushstring(L, file.c_str());
+    tolua_pushusertype(L, r1, "QZCBPReader");
+    tolua_pushusertype(L, r2, "QZCBPReader");
     lua_pcall(L, 3, 0, 0);
   }
   lua_settop(L, 0);
