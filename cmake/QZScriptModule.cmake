@@ -19,6 +19,10 @@
 #      platform/engine/EngineScript.pkg (an empty body is enough); engine
 #      classes must reach Object through their bases, so that they are
 #      pushed and read as engine objects.
+#      Fixed-width integers need a typedef in the package
+#      (`typedef unsigned int uint32_t;`) to be read as integers; a module
+#      whose members return DSLData includes qzgame/bindings/CoreScriptModule.h
+#      (its push function, named in the hooks).
 #   3. In the library's CMakeLists, after qz_add_library:
 #        qz_add_script_module(qzgui PKG bindings/QZGUI.pkg NAME RegisterQZGUI)
 #   4. Call tolua_RegisterQZGUI_open from openScriptModules

@@ -91,4 +91,14 @@ TEST_F(EngineModuleTest, ValueTypesAndSpaceConversions) {
       << "a node never becomes its own descendant";
 }
 
+TEST_F(EngineModuleTest, OutOfRangeNumbersMakeNoLabel) {
+  EXPECT_EQ(run("return tostring(LabelTTF:create('a', 'Arial', 1e300)) .. ' ' .. "
+                "tostring(LabelTTF:create('a', 'Arial', 0/0)) .. ' ' .. "
+                "tostring(LabelTTF:create('a', 'Arial', -math.huge))"),
+            "nil nil nil");
+  EXPECT_EQ(run("local l = LabelTTF:create('a', 'Arial', 12) l:setFontSize(1e30) "
+                "l:setFontSize(0/0) l:setString(nil) return l:getString() .. '|'"),
+            "|");
+}
+
 }  // namespace
