@@ -1,5 +1,7 @@
 #include "qzgame/map/LiveMap.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/encrypt/wrand.h"
@@ -8,6 +10,13 @@
 #include "qzgame/map/MapMoveObject.h"
 
 namespace {
+
+// 0 counts as 1, a negative amplitude as its absolute value.
+int shakeAmplitude(int n) {
+  if (n == 0) return 1;
+  int64_t a = n < 0 ? -int64_t(n) : int64_t(n);
+  return a > INT_MAX ? INT_MAX : int(a);
+}
 
 int shakeOffset(int nAmplitude, int nPrevious) {
   int n = -(nAmplitude / 2) + int(wrand(uint32_t(nAmplitude) + 1));
@@ -100,8 +109,8 @@ void LiveMap::onSetCurrentPosition(int x, int y) {
 }
 
 void LiveMap::shake(int nAmplitudeX, int nAmplitudeY, uint32_t nDuration) {
-  m_nShakeAmplitudeX = nAmplitudeX == 0 ? 1 : std::abs(nAmplitudeX);
-  m_nShakeAmplitudeY = nAmplitudeY == 0 ? 1 : std::abs(nAmplitudeY);
+  m_nShakeAmplitudeX = shakeAmplitude(nAmplitudeX);
+  m_nShakeAmplitudeY = shakeAmplitude(nAmplitudeY);
   m_nShakeEndTime = getTime() + nDuration;
 }
 

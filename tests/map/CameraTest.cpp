@@ -115,6 +115,9 @@ TEST_F(Camera, ShakeStaysWithinItsAmplitudeAndReturnsToZero) {
     EXPECT_EQ(rootX(), x0);
     EXPECT_EQ(map()->getMapLayerRoot()->getPositionY(), y0);
   }
+  map()->shake(INT32_MIN, INT32_MAX, 100);  // no overflow
+  run(120);
+  EXPECT_FALSE(map()->isShaking());
   map()->shake(8, 8, 1000);
   run(100);
   map()->stopShake();
