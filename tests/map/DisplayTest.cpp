@@ -214,6 +214,46 @@ TEST_F(MapDisplay, DisplayGeometry) {
   EXPECT_FLOAT_EQ(map()->getMinimapSprite()->getScaleY(), 32 / 0.25f);
 }
 
+TEST_F(MapDisplay, MinimapJpegLiesUnderTheWholeMap) {
+  // No tile images: the minimap shows. 40 x 30 cells, one minimap pixel per
+  // cell: the left half red, the right half blue.
+  MapSpec spec = MapSpec::open(40, 30);
+  spec.tiles.assign(40 * 30, -1);
+  m_pLoader = new QZMapResLoader("map", emLoadSync);
+  map()->setResourceLoader(m_pLoader);
+  loadMap(spec);
+  std::vector<uint8_t> px(40 * 30 * 3);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint8_t* p = &px[size_t(y * 40 + x) * 3];
+      p[0] = x < 20 ? 220 : 20;
+      p[1] = 20;
+      p[2] = x < 20 ? 20 : 220;
+    }
+  engine::Image* img = new engine::Image();
+  ASSERT_TRUE(img->initWithRawData(px.data(), int(px.size()), 40, 30, false, false));
+  std::string path = m_Dir.write("minimap/1.jpg", "");
+  ASSERT_TRUE(img->saveToFile(path.c_str()));
+  img->release();
+  engine::Image* jpeg = new engine::Image();
+  ASSERT_TRUE(jpeg->initWithImageFile(path.c_str()));
+  engine::Texture2D* tex = new engine::Texture2D();
+  ASSERT_TRUE(tex->initWithImage(jpeg));
+  jpeg->release();
+  map()->setMinimapTexture(tex);
+  tex->release();
+  EXPECT_FLOAT_EQ(map()->getMinimapSprite()->getScaleX(), 32);
+  map()->setCurrentPosition(20, 15);
+  draw();
+  engine::Point root = map()->getMapLayerRoot()->getPosition();
+  // Cells 17 and 23 of row 15, in the middle of their cells.
+  int sy = int(root.y + (30 - 15) * 32 - 16);
+  EXPECT_TRUE(rendertest::near(rendertest::pixelAt(int(root.x + 17 * 32 + 16), sy),
+                               {220, 20, 20, 255}, 24));
+  EXPECT_TRUE(rendertest::near(rendertest::pixelAt(int(root.x + 23 * 32 + 16), sy),
+                               {20, 20, 220, 255}, 24));
+}
+
 TEST_F(MapDisplay, NothingDividesByAZeroCellSizeOrScale) {
   QZLogCapture log;
   GameMap* m = map();  // no map loaded: cell size 0
