@@ -369,6 +369,11 @@ class BaseActor : public MapMoveObject {
   void dispatchFront(std::vector<ActorMessage>& queue);
   void regenerate(uint32_t nNow);
   // Hooks of the combat systems and the world registry.
+  // Gives the actor an empty set of skill flags (the configuration of
+  // client-simulated actors and the local player's init call it): made on
+  // the first call and emptied in place on later ones, so nothing that
+  // holds the set is left dangling.
+  void createSkillFlagSystem();
   void systemsTimeCheckBefore(uint32_t nNow);
   void systemsTimeCheckAfter(uint32_t nNow);
   void deleteSystems();

@@ -5,13 +5,21 @@
 // configuration creates them, and these hooks do nothing without them.
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/QZEntityMsg.h"
+#include "qzgame/combat/CSkillFlagSystem.h"
 
 void BaseActor::systemsTimeCheckBefore(uint32_t nNow) {
   (void)nNow;  // the buff system, then the movement system
 }
 
+void BaseActor::createSkillFlagSystem() {
+  if (m_pSkillFlagSystem == nullptr)
+    m_pSkillFlagSystem = new CSkillFlagSystem(this);
+  else
+    *m_pSkillFlagSystem = CSkillFlagSystem(this);
+}
+
 void BaseActor::systemsTimeCheckAfter(uint32_t nNow) {
-  (void)nNow;  // the skill-flag system
+  if (m_pSkillFlagSystem != nullptr) m_pSkillFlagSystem->OnTimeCheck(nNow);
 }
 
 void BaseActor::onUpdataAI(uint32_t nNow) {
@@ -20,6 +28,7 @@ void BaseActor::onUpdataAI(uint32_t nNow) {
 
 void BaseActor::deleteSystems() {
   m_pSkillSystem = nullptr;
+  delete m_pSkillFlagSystem;
   m_pSkillFlagSystem = nullptr;
   m_pBuffSystem = nullptr;
   m_pMoveSystem = nullptr;
