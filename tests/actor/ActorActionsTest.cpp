@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../render/RenderTestSupport.h"
+#include "BodyFrames.h"
 #include "platform/engine/AutoreleasePool.h"
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzcore/core/qzResourceManager.h"
@@ -12,7 +13,6 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/GameActions.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/PackageWriter.h"
 #include "tests/support/QZCbpWriter.h"
 #include "tests/worldsupport/WorldFixture.h"
 
@@ -53,15 +53,7 @@ class ActorActions : public worldtest::WorldFixture {
     WorldFixture::SetUp();
     rendertest::useView(32, 32);
     loadMap(qztest::MapSpec::open(20, 20));
-    // Twelve 4 x 4 frames in package "monster", entry 3.
-    std::vector<std::string> frames;
-    std::vector<int16_t> offsets;
-    for (int k = 0; k < 12; ++k) {
-      frames.push_back(QZPackageWriter::png(4, 4, QZPackageWriter::pattern(4, 4, true, k), true));
-      offsets.insert(offsets.end(), {0, 0});
-    }
-    m_Dir.write("monster/00003.mdp", QZPackageWriter::mdp(frames, offsets));
-    QZSingleton<QZResourceManager>::get_instance().registerMDPResource("monster", 0, 0);
+    actortest::writeBodyFrames(m_Dir, "monster", 3, 12);
   }
   void TearDown() override {
     engine::AutoreleasePool::sharedPool()->clear();
@@ -94,15 +86,8 @@ class ActorActions : public worldtest::WorldFixture {
     a->setCurrentXY(5, 5);
     return a;
   }
-  // The frames shown at every 100 ms over the span.
   std::vector<int> framesOver(TableActor* a, uint32_t ms) {
-    std::vector<int> shown;
-    for (uint32_t t = 0; t < ms; t += 100) {
-      m_pApp->advanceWorldTime(100);
-      a->tick(m_pApp->getWorldTime());
-      shown.push_back(a->getBodyAnima()->getFrameIndex());
-    }
-    return shown;
+    return actortest::framesOver(*m_pApp, a, ms);
   }
 };
 
