@@ -2,10 +2,15 @@
 
 #include <lua.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/LuaStack.h"
+#include "qzcore/core/qzEventDispatcher.h"
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzcore/loader/WriteAblePath.h"
 #include "qzgame/map/GameMap.h"
@@ -57,9 +62,11 @@ void WorldFixture::recordDataEvents() {
       "end");
 }
 
-std::string WorldFixture::dataEvents() {
+namespace {
+
+std::string joinGlobal(const char* szName) {
   lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-  lua_getglobal(L, "events");
+  lua_getglobal(L, szName);
   std::string out;
   int n = lua_istable(L, -1) ? int(lua_objlen(L, -1)) : 0;
   for (int i = 1; i <= n; ++i) {
@@ -70,6 +77,40 @@ std::string WorldFixture::dataEvents() {
   }
   lua_pop(L, 1);
   return out;
+}
+
+}  // namespace
+
+std::string WorldFixture::dataEvents() {
+  return joinGlobal("events");
+}
+
+void WorldFixture::recordServerMessages() {
+  runScript(
+      "messages = {}\n"
+      "function onServerMessage(category, sub, buffer)\n"
+      "  messages[#messages + 1] = tostring(category) .. '.' .. tostring(sub)\n"
+      "end");
+  m_pApp->routeToScripts(true);
+}
+
+std::string WorldFixture::scriptMessages() {
+  return joinGlobal("messages");
+}
+
+void WorldFixture::engineFrame(uint32_t ms) {
+  engine::Director::sharedDirector()->mainLoop(float(ms) / 1000.0f);
+  QZSingleton<QZEventDispatcher>::get_instance().processAllEvents();
+}
+
+bool WorldFixture::framesUntil(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    engineFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 void WorldFixture::stepWorld(uint32_t total, uint32_t step,

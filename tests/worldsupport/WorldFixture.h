@@ -40,6 +40,20 @@ class WorldFixture : public ::testing::Test {
   // onStep with the new time after each step.
   void stepWorld(uint32_t total, uint32_t step, const std::function<void(uint32_t)>& onStep);
 
+  // One engine frame of ms: the director's main loop (scheduler, actions,
+  // drawing of the running scene, the autorelease pool), then the event
+  // bus. Neither the world clock nor the application clock moves.
+  void engineFrame(uint32_t ms = 25);
+  // Engine frames until done() (the file worker runs meanwhile), at most
+  // about ten seconds; false when done() never came.
+  bool framesUntil(const std::function<bool()>& done);
+
+  // A script "onServerMessage" that records "category.sub-id" texts in the
+  // global `messages`, with the application routing to it.
+  void recordServerMessages();
+  // The global `messages` joined with ",".
+  std::string scriptMessages();
+
   // Runs Lua code on the engine's default script state (created on first
   // use, purged after the test).
   void runScript(const std::string& code);

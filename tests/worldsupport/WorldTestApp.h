@@ -7,7 +7,14 @@
 //   worldtest::WorldTestApp app;      // g_pCoreApp = &app
 //   app.setWorldTime(1000);           // what getWorldTime answers
 //   app.frame(25);                    // app clock + 25 ms, one core frame
+//
+// Server messages handed to onServerMessage (the synthetic ones of the
+// actors) are recorded whole (serverBytes) and, once routeToScripts is on,
+// handed to the script function "onServerMessage" (category, sub-id, the
+// buffer after the two bytes), as the application's router will.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tests/core/TestCoreApp.h"
 
@@ -32,13 +39,18 @@ class WorldTestApp : private detail::SteppedClock, public qztest::TestCoreApp {
   ~WorldTestApp() override;
 
   QZCoreWorld* getGameWorld() override { return m_pWorld; }
+  void onServerMessage(QZStreamBuffer* pMsg) override;
 
   void setWorldTime(uint32_t t) { worldTime = t; }
   void advanceWorldTime(uint32_t ms) { worldTime += ms; }
   void setGameWorld(QZCoreWorld* pWorld) { m_pWorld = pWorld; }
+  void routeToScripts(bool bOn) { m_bToScripts = bOn; }
+
+  std::vector<std::string> serverBytes;  // every message, category byte first
 
  private:
   QZCoreWorld* m_pWorld = nullptr;
+  bool m_bToScripts = false;
 };
 
 }  // namespace worldtest
