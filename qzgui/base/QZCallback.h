@@ -22,6 +22,7 @@ class QZCallback {
 
   // Neither is retained or checked.
   void setTarget(engine::Object* target, engine::SEL_CallFuncO handler);
+  engine::Object* getTarget() const { return m_pTarget; }
 
   // Script handler, then native handler, each when set; nothing for a null
   // sender. The sender stays retained during the calls, so a handler may
