@@ -1,6 +1,7 @@
 // Caches of objects by name that hold one reference to each object: the
 // steps the texture, sprite-frame and shader caches share. The objects are
 // engine objects (retain, release, retainCount); null names find nothing.
+// Lookups by C string compare in place (no key string is built).
 #pragma once
 
 #include <map>
@@ -9,7 +10,7 @@
 namespace engine {
 
 template <typename T>
-using RetainedMap = std::map<std::string, T*>;
+using RetainedMap = std::map<std::string, T*, std::less<>>;
 
 // Keeps the object under the name (a reference of the map's own), releasing
 // the one it replaces.

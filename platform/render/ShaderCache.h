@@ -53,7 +53,7 @@ class ShaderCache {
   ~ShaderCache();
   bool buildDefault(ShaderProgram* program, int kind);
 
-  std::map<std::string, ShaderProgram*> m_mPrograms;
+  std::map<std::string, ShaderProgram*, std::less<>> m_mPrograms;
   std::map<int, std::function<void()>> m_mListeners;
   int m_nNextListener;
   bool m_bDefaultsLoaded;

@@ -30,7 +30,7 @@ class SpriteFrameCache {
   SpriteFrameCache() = default;
   ~SpriteFrameCache();
 
-  std::map<std::string, SpriteFrame*> m_mFrames;
+  std::map<std::string, SpriteFrame*, std::less<>> m_mFrames;
 };
 
 }  // namespace engine

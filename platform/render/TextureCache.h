@@ -34,7 +34,7 @@ class TextureCache {
   TextureCache() = default;
   ~TextureCache();
 
-  std::map<std::string, Texture2D*> m_mTextures;
+  std::map<std::string, Texture2D*, std::less<>> m_mTextures;
 };
 
 }  // namespace engine
