@@ -10,6 +10,7 @@
 #include "platform/render/LayerColor.h"
 #include "platform/render/Sprite.h"
 #include "qzgui/base/QZWidget.h"
+#include "qzgui/button/QZScale9Button.h"
 #include "qzgui/scroll/QZScrollBox.h"
 #include "tests/gui/support/QZGuiTest.h"
 
@@ -24,22 +25,6 @@ namespace {
 
 constexpr int kV = QZGUI::kQZScrollBoxDirectionVertical;
 constexpr int kH = QZGUI::kQZScrollBoxDirectionHorizontal;
-
-// A widget that counts the touches that end on it (a stand-in for a button).
-class TapCounter : public QZGUI::QZWidget {
- public:
-  static TapCounter* make(const Size& size) {
-    TapCounter* t = new TapCounter();
-    t->init();
-    t->setContentSize(size);
-    t->setTouchEnabled(true);
-    t->autorelease();
-    return t;
-  }
-  bool touchBegan(Touch* touch, Event*) override { return isBeginTouch(touch); }
-  void touchEnded(Touch*, Event*) override { ++taps; }
-  int taps = 0;
-};
 
 class ScrollBoxTouchTest : public guitest::QZGuiTest {
  protected:
@@ -345,33 +330,50 @@ TEST_F(ScrollBoxTouchTest, TheScrollBarTracksTheContentAndFadesOut) {
   EXPECT_FALSE(shortBox->getScrollBar()->isVisible());
 }
 
-TEST_F(ScrollBoxTouchTest, AWidgetScrolledOutOfViewTakesNoTouch) {
-  // 60 x 40 box at (10, 10), four 20-high rows that count touches: rows 0
-  // and 1 show (scene y 30..50 and 10..30), row 2 lies just below the box.
-  // Row 2 is inserted, the others appended.
+TEST_F(ScrollBoxTouchTest, AButtonScrolledOutOfViewTakesNoTap) {
+  // 60 x 40 box at (10, 10), four 20-high button rows: rows 0 and 1 show
+  // (scene y 30..50 and 10..30), row 2 lies just below the box. Row 2 is
+  // inserted, the others appended. Each button counts its clicks in Lua.
   QZScrollBox* box = QZScrollBox::create(Size(60, 40), kV, 0);
   box->setPosition(Point(10, 10));
-  TapCounter* rows[4];
-  for (TapCounter*& r : rows) r = TapCounter::make(Size(60, 20));
+  luaRun("clicks = {0, 0, 0, 0}");
+  QZGUI::QZScale9Button* rows[4];
+  for (int i = 0; i < 4; ++i) {
+    rows[i] = QZGUI::QZScale9Button::create();
+    rows[i]->setContentSize(Size(60, 20));
+    rows[i]->setEnabledSound(false);
+    rows[i]->registerScriptTapHandler(luaHandler("function() clicks[" + std::to_string(i + 1) +
+                                                 "] = clicks[" + std::to_string(i + 1) +
+                                                 "] + 1 end"));
+  }
   box->appendNode(rows[0]);
   box->appendNode(rows[1]);
   box->appendNode(rows[3]);
   EXPECT_TRUE(box->insertNode(rows[2], 2));
   scene()->addChild(box);
   EXPECT_EQ(rows[2]->getParentWidget(), box);
+  auto clicks = [this] {
+    std::string all;
+    for (int i = 1; i <= 4; ++i) {
+      luaRun("c = clicks[" + std::to_string(i) + "]");
+      all += std::to_string(static_cast<int>(luaNumber("c")));
+    }
+    return all;
+  };
+  auto tapAndWait = [this](float x, float y) {
+    tap(x, y);
+    frames(20);  // past the buttons' minimum click interval
+  };
 
-  tap(40, 40);
-  tap(40, 5);  // where row 2 lies, outside the box
-  tap(40, 20);
-  EXPECT_EQ(rows[0]->taps, 1);
-  EXPECT_EQ(rows[1]->taps, 1);
-  EXPECT_EQ(rows[2]->taps, 0);
-  EXPECT_EQ(rows[3]->taps, 0);
+  tapAndWait(40, 40);
+  tapAndWait(40, 5);  // where row 2 lies, outside the box
+  tapAndWait(40, 20);
+  EXPECT_EQ(clicks(), "1100");
 
   box->setObjectNodeOffset(Point(0, 80), false, false);  // rows 2 and 3 show
-  tap(40, 40);
-  EXPECT_EQ(rows[2]->taps, 1);
-  EXPECT_EQ(rows[0]->taps, 1);
+  tapAndWait(40, 40);
+  tapAndWait(40, 20);
+  EXPECT_EQ(clicks(), "1111");
 
   // A deleted widget no longer names the box as its parent widget.
   rows[3]->retain();
