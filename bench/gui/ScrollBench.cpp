@@ -2,7 +2,8 @@
 // being dragged and gliding (time and heap allocations per frame), beside
 // the same rows in a plain node that nothing moves; re-measuring the 1,000
 // rows; tree inserts at the top level and under one parent (the whole run
-// and the last insert); opening and closing a node with 500 children.
+// and the last insert) beside creating their labels alone; opening and
+// closing a node with 500 children.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/render/GLView.h"
+#include "platform/render/LabelTTF.h"
 #include "platform/render/LayerColor.h"
 #include "qzgui/base/QZWidgetLibrary.h"
 #include "qzgui/scroll/QZScrollBox.h"
@@ -165,6 +167,19 @@ void BM_Tree1000InsertsUnderOneParent(benchmark::State& state) {
   treeInserts(state, true);
 }
 BENCHMARK(BM_Tree1000InsertsUnderOneParent)->Unit(benchmark::kMillisecond);
+
+// The 1,000 labels of those rows alone: what the inserts cost beyond them.
+void BM_1000RowLabels(benchmark::State& state) {
+  startDirector();
+  for (auto _ : state) {
+    for (int i = 0; i < kRows; ++i)
+      benchmark::DoNotOptimize(engine::LabelTTF::create("item", "Arial", 14));
+    state.PauseTiming();
+    engine::AutoreleasePool::sharedPool()->clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_1000RowLabels)->Unit(benchmark::kMillisecond);
 
 // One iteration opens or closes (in turn) a node with 500 children.
 void BM_TreeToggleNodeWith500Children(benchmark::State& state) {
