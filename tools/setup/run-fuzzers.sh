@@ -18,21 +18,28 @@ esac
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out="$build/fuzz-runs"
 rm -rf "$out"; mkdir -p "$out"
-pids=(); names=()
+pids=(); names=(); whats=()
 for bin in "$build"/fuzz/*/fuzz_* "$build"/fuzz/fuzz_*; do
   [ -x "$bin" ] && [ -f "$bin" ] || continue
   name=$(basename "$bin")
+  # A harness whose inputs are slow (a whole script state a run) may take a
+  # smaller fixed count from fuzz/check-runs.txt ("name runs" lines).
+  if [ "$mode" = check ] && [ -f "$top/fuzz/check-runs.txt" ]; then
+    own=$(awk -v n="$name" '$1 == n { print $2 }' "$top/fuzz/check-runs.txt")
+    n=${own:-$runs}
+    limit=(-runs="$n" -seed="$seed"); what="$n runs from seed $seed"
+  fi
   mkdir -p "$out/$name/corpus"
   [ -d "$top/fuzz/corpus/$name" ] && cp -r "$top/fuzz/corpus/$name/." "$out/$name/corpus/"
   ( cd "$out/$name" && "$bin" "${limit[@]}" -timeout=60 -rss_limit_mb=2048 \
         -print_final_stats=0 corpus > log.txt 2>&1 ) &
-  pids+=($!); names+=("$name")
+  pids+=($!); names+=("$name"); whats+=("$what")
 done
 [ ${#pids[@]} -eq 0 ] && { echo "fuzz: no harnesses built"; exit 0; }
 failed=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
-    echo "fuzz: ${names[$i]} clean ($what)"
+    echo "fuzz: ${names[$i]} clean (${whats[$i]})"
   else
     failed=1
     echo "fuzz: ${names[$i]} FAILED; its log:"
