@@ -44,21 +44,47 @@ for t, f in pairs(own_push_functions) do
 end
 
 -- Error texts name the member by its script name, also when a package
--- renames it with '@' (the generator names the C function in the
--- "invalid 'self'" text).
-local current_function
+-- renames it with '@' (the generator names the C function or field in the
+-- "invalid 'self'" texts).
+local current_member
 local generate_function = classFunction.supcode
 function classFunction:supcode(local_constructor)
-  current_function = self
+  current_member = self
   generate_function(self, local_constructor)
-  current_function = nil
+  current_member = nil
+end
+
+local generate_variable = classVariable.supcode
+function classVariable:supcode()
+  current_member = self
+  generate_variable(self)
+  current_member = nil
 end
 
 function output_error_hook(format, name)
-  if current_function and name == current_function.name and current_function.lname then
-    name = current_function.lname
+  if current_member and name == current_member.name and current_member.lname then
+    name = current_member.lname
   end
   return string.format(format, name)
+end
+
+-- The engine's own types belong to the engine's module (-n engine). Another
+-- module declares them in its package, with their bases, only so that the
+-- generator knows them: they become user types of that module, never
+-- classes it registers.
+local ENGINE_MODULE = 'engine'
+local ENGINE_TYPES = {}
+for _, t in ipairs({'Object', 'Node', 'Layer', 'Scene', 'Sprite', 'SpriteFrame',
+                    'SpriteBatchNode', 'LabelTTF', 'LabelProtocol', 'Touch', 'Event',
+                    'TouchDelegate', 'Texture2D', 'Array', 'Dictionary', 'String', 'Point',
+                    'Size', 'Rect', 'Color3B', 'Color4B', 'Color4F', 'SEL_CallFuncO',
+                    'GUIReader', 'Director'}) do
+  ENGINE_TYPES[t] = true
+end
+local register_class = classClass.register
+function classClass:register(pre)
+  if ENGINE_TYPES[self.lname] and flags.n ~= ENGINE_MODULE then return end
+  register_class(self, pre)
 end
 
 -- The generated text is collected and rewritten once at the end.
