@@ -5,6 +5,7 @@
 void openScriptModules(lua_State* L) {
   if (!L) return;
   // Widgets first, then core, then game.
+  tolua_RegisterQZGUI_open(L);
   tolua_RegisterQZCore_open(L);
   engine::script::guardClassEvents(L);
 }

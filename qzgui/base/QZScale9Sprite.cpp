@@ -24,6 +24,10 @@ QZScale9Sprite* QZScale9Sprite::create(QZ9SpriteInfo* info) {
 QZScale9Sprite::QZScale9Sprite()
     : m_pSpriteInfo(nullptr), m_pScale9Sprite(nullptr), m_bGray(false) {}
 
+QZScale9Sprite::QZScale9Sprite(QZ9SpriteInfo* info) : QZScale9Sprite() {
+  setNineSpriteInfo(info);
+}
+
 QZScale9Sprite::~QZScale9Sprite() {
   engine::safeRelease(m_pSpriteInfo);
   if (m_pScale9Sprite) removeChild(m_pScale9Sprite, true);

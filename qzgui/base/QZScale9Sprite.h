@@ -23,6 +23,8 @@ class QZScale9Sprite : public QZWidget {
   static QZScale9Sprite* create(QZ9SpriteInfo* info);
 
   QZScale9Sprite();
+  // Shows the image without the widget's initialisation (nothing for null).
+  explicit QZScale9Sprite(QZ9SpriteInfo* info);
   ~QZScale9Sprite() override;
 
   // Ignores null and the info already held. Otherwise keeps the info

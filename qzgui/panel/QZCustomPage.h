@@ -15,6 +15,9 @@ class QZCustomPage : public QZScale9Sprite {
   // Widget init (window size), then the background (none for null);
   // autoreleased, null when init fails.
   static QZCustomPage* create(QZ9SpriteInfo* background = nullptr);
+  QZCustomPage() = default;
+  // A page showing its background without the widget's initialisation.
+  explicit QZCustomPage(QZ9SpriteInfo* background) : QZScale9Sprite(background) {}
 
   virtual std::string getCaption() { return m_sCaption; }
   // Null is taken as "".
