@@ -193,6 +193,12 @@ end
 
 local S = {}
 
+local function expectError(failures, what, ok, err, want)
+  if ok or not tostring(err):find(want, 1, true) then
+    failures[#failures + 1] = what .. ": " .. tostring(err)
+  end
+end
+
 function S.classes()
   local failures = {}
   for _, c in ipairs(CLASSES) do
@@ -299,10 +305,8 @@ function S.destroyed()
       for _, m in ipairs(instanceMembers(c)) do
         count = count + 1
         local ok, err = call(dead, m, argsOf(m, plausible))
-        local want = "invalid 'self' in function '" .. m.name .. "'"
-        if ok or not tostring(err):find(want, 1, true) then
-          failures[#failures + 1] = c.name .. "." .. m.name .. ": " .. tostring(err)
-        end
+        expectError(failures, c.name .. "." .. m.name, ok, err,
+                    "invalid 'self' in function '" .. m.name .. "'")
       end
     end
   end
@@ -328,11 +332,8 @@ function S.wrongKinds()
             if i == 0 then return f({}, unpack(args, 1, #m.args)) end
             return f(target, unpack(args, 1, #m.args))
           end)
-          local want = "in function '" .. m.name .. "'"
-          if ok or not tostring(err):find(want, 1, true) then
-            failures[#failures + 1] = c.name .. "." .. m.name .. " #" .. (i + 1) .. ": " ..
-                                      tostring(err)
-          end
+          expectError(failures, c.name .. "." .. m.name .. " #" .. (i + 1), ok, err,
+                      "in function '" .. m.name .. "'")
         end
       end
     end
