@@ -111,16 +111,26 @@ void readDict(lua_State* L, int idx, LuaValueDict* pOut) {
 }  // namespace
 
 int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) {
+  va_list vl;
+  va_start(vl, szSignature);
+  int n = vcallGlobalLuaFunction(" ... error in callLuaFunction, calling '%s' : %s", szFunction,
+                                 szSignature, vl);
+  va_end(vl);
+  return n;
+}
+
+int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
+                           const char* szSignature, va_list vlArgs) {
   engine::LuaStack* pStack = engine::LuaEngine::defaultEngine()->getLuaStack();
   lua_State* L = pStack ? pStack->getLuaState() : nullptr;
   if (L == nullptr || szFunction == nullptr || szSignature == nullptr) {
-    QZSingleton<QZLog>::get_instance().error(" ... error in callLuaFunction, calling '%s' : %s",
-                                             szFunction ? szFunction : "", "no script state");
+    QZSingleton<QZLog>::get_instance().error(szErrorFormat, szFunction ? szFunction : "",
+                                             "no script state");
     return 0;
   }
 
   va_list vl;
-  va_start(vl, szSignature);
+  va_copy(vl, vlArgs);
   lua_settop(L, 0);
   lua_getglobal(L, szFunction);
 
@@ -192,8 +202,7 @@ int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) 
   if (lua_pcall(L, nArgs, nResults, 0) != 0) {
     const char* szError =
         lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
-    QZSingleton<QZLog>::get_instance().error(" ... error in callLuaFunction, calling '%s' : %s",
-                                             szFunction, szError);
+    QZSingleton<QZLog>::get_instance().error(szErrorFormat, szFunction, szError);
     va_end(vl);
     return 0;
   }

@@ -1,6 +1,8 @@
 #ifndef QZCORE_CORE_QZLUAFUNCTION_H
 #define QZCORE_CORE_QZLUAFUNCTION_H
 
+#include <cstdarg>
+
 // Calls into scripts: a global script function by name, with arguments and
 // results described by a signature of letters, arguments before ">" and
 // results after it:
@@ -19,5 +21,11 @@
 // script state is the engine's (LuaEngine::defaultEngine). Main thread only.
 
 int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...);
+
+// The same with the arguments as a va_list; a script error (or a missing
+// script state) is logged with szErrorFormat, which takes the function's
+// name and the error text ("%s ... %s").
+int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
+                           const char* szSignature, va_list vlArgs);
 
 #endif
