@@ -244,6 +244,9 @@ BaseActor::~BaseActor() {
   engine::safeRelease(m_pEntityMsgs);
   deleteSystems();
   engine::NotificationCenter::sharedNotificationCenter()->removeAllObservers(this);
+  // Floating numbers still flying stop with the actor (their actions call
+  // back into it).
+  removeAllChildrenWithCleanup(true);
 }
 
 void BaseActor::setSelectedActor(BaseActor* pActor) {

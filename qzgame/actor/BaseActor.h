@@ -33,6 +33,7 @@ class Array;
 class Sprite;
 }  // namespace engine
 
+class BaseMagicEffect;
 class CBuffSystem;
 class CMovementSystem;
 class CNameLabel;
@@ -45,6 +46,7 @@ class QZAnimalAI;
 class QZDynamicBuff;
 class QZEntityMsg;
 class QZProgressHPMPBar;
+class QZStreamBuffer;
 class QZUserSkill;
 struct CharDescription;
 struct EVENT;
@@ -108,7 +110,9 @@ class BaseActor : public MapMoveObject {
   virtual void onUpdataAI(uint32_t nNow);
   // Ends a running move (with the idle action), then places the actor.
   virtual void onSyncCurrentXY(int x, int y);
-  virtual void onRunSprint();
+  // Steps to the next sprint cell; 255 (and the sprint ended) when the list
+  // is empty, else the direction taken.
+  virtual int onRunSprint();
   virtual void onEndSprint();
   // Clears the deadline of a skill preparation.
   virtual void onBreakSkillPreparative() { m_dwPrepareEndTime = 0; }
@@ -135,12 +139,16 @@ class BaseActor : public MapMoveObject {
   virtual void onEndJump();
   // Sets the actor node's position.
   virtual void onUpdateJumpOffset(const engine::Point& point);
-  virtual void addBuff(QZDynamicBuff* pBuff);
+  // Adds the buff, or merges it into a held one of the same type and group
+  // (false then: the buff itself is not kept).
+  virtual bool addBuff(QZDynamicBuff* pBuff);
   virtual void removeBuff(int nType, int nGroup);
   virtual void removeTypedBuff(int nType);
   virtual void buffAdded(QZDynamicBuff* pBuff);
   virtual void buffDeleted(QZDynamicBuff* pBuff);
-  virtual void onChangeKeyBuffCount(int nCount);
+  // Key buffs (type 170) fade the actor to 125 and keep cell changes from
+  // resetting its alpha.
+  virtual void onChangeKeyBuffCount(QZDynamicBuff* pBuff, int nDelta);
   virtual bool onIfSendBuffEvent(QZDynamicBuff* pBuff);
   virtual void onUpdateNameOffset();
 
@@ -337,25 +345,115 @@ class BaseActor : public MapMoveObject {
   size_t getAttackQueueSize() const { return m_vAttackQueue.size(); }
 
   // ---- health, damage display and motion ----
+  // Property changes (HP 7, MP 8) go to the application as the server's
+  // property messages would: category 0, sub-id 100 (main actor) or 6 with
+  // the actor's id, count 1, the property and its 32-bit value.
   void ChangeMP(int nDelta);
+  // HP from outside (property records, death); only stored while no
+  // maximum is known.
+  void changeHealth(int nHp);
   void die();
   void relive();
+  // Queues a floating number (at most 11 wait); shown one per 30 ms by the
+  // tick.
   void makeDamageEffect(int nValue, bool bFlag1, bool bFlag2, int nValue2, bool bExp, bool bCrit);
+  size_t getDamageQueueSize() const { return m_qDamageData.size(); }
   void setProgressBarVisible(bool bVisible);
+  // Jumps to the cell: along a parabola (steps of a third of a cell, at
+  // most nSteps, 100 ms each) or a curve lasting nValue ms (500 when 0).
   void jumpTo(int x, int y, bool bParabola, int nSteps, int nValue);
-  void runJump();
-  void runSprint();
+  void runJump() { onRunJump(); }
+  void endJump() { onEndJump(); }
+  void updateJumpOffset(const engine::Point& point) { onUpdateJumpOffset(point); }
+  uint32_t getJumpInterval() const { return m_dwJumpInterval; }
+  int getJumpSteps() const { return m_nJumpSteps; }
+  size_t getJumpPointCount() const { return m_vJumpPoints.size(); }
+  void runSprint() { onRunSprint(); }
+  void endSprint() { onEndSprint(); }
+  // Knock-back by up to nCells cells in the direction, stopping before the
+  // first cell it cannot jump to; false when no step is possible.
+  bool BeatBack(int nDirection, int nCells, bool bRapid);
+  bool CanJumpTo(int x, int y) const;
+  // Where the knock-back's world message goes (the world registry's
+  // category-0 handler: sub-id, body after the two bytes); unset, nothing
+  // is sent.
+  typedef int (*WorldMessageHandler)(uint16_t wSubId, QZStreamBuffer* pBody);
+  static void setWorldMessageHandler(WorldMessageHandler pfnHandler);
 
   // ---- look ----
+  // Splits "name\\master" into the character and master names.
   void spiliterNameStr(const std::string& szName) { onSpiliterNameStr(szName); }
+  // The label's text: empty for transfer points (race 9), "name(master)" for
+  // race 4 with a master, else the character name.
+  std::string getShowName() const;
+  // Refreshes the label 500 ms on (once per deadline), unless other players'
+  // names are switched off and this is another player character.
   void nameChanged();
+  void setNameVisible(bool bVisible);
   void fadeSurface(int nAlpha) { onFadeSurface(nAlpha); }
+  // 0xRRGGBB, 0 meaning untinted (white).
   void setBodyColor(uint32_t dwColor);
-  void addSkillEffectByID(int nEffectId, int nMode, int nParam);
+  void setBodyScale(float fScale);
+  // The body animation plays the movie's frames; a movie still loading
+  // shows the placeholder until its core event 1, then the current action
+  // is set again on the next tick. Retained; null shows the placeholder.
+  void setBodyMovie(MDPFrameCache* pMovie);
+  MDPFrameCache* getBodyMovie() const { return m_pBodyMovie; }
+  void updateActorMovie() { onSetBodyMovieIndex(m_nBody); }
+  // Attaches a skill effect by attach mode: 1 a chop effect on the body
+  // root, 2 and 4 a timed effect and 6 a cycle effect on the actor, 5 a
+  // cycle effect on the map's under-object layer that follows the actor.
+  // The effect for modes 2, 4, 5 and 6; null for mode 1, other modes and
+  // an invisible actor.
+  BaseMagicEffect* addSkillEffect(MDPFrameCache* pCache, uint16_t wEffectId, uint8_t btMode,
+                                  uint32_t dwParam);
+  // The same with the "skilleffect" package's movie of the id; null also
+  // when skill effects are switched off or the package has no such entry.
+  BaseMagicEffect* addSkillEffectByID(int nEffectId, int nMode, int nParam);
+  // Stops every attached and ground effect of the id; how many.
+  int removeSkillEffectByID(int nEffectId);
+  bool IsExistEffectByID(int nEffectId) const;
   // Advances attached, ground and chop effects and removes finished ones.
   void updateEffects(uint32_t nNow);
+  // Floating chat text: the script function QZFloatMsg.show(text).
+  void doSayMessage(int nKind, const char* szText, int nValue1, int nValue2, int nValue3);
+  engine::Array* getAttachedEffects() const { return m_pAttachedEffects; }
+  engine::Array* getChopEffects() const { return m_pChopEffects; }
+  engine::Array* getGroundEffects() const { return m_pGroundEffects; }
+  uint32_t getNameChangeTime() const { return m_dwNameChangeTime; }
 
-  // ---- configuration ----
+  // ---- configuration, races and attack rules ----
+  // Race tests (a named set also needs race 22 or below).
+  bool isActor() const { return m_nRace == 0; }  // player character
+  bool isNPC() const { return m_nRace == 2; }
+  bool isMonster() const;
+  bool isAnimal() const;
+  bool isNonLive() const;
+  bool isNonAnimal() const;
+  bool isAttackImmune() const;
+  bool isAllDirMonster() const;  // drawn in all directions
+  bool isSelectAble() const;
+  // Stores the row (a "monster" row, may be null), creates the combat
+  // systems, sets the enemy flag and applies the row's values, the AI last.
+  void initConfig(DSLData* pConfig);
+  // The AI of row nAI of the "ai" table; 0 or less keeps the current one.
+  void initAI(int nAI);
+  void DestroyAi();
+  // Who may attack whom; the last two arguments are not used here.
+  bool CanAttack(BaseActor* pTarget, BaseActor* pOther = nullptr, bool bFlag = false);
+  // A value of the physical (1), magic (2) or wizard (3) attack range,
+  // leaning to its ends by luck against curse; 0 for any other type. A
+  // range whose maximum lies below its minimum draws nothing (roll 0).
+  int GetAttackValue(int nType, bool bAverage);
+  QZDynamicBuff* getBuffByType(int nType) const;
+  QZDynamicBuff* getBuff(int nType, int nGroup) const;
+  int getKeyBuffCount() const { return m_nKeyBuffCount; }
+  // The script data event id with the actor (and the buff) as light user
+  // data, through "QZDataEventDispatcher_dispatchEvent".
+  void sendDataEvent(int nEvent, QZDynamicBuff* pBuff = nullptr);
+  // callGlobalLuaFunction with the actor core's own log text (" ... error11
+  // in callLuaFunction ..."); an unknown letter is logged, the result 0.
+  static int callGlobalLuaFunction_(const char* szFunction, const char* szSignature, ...);
   void changeDescription(const CharDescription& desc) { onChangeDescription(desc); }
   void changePropertys(const QZActorProperty& prop) { onChangePropertys(prop); }
   void OnEntityDeath();
@@ -377,6 +475,7 @@ class BaseActor : public MapMoveObject {
   void systemsTimeCheckBefore(uint32_t nNow);
   void systemsTimeCheckAfter(uint32_t nNow);
   void deleteSystems();
+  void sendPropertyChange(uint8_t btProperty, int nValue);
   void processSkillResultMsg(QZEntityMsg* pMsg);
   void processEffectReportMsg(QZEntityMsg* pMsg);
   void processSceneEffectMsg(QZEntityMsg* pMsg);

@@ -15,6 +15,9 @@ const Rgb kMonsterBarColor{200, 0, 0};
 const Rgb kLostColor{230, 230, 0};
 const Rgb kShadowColor{90, 90, 90};
 const Rgb kPlaceholderColor{0, 0, 220};
+const Rgb kExpColor{250, 200, 0};
+const Rgb kMissColor{200, 200, 200};
+const Rgb kCritColor{250, 40, 40};
 const char* const kDigitGlyphs = "+0123456789";
 
 Rgb glyphColor(int index) {
@@ -60,10 +63,16 @@ void loadUIAtlases(const QZTempDir& folder) {
                              {"monsterbar", 0, 16, 60, 6, kMonsterBarColor},
                              {"actorbar1", 0, 22, 60, 6, kLostColor},
                              {"ActorShadow0", 64, 0, 32, 16, kShadowColor},
-                             {"LoadingDefaultBody", 96, 0, 16, 32, kPlaceholderColor}};
+                             {"LoadingDefaultBody", 96, 0, 16, 32, kPlaceholderColor},
+                             {"exp", 64, 16, 12, 8, kExpColor},
+                             {"battlemiss", 76, 16, 12, 8, kMissColor},
+                             {"battlecrit", 112, 0, 16, 8, kCritColor}};
   std::vector<Box> digits;
-  for (int i = 0; i < 11; ++i) digits.push_back({nullptr, 10 * i, 0, 10, 12, glyphColor(i)});
-  digits.push_back({"battlenum1", 0, 0, 110, 12, Rgb{-1, 0, 0}});
+  for (int i = 0; i < 12; ++i) digits.push_back({nullptr, 10 * i, 0, 10, 12, glyphColor(i)});
+  // Strips of 11 glyphs, and one of 12 ("+-0123456789").
+  for (const char* strip : {"battlenum1", "battlenum2", "battlenum4", "battlenum5"})
+    digits.push_back({strip, 0, 0, 110, 12, Rgb{-1, 0, 0}});
+  digits.push_back({"battlenum3", 0, 0, 120, 12, Rgb{-1, 0, 0}});
   folder.write("ui/common_x_new.mpk", atlas(128, 32, common));
   folder.write("ui/number_x_new.mpk", atlas(128, 16, digits));
   engine::FileUtils::sharedFileUtils()->setSearchPaths({folder.path()});

@@ -21,8 +21,12 @@ extern const Rgb kMonsterBarColor;   // "monsterbar", 60 x 6
 extern const Rgb kLostColor;         // "actorbar1", 60 x 6
 extern const Rgb kShadowColor;       // "ActorShadow0", 32 x 16
 extern const Rgb kPlaceholderColor;  // "LoadingDefaultBody", 16 x 32
-// The digit strip "ui/number_x_new/battlenum1.png" holds kDigitGlyphs, each
-// glyph 10 x 12 of its own colour.
+extern const Rgb kExpColor;          // "exp", 12 x 8
+extern const Rgb kMissColor;         // "battlemiss", 12 x 8
+extern const Rgb kCritColor;         // "battlecrit", 16 x 8
+// The digit strips "ui/number_x_new/battlenum1.png" (also 2, 4 and 5) hold
+// 11 glyphs (kDigitGlyphs, "-0123456789" or "+0123456789"), battlenum3
+// 12 ("+-0123456789"); each glyph is 10 x 12 of its own colour.
 extern const char* const kDigitGlyphs;  // "+0123456789"
 Rgb glyphColor(int index);
 

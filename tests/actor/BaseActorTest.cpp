@@ -92,7 +92,9 @@ TEST_F(Actors, InitBuildsTheNodeTreeWithAndWithoutTheAtlas) {
       EXPECT_EQ(a->getBodyRoot()->getAnchorPoint().y, 1);
       EXPECT_EQ(a->getBodyAnima()->getParent(), a->getBodyRoot());
       EXPECT_EQ(a->getNameLabel()->getZOrder(), 2);
-      EXPECT_EQ(a->getNameLabel()->getPosition().y, 40);
+      // Hiding the bar at the end of init places the name above the body.
+      EXPECT_EQ(a->getNameLabel()->getPosition().y,
+                float(int(130 + a->getNameLabel()->getContentSize().height / 2 + 5)));
       EXPECT_EQ(a->getNameLabel()->getStrokeSize(), 0.5f);
       QZProgressHPMPBar* bar = a->getHPBar();
       EXPECT_EQ(bar->getZOrder(), 3);
@@ -458,7 +460,7 @@ TEST_F(Actors, MissingOrMismatchedObjectsAreIgnored) {
   a->postActionMessage(20009, 12, 12, 0, dirs);
   tick(a);
   EXPECT_TRUE(a->isSprinting());
-  EXPECT_EQ(a->sprintDirs(), (std::vector<uint8_t>{2, 4}));
+  EXPECT_EQ(a->sprintDirs(), (std::vector<uint8_t>{4}));  // the first step is under way
   EXPECT_EQ(a->getMoveSpeed(), 100u);
 
   // Records reach the actor only through the typed forms.

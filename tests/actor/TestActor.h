@@ -1,20 +1,17 @@
-// The actor of the actor tests: every action it is given lasts a fixed time
-// (kActionTime ms, none for the idle and dead stances), and it records the
-// actions it played and the HP changes it was given.
+// The actor of the actor tests: it plays its actions as LiveActor does (a
+// fixed time each, each recorded) and records the HP changes, descriptions
+// and property records it is given instead of applying them.
 #pragma once
 
 #include <utility>
 #include <vector>
 
-#include "qzgame/actor/BaseActor.h"
-#include "qzgame/actor/GameActions.h"
+#include "LiveActor.h"
 
 namespace actortest {
 
-class TestActor : public BaseActor {
+class TestActor : public LiveActor {
  public:
-  static constexpr uint32_t kActionTime = 400;
-
   static TestActor* create(uint64_t qwServerId, bool bMain = false) {
     TestActor* a = new TestActor(qwServerId, bMain);
     if (!a->init()) {
@@ -25,17 +22,10 @@ class TestActor : public BaseActor {
     return a;
   }
 
-  void onSetAction(int nAction, int nDirection) override {
-    m_nAction = nAction;
-    m_nDirection = nDirection;
-    actions.push_back({nAction, nDirection});
-    if (nAction != ACT_IDLE && nAction != ACT_DEAD) m_dwNextActionTime = getTime() + kActionTime;
-  }
   void ChangeHP(int nDelta, BaseActor*, bool) override { hpChanges.push_back(nDelta); }
   void onChangeDescription(const CharDescription& desc) override { descriptions.push_back(&desc); }
   void onChangePropertys(const QZActorProperty& prop) override { properties.push_back(&prop); }
 
-  void setDied(bool b) { m_bDied = b; }
   void setMaxHp(int n) { m_nMaxHP = n; }
   void setMaxMp(int n) { m_nMaxMP = n; }
   uint32_t getFadeTime() const { return m_dwFadeTime; }
@@ -47,15 +37,12 @@ class TestActor : public BaseActor {
     return actions.empty() ? std::make_pair(-2, -2) : actions.back();
   }
 
-  std::vector<std::pair<int, int>> actions;
   std::vector<int> hpChanges;
   std::vector<const CharDescription*> descriptions;
   std::vector<const QZActorProperty*> properties;
 
  private:
-  TestActor(uint64_t qwServerId, bool bMain) : BaseActor(qwServerId) {
-    m_nMainActor = bMain ? 1 : 0;
-  }
+  TestActor(uint64_t qwServerId, bool bMain) : LiveActor(qwServerId, bMain) {}
 };
 
 }  // namespace actortest
