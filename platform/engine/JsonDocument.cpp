@@ -14,7 +14,8 @@ bool parseJson(JsonDocument& document, const char* text, size_t length) {
     document.SetNull();
     return false;
   }
-  document.Parse<rapidjson::kParseStopWhenDoneFlag>(text, length);
+  // Iterative: a deeply nested document must not exhaust the stack.
+  document.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(text, length);
   if (document.HasParseError()) {
     engineLog(kLogError, "json: %s at offset %zu",
               rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
@@ -59,7 +60,10 @@ int getIntValue(const JsonValue& object, const char* key, int defaultValue) {
 
 float getFloatValue(const JsonValue& object, const char* key, float defaultValue) {
   const JsonValue* v = member(object, key);
-  return (v && v->IsNumber()) ? static_cast<float>(v->GetDouble()) : defaultValue;
+  if (!v || !v->IsNumber()) return defaultValue;
+  // Beyond the float range (or not finite) reads as the default.
+  const float f = static_cast<float>(v->GetDouble());
+  return std::isfinite(f) ? f : defaultValue;
 }
 
 bool getBoolValue(const JsonValue& object, const char* key, bool defaultValue) {

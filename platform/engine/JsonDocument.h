@@ -12,7 +12,8 @@ typedef rapidjson::Document JsonDocument;
 typedef rapidjson::Value JsonValue;
 
 // Parses text of the given length (no terminator needed). False with a log
-// line on a syntax error; the document then holds no value.
+// line on a syntax error; the document then holds no value. Parsed
+// iteratively, so nesting depth costs heap, not stack.
 bool parseJson(JsonDocument& document, const char* text, size_t length);
 
 namespace json {
@@ -23,6 +24,7 @@ const JsonValue* member(const JsonValue& object, const char* key);
 // An object member, or null.
 const JsonValue* getSubDictionary(const JsonValue& object, const char* key);
 int getIntValue(const JsonValue& object, const char* key, int defaultValue = 0);
+// A number that is not finite as a float reads as the default.
 float getFloatValue(const JsonValue& object, const char* key, float defaultValue = 0.f);
 bool getBoolValue(const JsonValue& object, const char* key, bool defaultValue = false);
 // Null (no string) by default; valid while the document lives.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/engine/AudioEngine.h"
 #include "platform/engine/GUIReader.h"
@@ -75,6 +76,23 @@ TEST(JsonDocumentTest, BrokenTextIsReportedAndLeavesNoValue) {
   EXPECT_EQ(json::getIntValue(doc, "designWidth"), 0);
   EXPECT_TRUE(log.contains("engine", "json"));
   EXPECT_FALSE(parseJson(doc, nullptr, 0));
+}
+
+TEST(JsonDocumentTest, DeepNestingParsesWithoutTheStackAndHugeFloatsReadAsTheDefault) {
+  // 200,000 levels would overflow a recursive parser's stack.
+  const size_t depth = 200000;
+  std::string deep = "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  JsonDocument doc;
+  ASSERT_TRUE(parseJson(doc, deep.data(), deep.size()));
+  EXPECT_EQ(json::getArrayCount(doc, "a"), 1u);
+
+  const char text[] = R"({"big":1e39,"neg":-1e300,"max":3.4e38,"tiny":1e-50,"int":7})";
+  ASSERT_TRUE(parseJson(doc, text, std::strlen(text)));
+  EXPECT_EQ(json::getFloatValue(doc, "big", 5.f), 5.f);
+  EXPECT_EQ(json::getFloatValue(doc, "neg", -2.f), -2.f);
+  EXPECT_FLOAT_EQ(json::getFloatValue(doc, "max"), 3.4e38f);
+  EXPECT_EQ(json::getFloatValue(doc, "tiny", 1.f), 0.f);
+  EXPECT_EQ(json::getFloatValue(doc, "int"), 7.f);
 }
 
 TEST(GUIReaderTest, DesignSizesByFileNameAndTheFolder) {
