@@ -12,6 +12,7 @@
 #include "qzgui/label/QZLabel.h"
 #include "qzgui/label/QZLabelBMFont.h"
 #include "qzgui/label/QZLabelSprites.h"
+#include "qzgui/richtext/QZCustomRichTextField.h"
 #include "qzgui/layout/QZWidgetPropertiesReader.h"
 #include "qzgui/scroll/QZScrollBox.h"
 #include "qzgui/text/QZTextInput.h"
@@ -251,6 +252,15 @@ void QZWidgetPropertiesReader0250::setPropsForTextFieldFromJsonDictionary(
 void QZWidgetPropertiesReader0250::setPropsForRichTextFieldFromJsonDictionary(
     QZGUI::QZWidget* widget, const JsonValue& options) {
   setPropsForWidgetFromJsonDictionary(widget, options);
+  QZGUI::QZCustomRichTextField* field = as<QZGUI::QZCustomRichTextField>(widget);
+  if (field == nullptr) return;
+  field->setDefaultTextFormat(QZGUI::QZTextFormat::create(
+      stringOr(options, "fontName"), json::getIntValue(options, "fontSize", 18), colorOf(options),
+      0, 1, kColorBlack));
+  const float width = json::getFloatValue(options, "width");
+  const float height = json::getFloatValue(options, "height");
+  if (width > 0 || height > 0) field->setContentSize(Size(width, height));
+  field->richText(stringOr(options, "text"));
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "qzgui/label/QZLabelBMFont.h"
 #include "qzgui/label/QZLabelSprites.h"
 #include "qzgui/panel/QZLayer.h"
+#include "qzgui/richtext/QZCustomRichTextField.h"
 #include "qzgui/scroll/QZScrollBox.h"
 #include "qzgui/scroll/QZScrollPageBox.h"
 #include "qzgui/text/QZTextInput.h"
@@ -60,7 +61,8 @@ Built build(const char* name, const JsonValue& options) {
       b = {QZGUI::QZTextInput::create("", nullptr), &R::setPropsForTextFieldFromJsonDictionary,
            false};
     else
-      b = {nullptr, &R::setPropsForRichTextFieldFromJsonDictionary, false};
+      b = {QZGUI::QZCustomRichTextField::create(), &R::setPropsForRichTextFieldFromJsonDictionary,
+           false};
   } else if (is(name, "ImageView")) {
     b = {QZGUI::QZScale9Sprite::create(), &R::setPropsForImageViewFromJsonDictionary, false};
   } else if (is(name, "Panel")) {

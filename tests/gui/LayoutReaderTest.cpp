@@ -20,6 +20,7 @@
 #include "qzgui/label/QZLabelBMFont.h"
 #include "qzgui/label/QZLabelSprites.h"
 #include "qzgui/panel/QZLayer.h"
+#include "qzgui/richtext/QZCustomRichTextField.h"
 #include "qzgui/scroll/QZScrollBox.h"
 #include "qzgui/scroll/QZScrollPageBox.h"
 #include "qzgui/text/QZTextField.h"
@@ -189,6 +190,17 @@ TEST_F(LayoutReaderTest, EveryKindIsBuiltWithItsOptions) {
          EXPECT_EQ(t->getContentSize(), Size(50, 16));
          EXPECT_EQ(t->getTextField()->getContentSize(), Size(50, 16));
          EXPECT_TRUE(t->getIsPasswordType());
+       }},
+      // Without "touchAble" a rich-text field, font size 18 by default, outlined.
+      {"TextField", "\"text\":\"<FONT color='#ff0000'>red</FONT> x\",\"width\":70,\"height\":30",
+       [](QZWidget* w) {
+         QZCustomRichTextField* r = dynamic_cast<QZCustomRichTextField*>(w);
+         ASSERT_NE(r, nullptr);
+         EXPECT_EQ(r->getDefaultTextFormat()->m_nFontSize, 18);
+         EXPECT_EQ(r->getDefaultTextFormat()->m_fStrokeSize, 1);
+         EXPECT_EQ(r->getContentSize(), Size(70, 30));
+         EXPECT_EQ(r->getLineCount(), 1);
+         EXPECT_EQ(r->getRichWidth(), 45);  // five characters of 9
        }},
       {"ImageView",
        image("fileNameData", 1, atlas("button")) +
