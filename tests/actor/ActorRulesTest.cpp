@@ -434,3 +434,20 @@ TEST_F(ActorRules, DescriptionsAndPropertyRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorRules, TheActorCoresScriptCallLogsItsOwnText) {
+  QZLogCapture log;
+  runScript("function broken() error('boom') end\nfunction twice(n) return n * 2 end");
+  int doubled = 0;
+  EXPECT_EQ(BaseActor::callGlobalLuaFunction_("twice", "i>i", 21, &doubled), 1);
+  EXPECT_EQ(doubled, 42);
+  EXPECT_EQ(BaseActor::callGlobalLuaFunction_("broken", ">"), 0);
+  EXPECT_TRUE(log.contains("ANDROID_E", " ... error11 in callLuaFunction, calling 'broken' :"));
+  // An unknown letter is logged and refused, with nothing called.
+  EXPECT_EQ(BaseActor::callGlobalLuaFunction_("twice", "z>"), 0);
+  EXPECT_TRUE(log.contains("ANDROID_E", "invalid option (z)"));
+}
+
+}  // namespace
