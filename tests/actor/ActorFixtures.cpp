@@ -18,6 +18,10 @@ const Rgb kPlaceholderColor{0, 0, 220};
 const Rgb kExpColor{250, 200, 0};
 const Rgb kMissColor{200, 200, 200};
 const Rgb kCritColor{250, 40, 40};
+const Rgb kGuildStateColor{150, 60, 200};
+const Rgb kTitleColor{250, 130, 0};
+const Rgb kMissionColor{0, 180, 180};
+const Rgb kNpcTypeColor{120, 120, 0};
 const char* const kDigitGlyphs = "+0123456789";
 
 Rgb glyphColor(int index) {
@@ -66,7 +70,8 @@ void loadUIAtlases(const QZTempDir& folder) {
                              {"LoadingDefaultBody", 96, 0, 16, 32, kPlaceholderColor},
                              {"exp", 64, 16, 12, 8, kExpColor},
                              {"battlemiss", 76, 16, 12, 8, kMissColor},
-                             {"battlecrit", 112, 0, 16, 8, kCritColor}};
+                             {"battlecrit", 112, 0, 16, 8, kCritColor},
+                             {"guildState1", 88, 16, 8, 8, kGuildStateColor}};
   std::vector<Box> digits;
   for (int i = 0; i < 12; ++i) digits.push_back({nullptr, 10 * i, 0, 10, 12, glyphColor(i)});
   // Strips of 11 glyphs, and one of 12 ("+-0123456789").
@@ -78,6 +83,15 @@ void loadUIAtlases(const QZTempDir& folder) {
   engine::FileUtils::sharedFileUtils()->setSearchPaths({folder.path()});
   QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/common_x_new");
   QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/number_x_new");
+}
+
+void loadCharacterAtlases(const QZTempDir& folder) {
+  folder.write("ui/charactor_x_new.mpk", atlas(32, 16, {{"5", 0, 0, 20, 10, kTitleColor}}));
+  folder.write("ui/small_pic_x_new.mpk", atlas(32, 16,
+                                               {{"NpcMissionState2", 0, 0, 10, 12, kMissionColor},
+                                                {"NpcType0", 10, 0, 14, 16, kNpcTypeColor}}));
+  QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/charactor_x_new");
+  QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/small_pic_x_new");
 }
 
 void dropUIAtlases() {

@@ -33,6 +33,14 @@ Rgb glyphColor(int index);
 // Writes "ui/common_x_new.mpk" and "ui/number_x_new.mpk" into the folder,
 // makes it the search path and loads both atlases.
 void loadUIAtlases(const QZTempDir& folder);
+// Writes and loads the character atlases: "ui/charactor_x_new" (title 5,
+// 20 x 10) and "ui/small_pic_x_new" (NpcMissionState2 10 x 12, NpcType0
+// 14 x 16). The common atlas holds "guildState1" (8 x 8).
+extern const Rgb kGuildStateColor;
+extern const Rgb kTitleColor;
+extern const Rgb kMissionColor;
+extern const Rgb kNpcTypeColor;
+void loadCharacterAtlases(const QZTempDir& folder);
 // Forgets every loaded atlas (as on a fresh machine).
 void dropUIAtlases();
 
