@@ -244,6 +244,26 @@ TEST_F(Effects, CycleEffectWaitsForLateFrames) {
   }
 }
 
+TEST_F(Effects, BaseEffectCatchesUpWithLateFrames) {
+  worldtest::writeFrames(m_Dir, "late", 30, 10, true);
+  MDPFrameCache* cache = QZSingleton<QZResourceManager>::get_instance().getMDPMovie("late", 30);
+  ASSERT_TRUE(cache && !cache->getLoadComplete());
+  const uint32_t start = now();
+  BaseMagicEffect* e = keep(BaseMagicEffect::createWithEffect(2, cache, 0, 0, 1000));
+  stepWorld(450, 50, [&](uint32_t t) { e->tick(t); });
+  EXPECT_EQ(e->getFrameIndex(), -1);
+  ASSERT_TRUE(framesUntil([&] { return e->getFrameCount() == 10; }));
+  // 450 ms spent at 100 ms a frame: frame 4, then on with the clock.
+  EXPECT_EQ(e->getInterval(), 100u);
+  EXPECT_EQ(e->getFrameIndex(), 4);
+  m_pApp->setWorldTime(start + 560);
+  e->tick(now());
+  EXPECT_EQ(e->getFrameIndex(), 5);
+  m_pApp->setWorldTime(start + 1000);
+  e->tick(now());
+  EXPECT_TRUE(e->isFinished());
+}
+
 TEST_F(Effects, DegenerateClocksStillEnd) {
   // 5 ms over 10 frames: 1 ms a frame, never an interval of 0.
   BaseMagicEffect* fast = keep(BaseMagicEffect::createWithEffect(1, frames(10), 0, 0, 5));
