@@ -282,6 +282,8 @@ class BaseActor : public MapMoveObject {
   int getFace() const { return m_nFace; }
   uint64_t getServerRecog() const { return m_qwServerRecog; }
   DSLData* getMonsterConfig() const { return m_pMonsterConfig; }
+  // The "monster" row the server names (no combat systems are made).
+  void setMonsterConfig(DSLData* pRow) { m_pMonsterConfig = pRow; }
   CSkillSubSystem* getSkillSystem() const { return m_pSkillSystem; }
   CSkillFlagSystem* getSkillFlagSystem() const { return m_pSkillFlagSystem; }
   CBuffSystem* getBuffSystem() const { return m_pBuffSystem; }

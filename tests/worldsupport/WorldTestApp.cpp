@@ -3,6 +3,7 @@
 #include "common/base/QZStreamBuffer.h"
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzcore/core/qzTimeSystem.h"
+#include "qzgame/world/QZGameWorld.h"
 
 namespace worldtest {
 
@@ -19,9 +20,58 @@ WorldTestApp::WorldTestApp(uint32_t nAppClock) : detail::SteppedClock(nAppClock)
 
 WorldTestApp::~WorldTestApp() = default;
 
+QZCoreWorld* WorldTestApp::getGameWorld() {
+  return m_pRouteWorld != nullptr ? m_pRouteWorld : m_pWorld;
+}
+
+uint32_t WorldTestApp::getWorldTime() {
+  return m_pRouteWorld != nullptr ? m_pRouteWorld->getWorldTime() : worldTime;
+}
+
+bool routeServerMessage(QZGameWorld* pWorld, QZStreamBuffer* pMsg, int* pLeft) {
+  if (pWorld == nullptr || pMsg == nullptr) return false;
+  const int nCategory = pMsg->is_read_able() ? pMsg->readUnsignedChar() : 0;
+  const uint16_t wSubId = pMsg->is_read_able() ? pMsg->readUnsignedChar() : 0;
+  int nResult = 0;
+  switch (nCategory) {
+    case 0:
+      nResult = pWorld->onNetMessage(wSubId, pMsg);
+      break;
+    case 4:
+      nResult = pWorld->catchBuffMsg(wSubId, pMsg);
+      break;
+    case 5:
+      nResult = pWorld->catchSkillMsg(wSubId, pMsg);
+      break;
+    case 15:
+      pWorld->onDropMsg(wSubId, pMsg);
+      break;
+    case 35:
+      pWorld->catchTrafficMsg(wSubId, pMsg);
+      break;
+    default:
+      break;
+  }
+  if (nResult != 0) return false;
+  if (pLeft != nullptr) *pLeft = pMsg->get_data_size();
+  callGlobalLuaFunction("onServerMessage", "iip>", nCategory, int(wSubId),
+                        static_cast<void*>(pMsg));
+  return true;
+}
+
 void WorldTestApp::onServerMessage(QZStreamBuffer* pMsg) {
   if (pMsg == nullptr) return;
   serverBytes.emplace_back(pMsg->get_data_ptr(), size_t(pMsg->get_data_size()));
+  if (m_pRouteWorld != nullptr) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pMsg->get_data_ptr());
+    const int n = pMsg->get_data_size();
+    messages.push_back({n > 0 ? p[0] : -1, n > 1 ? p[1] : -1, n});
+    int nLeft = 0;
+    if (routeServerMessage(m_pRouteWorld, pMsg, &nLeft))
+      scriptCalls.push_back(std::to_string(messages.back().category) + "." +
+                            std::to_string(messages.back().subId) + ":" + std::to_string(nLeft));
+    return;
+  }
   qztest::TestCoreApp::onServerMessage(pMsg);  // reads the category and the sub-id
   if (!m_bToScripts) return;
   const Message& m = messages.back();

@@ -16,6 +16,7 @@
 
 #include "qznet/QZNetParser.h"
 #include "tests/support/QZTestGameServer.h"
+#include "tests/support/ServerMsgWriter.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ int main(int argc, char** argv) {
   while (seconds <= 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (server.handshakes() > 0 && server.hasClient()) {
-      Bytes tick = {35, 1, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0, 0};
-      server.sendPacket(tick);
+      server.sendPacket(qztest::ServerMsg(35, 1).u32(count).bytes());
       ++count;
     }
   }

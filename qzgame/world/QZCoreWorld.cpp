@@ -1,0 +1,153 @@
+#include "qzgame/world/QZCoreWorld.h"
+
+#include "platform/engine/Array.h"
+#include "qzcore/core/qzCoreApp.h"
+#include "qzgame/actor/BaseActor.h"
+#include "qzgame/effect/BaseMagicEffect.h"
+#include "qzgame/map/GameMap.h"
+#include "qzgame/world/MapSpecialObject.h"
+
+uint32_t QZCoreWorld::s_nWorldTime = 0;
+uint32_t QZCoreWorld::s_nLastTick = 0;
+float QZCoreWorld::s_fSlowRate = 1.0f;
+uint32_t QZCoreWorld::s_nSlowEndTime = 0;
+BaseActor* QZCoreWorld::s_MainPlayer = nullptr;
+
+namespace {
+
+uint32_t appTime() {
+  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+}
+
+engine::Array* newList() {
+  engine::Array* p = engine::Array::create();
+  p->retain();
+  return p;
+}
+
+}  // namespace
+
+QZCoreWorld::QZCoreWorld()
+    : m_pActors(newList()),
+      m_pRemovedActors(newList()),
+      m_pMagicEffects(newList()),
+      m_pDropPackets(newList()),
+      m_pIgnoreTargets(newList()),
+      m_pSpecialEntities(newList()),
+      m_pFires(newList()),
+      m_nHumanCount(0) {
+  s_nWorldTime = appTime();
+  s_nLastTick = s_nWorldTime;
+}
+
+QZCoreWorld::~QZCoreWorld() {
+  releaseWalk();
+  setMainPlayer(nullptr);
+  engine::Array* lists[] = {m_pActors,        m_pRemovedActors,   m_pMagicEffects, m_pDropPackets,
+                            m_pIgnoreTargets, m_pSpecialEntities, m_pFires};
+  for (engine::Array* p : lists) {
+    p->removeAllObjects();
+    p->release();
+  }
+}
+
+uint32_t QZCoreWorld::getWorldTime() {
+  return s_nWorldTime;
+}
+
+void QZCoreWorld::doStartSlowPlay(float fRate, uint32_t nDuration) {
+  s_nSlowEndTime = appTime() + nDuration;
+  s_fSlowRate = fRate;
+}
+
+void QZCoreWorld::setMainPlayer(BaseActor* pPlayer) {
+  if (pPlayer == s_MainPlayer) return;
+  if (pPlayer != nullptr) pPlayer->retain();
+  BaseActor* pOld = s_MainPlayer;
+  s_MainPlayer = pPlayer;
+  if (pOld != nullptr) pOld->release();
+}
+
+void QZCoreWorld::takeWalk(engine::Array* pList) {
+  releaseWalk();
+  m_vWalk.assign(pList->begin(), pList->end());
+  for (engine::Object* p : m_vWalk) p->retain();
+}
+
+void QZCoreWorld::releaseWalk() {
+  // Cleared before the releases: a release that ends an object may run
+  // code that walks again.
+  std::vector<engine::Object*> walk;
+  walk.swap(m_vWalk);
+  for (engine::Object* p : walk) p->release();
+  walk.clear();
+  if (m_vWalk.empty()) m_vWalk.swap(walk);  // keep the storage
+}
+
+void QZCoreWorld::onTick(uint32_t now) {
+  tickFrame(now);
+}
+
+void QZCoreWorld::tickFrame(uint32_t now) {
+  if (now > s_nSlowEndTime) s_fSlowRate = 1.0f;
+  const uint32_t nElapsed = now - s_nLastTick;
+  const float fAdvance = float(nElapsed) * s_fSlowRate;
+  s_nWorldTime += fAdvance > 0.0f ? uint32_t(fAdvance) : 0u;
+  s_nLastTick = now;
+  const uint32_t t = s_nWorldTime;
+
+  GameMap* pMap = GameMap::shareInstance();
+  pMap->tick(t);
+
+  int nHumans = 0;
+  takeWalk(m_pActors);
+  for (engine::Object* p : m_vWalk) {
+    BaseActor* pActor = static_cast<BaseActor*>(p);
+    if (pActor->isDisappeared()) {
+      if (m_pRemovedActors->containsObject(pActor)) continue;
+      pMap->removeObject(pActor);
+      m_pRemovedActors->addObject(pActor);
+      if (pActor->getRace() == 0) ++nHumans;
+    } else {
+      pActor->tick(t);
+    }
+  }
+  releaseWalk();
+  for (engine::Object* p : *m_pRemovedActors) m_pActors->removeObject(p);
+  m_nHumanCount -= nHumans;
+  if (m_nHumanCount < 0) m_nHumanCount = 0;
+
+  if (s_MainPlayer != nullptr) {
+    BaseActor* pPlayer = s_MainPlayer;
+    pPlayer->retain();
+    pPlayer->tick(t);
+    pPlayer->release();
+  }
+
+  takeWalk(m_pMagicEffects);
+  for (engine::Object* p : m_vWalk) {
+    BaseMagicEffect* pEffect = static_cast<BaseMagicEffect*>(p);
+    if (pEffect->isFinished()) {
+      pEffect->removeFromParent();
+      m_pMagicEffects->removeObject(pEffect);
+    } else {
+      pEffect->tick(t);
+    }
+  }
+  releaseWalk();
+
+  engine::Array* ground[] = {m_pSpecialEntities, m_pFires};
+  for (engine::Array* pList : ground) {
+    takeWalk(pList);
+    for (engine::Object* p : m_vWalk) {
+      MapSpecialObject* pObject = static_cast<MapSpecialObject*>(p);
+      if (pObject->isDisappeared()) {
+        pObject->removeFromParent();
+        pList->removeObject(pObject);
+      } else {
+        pObject->tick(t);
+      }
+    }
+    releaseWalk();
+  }
+}

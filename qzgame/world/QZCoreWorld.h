@@ -1,0 +1,101 @@
+#pragma once
+// The frame half of the world registry: the lists of what lives on the
+// current map (apart from the map itself and the main player), world time
+// with slow play, and the order in which one frame ticks them. The game's
+// registry (QZGameWorld) fills the lookups, creation and message handlers.
+//
+// World time follows the application time times the slow-play rate (1.0
+// outside slow play); the map, the actors and the effects run on it.
+//
+// Tick order of onTick (now = application time):
+//   1. world time advances; t = world time
+//   2. scene map tick (camera, shake, zoom)
+//   3. actors in list order: a disappeared one leaves the scene map and
+//      goes to the removed list (the game registry reports and drops it),
+//      every other gets tick(t)
+//   4. the main player
+//   5. scene effects: finished ones leave, the others tick
+//   6. map items, then burning cells: disappeared ones leave, others tick
+// Each walk goes over a retained copy taken when its step starts, so what
+// a tick adds or removes cannot break it; newcomers tick from the next
+// frame. Main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "qzcore/core/ITicker.h"
+
+namespace engine {
+class Array;
+class Object;
+}  // namespace engine
+
+class BaseActor;
+class QZStreamBuffer;
+
+class QZCoreWorld : public ITicker {
+ public:
+  QZCoreWorld();
+  virtual ~QZCoreWorld();
+  QZCoreWorld(const QZCoreWorld&) = delete;
+  QZCoreWorld& operator=(const QZCoreWorld&) = delete;
+
+  void onTick(uint32_t now) override;
+  virtual uint32_t getWorldTime();
+  virtual BaseActor* findActor(unsigned long long qwId) = 0;
+  virtual BaseActor* findActorByXY(uint16_t x, uint16_t y) = 0;
+  virtual BaseActor* createEntityByConfig(int nMonsterId, int x, int y) = 0;
+  virtual engine::Array* getAllActors() = 0;
+  virtual int GetLiveMonsterCount() = 0;
+  virtual void getVisibleList(int x, int y, engine::Array* pOut, int nLeft, int nRight, int nTop,
+                              int nBottom) = 0;
+  // Non-zero when handled (the scripts then do not see the message).
+  virtual int onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) = 0;
+  virtual void addSceneEffect(unsigned long long qwActorId, uint8_t btKind, uint16_t wEffectId,
+                              uint16_t x, uint16_t y, uint32_t dwParam, uint8_t btSource) = 0;
+  virtual int getMonsterCountByID(int nId) = 0;
+  virtual bool getPosMovable(int x, int y) = 0;
+
+  // Slow play: world time runs at fRate until the application time passes
+  // now + nDuration.
+  static void doStartSlowPlay(float fRate, uint32_t nDuration);
+  static float getSlowRate() { return s_fSlowRate; }
+  static uint32_t getSlowEndTime() { return s_nSlowEndTime; }
+
+  // The main player: held (retained) by the world, the one place every
+  // reader takes it from. Setting the current player again changes nothing;
+  // null lets it go.
+  static BaseActor* getMainPlayer() { return s_MainPlayer; }
+  static void setMainPlayer(BaseActor* pPlayer);
+
+  engine::Array* getActors() const { return m_pActors; }
+  engine::Array* getMagicEffects() const { return m_pMagicEffects; }
+  engine::Array* getDropPackets() const { return m_pDropPackets; }
+  engine::Array* getIgnoreTargets() const { return m_pIgnoreTargets; }
+  engine::Array* getSpecialEntities() const { return m_pSpecialEntities; }
+  engine::Array* getFires() const { return m_pFires; }
+  int getHumanCount() const { return m_nHumanCount; }
+
+ protected:
+  // Steps 1 to 6 of the tick order; the game registry's onTick adds its
+  // own steps after them.
+  void tickFrame(uint32_t now);
+  // A retained snapshot of the array (released by releaseWalk).
+  void takeWalk(engine::Array* pList);
+  void releaseWalk();
+
+  engine::Array* m_pActors;
+  engine::Array* m_pRemovedActors;
+  engine::Array* m_pMagicEffects;
+  engine::Array* m_pDropPackets;
+  engine::Array* m_pIgnoreTargets;
+  engine::Array* m_pSpecialEntities;
+  engine::Array* m_pFires;
+  int m_nHumanCount;
+  std::vector<engine::Object*> m_vWalk;  // the current walk's retained copy
+
+  static uint32_t s_nWorldTime;
+  static uint32_t s_nLastTick;
+  static float s_fSlowRate;
+  static uint32_t s_nSlowEndTime;
+  static BaseActor* s_MainPlayer;
+};
