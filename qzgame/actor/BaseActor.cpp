@@ -41,13 +41,7 @@ BaseActor::tagDamageData::tagDamageData(int nValue, bool bFlag1, bool bFlag2, in
       m_bCrit(bCrit) {}
 
 BaseActor* BaseActor::createActor(uint64_t qwServerId) {
-  BaseActor* pActor = new BaseActor(qwServerId);
-  if (!pActor->init()) {
-    pActor->release();
-    return nullptr;
-  }
-  pActor->autorelease();
-  return pActor;
+  return initAutoreleased(new BaseActor(qwServerId));
 }
 
 BaseActor::BaseActor() : BaseActor(0) {}

@@ -72,6 +72,17 @@ class BaseActor : public MapMoveObject {
 
   // Constructs with the server id and runs init; autoreleased, or null.
   static BaseActor* createActor(uint64_t qwServerId);
+  // Runs init on a new actor of any kind: autoreleased when it succeeds,
+  // destroyed (and null) when it fails.
+  template <typename T>
+  static T* initAutoreleased(T* pActor) {
+    if (!pActor->init()) {
+      pActor->release();
+      return nullptr;
+    }
+    pActor->autorelease();
+    return pActor;
+  }
   BaseActor();
   explicit BaseActor(uint64_t qwServerId);
   ~BaseActor() override;

@@ -6,13 +6,7 @@
 #include "qzgame/actor/GameActions.h"
 
 BasePlant* BasePlant::createPlant(uint64_t qwServerId) {
-  BasePlant* pPlant = new BasePlant(qwServerId);
-  if (!pPlant->init()) {
-    pPlant->release();
-    return nullptr;
-  }
-  pPlant->autorelease();
-  return pPlant;
+  return initAutoreleased(new BasePlant(qwServerId));
 }
 
 BasePlant::BasePlant(uint64_t qwServerId) : BaseActor(qwServerId) {

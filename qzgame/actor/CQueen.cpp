@@ -8,13 +8,7 @@
 #include "qzgame/overlay/QZProgressHPMPBar.h"
 
 CQueen* CQueen::createQueen(uint64_t qwServerId) {
-  CQueen* pQueen = new CQueen(qwServerId);
-  if (!pQueen->init()) {
-    pQueen->release();
-    return nullptr;
-  }
-  pQueen->autorelease();
-  return pQueen;
+  return initAutoreleased(new CQueen(qwServerId));
 }
 
 CQueen::CQueen(uint64_t qwServerId)

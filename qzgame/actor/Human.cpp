@@ -55,13 +55,7 @@ void playRange(MDPAnimation* pLayer, int nStart, int nCount, uint32_t dwInterval
 }  // namespace
 
 Human* Human::createHuman(uint64_t qwServerId) {
-  Human* pHuman = new Human(qwServerId);
-  if (!pHuman->init()) {
-    pHuman->release();
-    return nullptr;
-  }
-  pHuman->autorelease();
-  return pHuman;
+  return initAutoreleased(new Human(qwServerId));
 }
 
 Human::Human(uint64_t qwServerId)

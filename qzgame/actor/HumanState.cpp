@@ -99,27 +99,15 @@ void Human::setHorseEffect(bool bShow) {
 
 void Human::updateHumanMovie() {
   m_bDied = ((m_dwState >> kStateDead) & 1u) != 0;
-  if (m_nBodyEffectID > 0) {
-    const int nId = m_nBodyEffectID;
-    m_nBodyEffectID = 0;
-    setBodyEffect(1, nId);
-  } else {
-    setBodyEffect(0, 0);
-  }
-  if (m_nWeaponEffectID > 0) {
-    const int nId = m_nWeaponEffectID;
-    m_nWeaponEffectID = 0;
-    setWeaponEffect(1, nId);
-  } else {
-    setWeaponEffect(0, 0);
-  }
-  if (m_nWingEffectID > 0) {
-    const int nId = m_nWingEffectID;
-    m_nWingEffectID = 0;
-    setWingEffect(1, nId);
-  } else {
-    setWingEffect(0, 0);
-  }
+  // A pending effect id is taken (cleared) and shown, none removes the effect.
+  auto show = [this](int32_t& nPending, void (Human::*pfnSet)(int, int)) {
+    const int nId = nPending;
+    if (nId > 0) nPending = 0;
+    (this->*pfnSet)(nId > 0 ? 1 : 0, nId > 0 ? nId : 0);
+  };
+  show(m_nBodyEffectID, &Human::setBodyEffect);
+  show(m_nWeaponEffectID, &Human::setWeaponEffect);
+  show(m_nWingEffectID, &Human::setWingEffect);
   setHorseIndex(m_nHorse);
   rideHorse(m_nHorse > 0, true);
   onCheckNeedLoadBodyAction();

@@ -10,13 +10,7 @@
 #include "qzgame/player/LocalPlayer.h"
 
 StdMonster* StdMonster::createMonster(uint64_t qwServerId) {
-  StdMonster* pMonster = new StdMonster(qwServerId);
-  if (!pMonster->init()) {
-    pMonster->release();
-    return nullptr;
-  }
-  pMonster->autorelease();
-  return pMonster;
+  return initAutoreleased(new StdMonster(qwServerId));
 }
 
 StdMonster::StdMonster(uint64_t qwServerId) : BaseActor(qwServerId) {

@@ -14,13 +14,7 @@
 #include "qzgame/player/LocalPlayer.h"
 
 StdNPC* StdNPC::createNPC(uint64_t qwServerId) {
-  StdNPC* pNpc = new StdNPC(qwServerId);
-  if (!pNpc->init()) {
-    pNpc->release();
-    return nullptr;
-  }
-  pNpc->autorelease();
-  return pNpc;
+  return initAutoreleased(new StdNPC(qwServerId));
 }
 
 StdNPC::StdNPC(uint64_t qwServerId)

@@ -6,13 +6,7 @@
 #include "qzgame/actor/QZActorProperty.h"
 
 StdTransfer* StdTransfer::createTransfer(uint64_t qwServerId) {
-  StdTransfer* pTransfer = new StdTransfer(qwServerId);
-  if (!pTransfer->init()) {
-    pTransfer->release();
-    return nullptr;
-  }
-  pTransfer->autorelease();
-  return pTransfer;
+  return initAutoreleased(new StdTransfer(qwServerId));
 }
 
 StdTransfer::StdTransfer(uint64_t qwServerId)

@@ -15,13 +15,7 @@ uint8_t LocalPlayer::s_btLocalLogic = 0;
 uint8_t LocalPlayer::s_btPassivePending = 0;
 
 LocalPlayer* LocalPlayer::createLocalPlayer(uint64_t qwServerId) {
-  LocalPlayer* pPlayer = new LocalPlayer(qwServerId);
-  if (!pPlayer->init()) {
-    pPlayer->release();
-    return nullptr;
-  }
-  pPlayer->autorelease();
-  return pPlayer;
+  return initAutoreleased(new LocalPlayer(qwServerId));
 }
 
 LocalPlayer::LocalPlayer(uint64_t qwServerId)
