@@ -43,6 +43,15 @@ for t, f in pairs(own_push_functions) do
   _push_functions[t] = f
 end
 
+-- Engine objects whose script class declares no engine base (the widget
+-- module's text fields and tree items): still read and pushed as engine
+-- objects, so that a destroyed one is an invalid value, never a freed
+-- pointer. Their script subclasses inherit this.
+for _, t in ipairs({'QZBaseTextField', 'QZTreeNode', 'QZTreeItem'}) do
+  _base_push_functions[t] = 'engine::script::pushEngineObject'
+  _base_to_functions[t] = 'engine::script::toEngineObject'
+end
+
 -- Error texts name the member by its script name, also when a package
 -- renames it with '@' (the generator names the C function or field in the
 -- "invalid 'self'" texts).
