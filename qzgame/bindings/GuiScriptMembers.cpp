@@ -45,6 +45,20 @@ QZCustomPage* qzScrollPageAt(QZScrollPageBox* self, int index) {
   return dynamic_cast<QZCustomPage*>(self->getPageAt(index));
 }
 
+QZCustomPage* qzRemovePageAt(QZCustomPageControl* self, int index) {
+  QZCustomPage* page = self->getPage(index);
+  if (!page) return nullptr;
+  page->retain();
+  page->autorelease();
+  self->removePage(index);
+  return page;
+}
+
+bool qzSetTreeIndent(QZTreeCtrl* self, float indent) {
+  self->setIndent(indent);
+  return true;
+}
+
 QZRocker* qzCreateRocker(engine::Sprite* thumb, engine::Sprite* back, float radius, bool follow) {
   return QZRocker::create(thumb, back, radius, follow, engine::Point(0, 0));
 }
@@ -75,6 +89,20 @@ int tolua_set_QZTextFormat_fontName_ptr(lua_State* tolua_S) {
   return 0;
 }
 
+namespace {
+
+// A colour copy the script owns (nil for none).
+void pushColorCopy(lua_State* L, const engine::Color3B* color) {
+  if (!color) {
+    lua_pushnil(L);
+    return;
+  }
+  tolua_pushusertype(L, new engine::Color3B(*color), "Color3B");
+  tolua_register_gc(L, lua_gettop(L));
+}
+
+}  // namespace
+
 int tolua_RegisterQZGUI_QZLabel_getColor00(lua_State* tolua_S) {
   tolua_Error err;
   if (!tolua_isusertype(tolua_S, 1, "QZLabel", 0, &err) || !tolua_isnoobj(tolua_S, 2, &err)) {
@@ -84,12 +112,20 @@ int tolua_RegisterQZGUI_QZLabel_getColor00(lua_State* tolua_S) {
   auto* self = static_cast<QZLabel*>(engine::script::toEngineObject(tolua_S, 1, nullptr));
   if (!self) tolua_error(tolua_S, "invalid 'self' in function 'getColor'", nullptr);
   engine::LabelTTF* label = self->getContentLabel();
-  if (!label) {
-    lua_pushnil(tolua_S);
-    return 1;
+  pushColorCopy(tolua_S, label ? &label->getColor() : nullptr);
+  return 1;
+}
+
+int tolua_RegisterQZGUI_QZTreeCtrl_getItemTextColor00(lua_State* tolua_S) {
+  tolua_Error err;
+  if (!tolua_isusertype(tolua_S, 1, "QZTreeCtrl", 0, &err) ||
+      !tolua_isnumber(tolua_S, 2, 0, &err) || !tolua_isnoobj(tolua_S, 3, &err)) {
+    tolua_error(tolua_S, "#ferror in function 'getItemTextColor'.", &err);
+    return 0;
   }
-  auto* color = new engine::Color3B(label->getColor());
-  tolua_pushusertype(tolua_S, color, "Color3B");
-  tolua_register_gc(tolua_S, lua_gettop(tolua_S));
+  auto* self = static_cast<QZTreeCtrl*>(engine::script::toEngineObject(tolua_S, 1, nullptr));
+  int id = engine::script::toInteger<int>(tolua_tonumber(tolua_S, 2, 0));
+  if (!self) tolua_error(tolua_S, "invalid 'self' in function 'getItemTextColor'", nullptr);
+  pushColorCopy(tolua_S, self->getItemTextColor(id));
   return 1;
 }

@@ -37,11 +37,33 @@
 #include "qzgui/label/QZLabelPNG.h"
 #include "qzgui/label/QZLabelSprites.h"
 #include "qzgui/label/QZTextAlignment.h"
+#include "qzgui/panel/QZCustomNavigateBar.h"
 #include "qzgui/panel/QZCustomPage.h"
+#include "qzgui/panel/QZCustomPageControl.h"
 #include "qzgui/panel/QZLayer.h"
 #include "qzgui/panel/QZMapLayer.h"
+#include "qzgui/panel/QZPageNavigateBar.h"
+#include "qzgui/richtext/QZCustomLinkTextElement.h"
+#include "qzgui/richtext/QZCustomRichImageElement.h"
+#include "qzgui/richtext/QZCustomRichLine.h"
+#include "qzgui/richtext/QZCustomRichLineRender.h"
+#include "qzgui/richtext/QZCustomRichTextField.h"
+#include "qzgui/richtext/QZCustomTextElement.h"
+#include "qzgui/richtext/QZRichTag.h"
+#include "qzgui/richtext/QZScrollRichTextField.h"
 #include "qzgui/scroll/QZScrollBox.h"
 #include "qzgui/scroll/QZScrollPageBox.h"
+#include "qzgui/scroll/QZTreeCtrl.h"
+#include "qzgui/scroll/QZTreeItem.h"
+#include "qzgui/scroll/QZTreeNode.h"
+#include "qzgui/text/QZBaseTextField.h"
+#include "qzgui/text/QZBaseTextInput.h"
+#include "qzgui/text/QZRichTextField.h"
+#include "qzgui/text/QZRichTextInput.h"
+#include "qzgui/text/QZTextField.h"
+#include "qzgui/text/QZTextFieldDelegate.h"
+#include "qzgui/text/QZTextFieldTTF.h"
+#include "qzgui/text/QZTextInput.h"
 #include "qzgui/value/QZCustomProgressBar.h"
 #include "qzgui/value/QZHpMpBar.h"
 #include "qzgui/value/QZProgressBar.h"
@@ -53,6 +75,7 @@
 // Constants the scripts know by names the widgets keep differently.
 constexpr int TOUCH_CLICK_MAX_SPACE = static_cast<int>(QZGUI::QZTouchNode::kDefaultTouchMaxDurTime);
 constexpr int enuProgressBarDisplay = QZGUI::QZProgressBar::kBarZOrder;
+constexpr int ELEMENT_WIDTH_ADJUSTMENT = 0;
 
 // A text format of a font, a size, a colour, an alignment and a stroke
 // size, with a black stroke.
@@ -79,6 +102,13 @@ void qzSetBarBottomSpace(QZGUI::QZProgressBar* self, int space);
 // The page at an index of a page box; null when it holds no page there.
 QZGUI::QZCustomPage* qzScrollPageAt(QZGUI::QZScrollPageBox* self, int index);
 
+// The page removed at an index, kept alive until the end of the frame (nil
+// when there was none).
+QZGUI::QZCustomPage* qzRemovePageAt(QZGUI::QZCustomPageControl* self, int index);
+
+// A tree's setIndent, answering true.
+bool qzSetTreeIndent(QZGUI::QZTreeCtrl* self, float indent);
+
 // Joysticks at the point (0, 0), and from frame names, which come back to
 // the script.
 QZGUI::QZRocker* qzCreateRocker(engine::Sprite* thumb, engine::Sprite* back, float radius,
@@ -92,6 +122,9 @@ void qzSetRockerFrames(QZGUI::QZRocker* self, std::string& thumbFrame, std::stri
 // A label's getColor: a copy of its inner text label's colour, owned by
 // the script; nil without an inner text label.
 int tolua_RegisterQZGUI_QZLabel_getColor00(lua_State* tolua_S);
+// A tree's getItemTextColor: a copy of the item's text colour, owned by the
+// script; nil without the item.
+int tolua_RegisterQZGUI_QZTreeCtrl_getItemTextColor00(lua_State* tolua_S);
 
 // Assigning a text format's fontName retains the new string object and
 // releases the one it replaces.

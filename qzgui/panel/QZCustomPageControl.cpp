@@ -31,6 +31,9 @@ QZCustomPageControl* QZCustomPageControl::create(QZ9SpriteInfo* background) {
 
 QZCustomPageControl::QZCustomPageControl() : m_nActivePageIndex(-1) {}
 
+QZCustomPageControl::QZCustomPageControl(QZ9SpriteInfo* background)
+    : QZScale9Sprite(background), m_nActivePageIndex(-1) {}
+
 QZCustomPage* QZCustomPageControl::addPage(QZCustomPage* page, int index) {
   if (page == nullptr || page->getParent() != nullptr) return nullptr;
   int count = getPageCount();

@@ -16,6 +16,8 @@ class QZCustomPageControl : public QZScale9Sprite {
   static QZCustomPageControl* create(QZ9SpriteInfo* background = nullptr);
 
   QZCustomPageControl();
+  // A control showing its background without the widget's initialisation.
+  explicit QZCustomPageControl(QZ9SpriteInfo* background);
 
   // At the index (outside 0 .. count: appended), replacing a page there.
   // The first page becomes the active one; a later one shows only when it

@@ -177,7 +177,9 @@ void QZRichTextField::deleteBackward() {
 }
 
 void QZRichTextField::appendString(const char* text, int length) {
-  insertText(text, length);
+  // A count handed in from outside reads no further than the text itself.
+  size_t bytes = text != nullptr && length > 0 ? strnlen(text, static_cast<size_t>(length)) : 0;
+  insertText(text, static_cast<int>(bytes));
 }
 
 void QZRichTextField::removeBackward() {

@@ -78,7 +78,7 @@ class GuiModuleSweepTest : public guitest::QZGuiTest {
 TEST_F(GuiModuleSweepTest, EveryClassTableHasItsBaseAndMembers) {
   int classes = 0;
   EXPECT_EQ(sweep("classes", &classes), "");
-  EXPECT_GE(classes, 35);
+  EXPECT_EQ(classes, 59);
 }
 
 TEST_F(GuiModuleSweepTest, NilForEveryClassArgumentIsHandled) {

@@ -59,7 +59,17 @@ end
 local CLASSES = {}  -- in package order: {name, base, members}
 for _, text in ipairs(texts) do
   text = text:gsub("//[^\n]*", ""):gsub("\n%$[^\n]*", "\n")
-  for name, base, body in text:gmatch("\nclass ([%w_]+)%s*:?%s*([^{]-){(.-)\n};") do
+  local at = 1
+  while true do
+    local first, open, name, base = text:find("\nclass ([%w_]+)%s*:?%s*([^{]-){", at)
+    if not first then break end
+    local body = ""
+    if text:sub(open + 1, open + 1) == "}" then  -- class X {};
+      at = open + 1
+    else
+      local close = text:find("\n};", open, true)
+      body, at = text:sub(open + 1, close), close + 1
+    end
     local c = {name = name, base = base:match("public ([%w_]+)"), members = {}}
     body = body:gsub("enum[^{]*{[^}]*};", "")
     for decl in body:gmatch("[^;]+") do
@@ -115,6 +125,48 @@ local MAKE = {
   QZScale9Button = function() return QZScale9Button:create(info()) end,
   QZTextManager = function() return QZTextManager:new_local() end,
   QZProgressTimerBar = function() return QZProgressTimerBar:create(info(), frame("red")) end,
+  QZTextFieldDelegate = function() return nil end,  -- scripts get none
+  QZBaseTextField = function() return QZTextField:create("p", "Arial", 12) end,
+  QZTextField = function() return QZTextField:create("p", "Arial", 12) end,
+  QZTextFieldTTF = function() return QZTextFieldTTF:textFieldWithPlaceHolder("p", "Arial", 12) end,
+  QZRichTextField = function() return QZRichTextField:create() end,
+  QZBaseTextInput = function() return QZBaseTextInput:create() end,
+  QZTextInput = function() return QZTextInput:create("p", format()) end,
+  QZRichTextInput = function() return QZRichTextInput:create() end,
+  QZRichTag = function() return QZRichTag:create("A") end,
+  QZCustomRichLine = function() return QZCustomRichLine:create() end,
+  QZCustomTextElement = function() return QZCustomTextElement:create("t", "Arial", 12) end,
+  QZCustomLinkTextElement = function() return QZCustomLinkTextElement:new_local() end,
+  QZCustomRichImageElement = function() return QZCustomRichImageElement:new_local() end,
+  QZCustomRichLineRender = function()
+    return QZCustomRichLineRender:create(QZCustomRichTextField:create())
+  end,
+  QZCustomRichTextField = function()
+    local f = QZCustomRichTextField:create()
+    f:richText("a<A href='u'>b</A>")
+    return f
+  end,
+  QZScrollRichTextField = function() return QZScrollRichTextField:create(Size(40, 40)) end,
+  QZTreeNode = function() return nil end,  -- scripts only pass them on
+  QZTreeNodeDelegate = function() return nil end,
+  QZTreeItemDelegate = function() return nil end,
+  QZTreeItem = function() return nil end,
+  QZTreeCtrl = function()
+    local t = QZTreeCtrl:create(Size(40, 40))
+    t:insertItem("a", "Arial", 12)
+    return t
+  end,
+  QZCustomNavigateBar = function()
+    local b = QZCustomNavigateBar:create(info())
+    b:addButton("a")
+    return b
+  end,
+  QZPageNavigateBar = function() return QZPageNavigateBar:create(info()) end,
+  QZCustomPageControl = function()
+    local c = QZCustomPageControl:create()
+    c:addPage(QZCustomPage:create())
+    return c
+  end,
   -- engine types
   Node = function() return Node:create() end,
   Object = function() return Node:create() end,
@@ -216,6 +268,10 @@ function S.classes()
         end
       end
       if MAKE[c.name] == nil then failures[#failures + 1] = c.name .. ": no maker" end
+      local mt = getmetatable(t)
+      if not c.base and mt and rawget(_G, "Object") == mt then
+        failures[#failures + 1] = c.name .. ": has a base it should not"
+      end
     end
   end
   return failures, #CLASSES
@@ -234,7 +290,8 @@ function S.nilArguments()
           if kind:find("^class:") then
             local args = argsOf(m, function(k, j) if j == i then return nil end return plausible(k) end)
             local target = m.static and t or MAKE[c.name]()
-            local ok, err = call(target, m, args)
+            local ok, err = true, nil
+            if target then ok, err = call(target, m, args) end
             if not ok and not tostring(err):find("in function") then
               failures[#failures + 1] = c.name .. "." .. m.name .. ": " .. tostring(err)
             end
@@ -255,7 +312,7 @@ function S.plausibleCalls()
   local failures = {}
   for _, c in ipairs(CLASSES) do
     local t = _G[c.name]
-    local targets = {MAKE[c.name]()}
+    local targets = {MAKE[c.name]()}  -- none for the classes scripts only pass on
     local owned = nil
     local deletable = hasMember(c, "delete")
     for _, m in ipairs(c.members) do
@@ -321,7 +378,7 @@ function S.wrongKinds()
     local t = _G[c.name]
     local live = MAKE[c.name]()
     for _, m in ipairs(c.members) do
-      if callable(m) then
+      if callable(m) and (m.static or live) then
         for i = 0, #m.args do
           count = count + 1
           local target = m.static and t or live
