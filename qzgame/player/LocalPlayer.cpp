@@ -1,5 +1,7 @@
 #include "qzgame/player/LocalPlayer.h"
 
+#include "qzgame/world/QZCoreWorld.h"
+
 uint8_t LocalPlayer::AutoPick = 1;
 uint8_t LocalPlayer::MagicLock = 1;
 uint8_t LocalPlayer::SKILL_CONFIG_DS_SZ = 1;
@@ -10,7 +12,6 @@ uint8_t LocalPlayer::SKILL_CONFIG_FS_KJ = 0;
 uint8_t LocalPlayer::SKILL_CONFIG_ZS_LH = 0;
 uint8_t LocalPlayer::SKILL_CONFIG_ZS_BY = 0;
 
-LocalPlayer* LocalPlayer::s_pMainPlayer = nullptr;
 uint8_t LocalPlayer::s_btLocalLogic = 0;
 uint8_t LocalPlayer::s_btPassivePending = 0;
 
@@ -38,15 +39,15 @@ bool LocalPlayer::init() {
   return true;
 }
 
+LocalPlayer* LocalPlayer::getMainPlayer() {
+  return dynamic_cast<LocalPlayer*>(QZCoreWorld::getMainPlayer());
+}
+
 void LocalPlayer::setMainPlayer(LocalPlayer* pPlayer) {
   s_btLocalLogic = 0;
-  if (pPlayer) pPlayer->retain();
-  LocalPlayer* pOld = s_pMainPlayer;
-  s_pMainPlayer = pPlayer;
-  if (pOld) {
-    if (pOld != pPlayer) pOld->removeFromParent();
-    pOld->release();
-  }
+  BaseActor* pOld = QZCoreWorld::getMainPlayer();
+  if (pOld != nullptr && pOld != pPlayer) pOld->removeFromParent();
+  QZCoreWorld::setMainPlayer(pPlayer);
 }
 
 void LocalPlayer::setLocalLogic(bool bLocal) {

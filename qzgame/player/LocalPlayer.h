@@ -1,9 +1,9 @@
 #pragma once
 // The player character the user controls: a Human marked as the main actor.
-// Exactly one instance is the main player at a time (setMainPlayer), held
-// retained while it is set. The process-wide local-logic flag says whether
-// combat runs in the client's combat simulation instead of on the server.
-// The class options are bytes the scripts read and write.
+// Exactly one instance is the main player at a time (setMainPlayer); the
+// world's holder (QZCoreWorld::getMainPlayer) keeps it retained. The process-wide local-logic flag
+// says whether combat runs in the client's combat simulation instead of on the server. The class
+// options are bytes the scripts read and write.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,9 +34,10 @@ class LocalPlayer : public Human {
   // cleared, the name list of automatic fighting, the skill flags).
   bool init() override;
 
-  // The main player, or null. Setting clears the local-logic flag, retains
-  // the new player, takes the old one out of its parent and releases it.
-  static LocalPlayer* getMainPlayer() { return s_pMainPlayer; }
+  // The main player held by the world when it is a LocalPlayer, or null.
+  // Setting clears the local-logic flag, takes the old player out of its
+  // parent and hands the new one to the world's holder.
+  static LocalPlayer* getMainPlayer();
   static void setMainPlayer(LocalPlayer* pPlayer);
   static bool getLocalLogic() { return s_btLocalLogic != 0; }
   void setLocalLogic(bool bLocal);
@@ -48,7 +49,6 @@ class LocalPlayer : public Human {
   std::vector<std::string>& getMonsterNames() { return m_vMonsterNames; }
 
  protected:
-  static LocalPlayer* s_pMainPlayer;
   static uint8_t s_btLocalLogic;
   static uint8_t s_btPassivePending;  // a delayed start of direction-pad moving
 

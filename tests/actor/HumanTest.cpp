@@ -23,6 +23,7 @@
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/overlay/CNameLabel.h"
 #include "qzgame/player/LocalPlayer.h"
+#include "qzgame/world/QZCoreWorld.h"
 #include "tests/support/LogCapture.h"
 #include "tests/worldsupport/WorldFixture.h"
 
@@ -479,9 +480,10 @@ TEST_F(Humans, TheLocalPlayerFrame) {
   EXPECT_EQ(LocalPlayer::SKILL_CONFIG_ZS_BY, 0);
   me->setLocalLogic(true);
   EXPECT_TRUE(LocalPlayer::getLocalLogic());
-  LocalPlayer::setMainPlayer(me);  // clears local logic, holds the player
+  LocalPlayer::setMainPlayer(me);  // clears local logic; the world holds the player
   EXPECT_FALSE(LocalPlayer::getLocalLogic());
   EXPECT_EQ(LocalPlayer::getMainPlayer(), me);
+  EXPECT_EQ(QZCoreWorld::getMainPlayer(), me);
   engine::AutoreleasePool::sharedPool()->clear();
   EXPECT_EQ(me->retainCount(), 1u);
   LocalPlayer::setMainPlayer(nullptr);

@@ -17,6 +17,7 @@
 #include "platform/render/Sprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
 #include "qzcore/mdp/qzMDPAnimation.h"
+#include "qzgame/actor/ActorMakers.h"
 #include "qzgame/actor/CQueen.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/GameActions.h"
@@ -28,6 +29,7 @@
 #include "qzgame/overlay/CNameLabel.h"
 #include "qzgame/overlay/QZProgressHPMPBar.h"
 #include "qzgame/player/LocalPlayer.h"
+#include "qzgame/world/QZGameWorld.h"
 #include "tests/worldsupport/WorldFixture.h"
 
 using actortest::Cmd;
@@ -339,6 +341,35 @@ TEST_F(Monsters, TransferBodyAndBobbingEffect) {
   plain->changePropertys(p);
   EXPECT_EQ(plain->getBody(), 7);
   EXPECT_EQ(plain->getEffect(), nullptr);
+}
+
+TEST_F(Monsters, TheWorldMakesEachClassByRace) {
+  QZGameWorld::ActorMaker saved[QZGameWorld::kActorClassCount];
+  for (int i = 0; i < QZGameWorld::kActorClassCount; ++i)
+    saved[i] = QZGameWorld::getActorMaker(QZGameWorld::ActorClass(i));
+  installActorMakers();
+  struct Case {
+    int race;
+    const char* kind;
+  } cases[] = {{-1, "LocalPlayer"}, {0, "Human"},   {16, "Human"},     {2, "StdNPC"},
+               {9, "StdTransfer"},  {21, "CQueen"}, {1, "StdMonster"}, {18, "StdMonster"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.race);
+    const int cls = QZGameWorld::actorClassOfRace(c.race);
+    ASSERT_GE(cls, 0);
+    BaseActor* a = QZGameWorld::getActorMaker(QZGameWorld::ActorClass(cls))(77);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getServerRecog(), 77u);
+    const std::string kind = c.kind;
+    EXPECT_EQ(dynamic_cast<LocalPlayer*>(a) != nullptr, kind == "LocalPlayer");
+    EXPECT_EQ(dynamic_cast<Human*>(a) != nullptr, kind == "Human" || kind == "LocalPlayer");
+    EXPECT_EQ(dynamic_cast<StdNPC*>(a) != nullptr, kind == "StdNPC");
+    EXPECT_EQ(dynamic_cast<StdTransfer*>(a) != nullptr, kind == "StdTransfer");
+    EXPECT_EQ(dynamic_cast<CQueen*>(a) != nullptr, kind == "CQueen");
+    EXPECT_EQ(dynamic_cast<StdMonster*>(a) != nullptr, kind == "StdMonster" || kind == "CQueen");
+  }
+  for (int i = 0; i < QZGameWorld::kActorClassCount; ++i)
+    QZGameWorld::setActorMaker(QZGameWorld::ActorClass(i), saved[i]);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#pragma once
+// Gives the world registry the makers of the actor classes built here:
+// player characters (Human), the local player, NPCs, transfer points,
+// queens and monsters. Call once before the world creates actors (again
+// after a test has put other makers in).
+void installActorMakers();
