@@ -169,3 +169,56 @@ function classPackage:preamble()
   output('}')
   output('\n')
 end
+
+-- A module may fix the order in which its classes are registered with
+-- lines of its package such as
+--   $// registration order: QZTimer QZTextFormat ... QZProgressTimerBar
+-- (a comment in the generated source). The classes named are registered
+-- in that order; "..." stands for everything else the package registers
+-- (other classes, constants, functions), in package order, and is implied
+-- at the end when absent.
+function pre_register_hook(package)
+  local order = {}
+  local i = 1
+  while package[i] do
+    local item = package[i]
+    if item.classtype == nil and item.line then
+      local names = string.match(item.line, '^%s*//%s*registration order:(.*)$')
+      if names then
+        for name in string.gmatch(names, '%S+') do order[#order + 1] = name end
+      end
+    end
+    i = i + 1
+  end
+  if #order == 0 then return end
+  local items, byName, listed = {}, {}, {}
+  for _, name in ipairs(order) do listed[name] = true end
+  i = 1
+  while package[i] do
+    local item = package[i]
+    items[#items + 1] = item
+    if item.classtype == 'class' and listed[item.lname] then
+      if byName[item.lname] then error('registration order: ' .. item.lname .. ' declared twice') end
+      byName[item.lname] = item
+    end
+    i = i + 1
+  end
+  local result, placedRest = {}, false
+  local function rest()
+    for _, item in ipairs(items) do
+      if not (item.classtype == 'class' and listed[item.lname]) then result[#result + 1] = item end
+    end
+    placedRest = true
+  end
+  for _, name in ipairs(order) do
+    if name == '...' then
+      rest()
+    elseif byName[name] then
+      result[#result + 1] = byName[name]
+    else
+      error('registration order: no class ' .. name .. ' in the package')
+    end
+  end
+  if not placedRest then rest() end
+  for k = 1, #items do package[k] = result[k] end
+end
