@@ -27,17 +27,29 @@ extern "C" {
 void countedCclass(lua_State* L, const char* lname, const char* name, const char* base,
                    lua_CFunction col) {
   ++g_counts.classes;
+  if (col) ++g_counts.collectHooks;
+  g_counts.order.push_back(lname);
+  g_counts.registrations.push_back(std::string("class ") + lname);
   tolua_cclass(L, lname, name, base, col);
 }
 
 void countedFunction(lua_State* L, const char* name, lua_CFunction func) {
   ++g_counts.functionEntries;
-  if (g_depth <= 1) ++g_counts.freeFunctions;
+  if (std::string(name) == ".call") ++g_counts.callEntries;
+  if (g_depth <= 1) {
+    ++g_counts.freeFunctions;
+    g_counts.registrations.push_back(std::string("function ") + name);
+  }
   tolua_function(L, name, func);
 }
 
 void countedConstant(lua_State* L, const char* name, lua_Number value) {
   ++g_counts.constants;
+  if (g_depth >= 2) {
+    ++g_counts.classConstants;
+  } else {
+    g_counts.registrations.push_back(std::string("constant ") + name);
+  }
   tolua_constant(L, name, value);
 }
 

@@ -3,14 +3,23 @@
 // routed through counting wrappers (see CMakeLists.txt).
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qztest {
 
 struct ModuleCounts {
   int classes = 0;
   int freeFunctions = 0;
   int functionEntries = 0;  // every name registered, in classes and globally
+  int callEntries = 0;      // ".call": calling a class table constructs
   int constants = 0;
+  int classConstants = 0;  // of those, inside a class
   int variables = 0;
+  int collectHooks = 0;            // classes declared with one
+  std::vector<std::string> order;  // classes in registration order
+  // global registrations in order: "class X", "function f", "constant c"
+  std::vector<std::string> registrations;
 };
 
 // The counts so far; the wrappers add to them, tests reset them.
