@@ -42,6 +42,27 @@ class LocalPlayer : public Human {
   static bool getLocalLogic() { return s_btLocalLogic != 0; }
   void setLocalLogic(bool bLocal);
 
+  // ---- the server's answers (the world registry calls them) ----
+  // The last requested action was accepted: the wait ends.
+  void actionAccepted(int nAction, uint32_t dwValue, bool bSuccess);
+  // Refused: back on the last confirmed cell, the wait, the ready hold and
+  // the attack steps ended, idle in the current direction.
+  void actionRefused();
+  // A running continuous move stops (idle in its direction); the pending
+  // decisions of the control loop are dropped.
+  void stopAction();
+  // The server's cell: a running step ends, the player idles and stands
+  // there; it becomes the last confirmed cell.
+  void onSyncCurrentXY(int x, int y) override;
+  int getConfirmedX() const { return m_nConfirmedX; }
+  int getConfirmedY() const { return m_nConfirmedY; }
+  // Paths: the player follows none yet, so none crosses maps and there is
+  // nothing to suspend or abort.
+  bool isAcrossPath() const { return false; }
+  void suspendFindPath() {}
+  void abortFindPath() {}
+  void endCellMove() { endMove(); }
+
   virtual int getAttackMode() { return m_nAttackMode; }
   int getPassiveDirection() const { return m_nPassiveDir; }
   uint32_t getWaitDeadline() const { return m_dwWaitDeadline; }
@@ -55,5 +76,7 @@ class LocalPlayer : public Human {
   int m_nAttackMode;
   int m_nPassiveDir;          // direction-pad direction, -1 none
   uint32_t m_dwWaitDeadline;  // waiting for the server's answer until then; 0 none
+  int m_nConfirmedX = 0;      // the last cell the server confirmed
+  int m_nConfirmedY = 0;
   std::vector<std::string> m_vMonsterNames;
 };

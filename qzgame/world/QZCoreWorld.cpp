@@ -42,7 +42,6 @@ QZCoreWorld::QZCoreWorld()
 
 QZCoreWorld::~QZCoreWorld() {
   releaseWalk();
-  setMainPlayer(nullptr);
   engine::Array* lists[] = {m_pActors,        m_pRemovedActors,   m_pMagicEffects, m_pDropPackets,
                             m_pIgnoreTargets, m_pSpecialEntities, m_pFires};
   for (engine::Array* p : lists) {
@@ -117,8 +116,7 @@ void QZCoreWorld::tickFrame(uint32_t now) {
   m_nHumanCount -= nHumans;
   if (m_nHumanCount < 0) m_nHumanCount = 0;
 
-  if (s_MainPlayer != nullptr) {
-    BaseActor* pPlayer = s_MainPlayer;
+  if (BaseActor* pPlayer = getMainPlayer()) {
     pPlayer->retain();
     pPlayer->tick(t);
     pPlayer->release();

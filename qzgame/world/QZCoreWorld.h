@@ -62,8 +62,8 @@ class QZCoreWorld : public ITicker {
   static uint32_t getSlowEndTime() { return s_nSlowEndTime; }
 
   // The main player: held (retained) by the world, the one place every
-  // reader takes it from. Setting the current player again changes nothing;
-  // null lets it go.
+  // reader takes it from (LocalPlayer's main player is this one). Setting
+  // the current player again changes nothing; null lets it go.
   static BaseActor* getMainPlayer() { return s_MainPlayer; }
   static void setMainPlayer(BaseActor* pPlayer);
 

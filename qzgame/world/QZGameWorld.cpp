@@ -14,6 +14,11 @@
 #include "qzcore/loader/QZMapResLoader.h"
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/BasePlant.h"
+#include "qzgame/actor/CQueen.h"
+#include "qzgame/actor/Human.h"
+#include "qzgame/actor/StdMonster.h"
+#include "qzgame/actor/StdNPC.h"
+#include "qzgame/actor/StdTransfer.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/actor/QZTableNumber.h"
@@ -22,6 +27,7 @@
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzgame/effect/BaseMagicEffect.h"
 #include "qzgame/map/GameMap.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapDropItemPacket.h"
 #include "qzgame/world/MapSpecialObject.h"
 
@@ -44,15 +50,48 @@ BaseActor* makePlant(unsigned long long qwId) {
   return BasePlant::createPlant(qwId);
 }
 
+BaseActor* makeMainPlayer(unsigned long long qwId) {
+  return LocalPlayer::createLocalPlayer(qwId);
+}
+
+BaseActor* makeHuman(unsigned long long qwId) {
+  return Human::createHuman(qwId);
+}
+
+BaseActor* makeNPC(unsigned long long qwId) {
+  return StdNPC::createNPC(qwId);
+}
+
+BaseActor* makeTransfer(unsigned long long qwId) {
+  return StdTransfer::createTransfer(qwId);
+}
+
+BaseActor* makeQueen(unsigned long long qwId) {
+  return CQueen::createQueen(qwId);
+}
+
+BaseActor* makeMonster(unsigned long long qwId) {
+  return StdMonster::createMonster(qwId);
+}
+
 // The name before the master's part.
 bool sameOwnName(BaseActor* pActor, const char* szName) {
   return pActor->getCharName() == (szName != nullptr ? szName : "");
 }
 
+const QZGameWorld::ActorMaker kDefaultMakers[QZGameWorld::kActorClassCount] = {
+    &makeMainPlayer, &makeHuman, &makeNPC,   &makePlant,
+    &makeTransfer,   &makePlain, &makeQueen, &makeMonster};
+
 }  // namespace
 
 QZGameWorld::ActorMaker QZGameWorld::s_pfnMakers[kActorClassCount] = {
-    nullptr, nullptr, nullptr, &makePlant, nullptr, &makePlain, nullptr, nullptr};
+    &makeMainPlayer, &makeHuman, &makeNPC,   &makePlant,
+    &makeTransfer,   &makePlain, &makeQueen, &makeMonster};
+
+void QZGameWorld::resetActorMakers() {
+  for (int i = 0; i < kActorClassCount; ++i) s_pfnMakers[i] = kDefaultMakers[i];
+}
 
 void QZGameWorld::setActorMaker(ActorClass eClass, ActorMaker pfnMaker) {
   if (eClass >= 0 && eClass < kActorClassCount) s_pfnMakers[eClass] = pfnMaker;
@@ -156,7 +195,8 @@ void QZGameWorld::onTick(uint32_t now) {
 // ---- lookups ----
 
 BaseActor* QZGameWorld::findActor(unsigned long long qwId) {
-  if (s_MainPlayer != nullptr && s_MainPlayer->getServerRecog() == qwId) return s_MainPlayer;
+  if (getMainPlayer() != nullptr && getMainPlayer()->getServerRecog() == qwId)
+    return getMainPlayer();
   for (engine::Object* p : *m_pActors) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
     if (pActor->getServerRecog() == qwId && !pActor->isDisappeared()) return pActor;
@@ -169,8 +209,9 @@ BaseActor* QZGameWorld::findActorByXY(uint16_t x, uint16_t y) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
     if (pActor->getDestX() == x && pActor->getDestY() == y) return pActor;
   }
-  if (s_MainPlayer != nullptr && s_MainPlayer->getDestX() == x && s_MainPlayer->getDestY() == y)
-    return s_MainPlayer;
+  if (getMainPlayer() != nullptr && getMainPlayer()->getDestX() == x &&
+      getMainPlayer()->getDestY() == y)
+    return getMainPlayer();
   return nullptr;
 }
 
@@ -188,14 +229,14 @@ BaseActor* QZGameWorld::findHumanByName(const char* szName) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
     if (pActor->getRace() == 0 && sameOwnName(pActor, szName)) return pActor;
   }
-  if (s_MainPlayer != nullptr && sameOwnName(s_MainPlayer, szName)) return s_MainPlayer;
+  if (getMainPlayer() != nullptr && sameOwnName(getMainPlayer(), szName)) return getMainPlayer();
   return nullptr;
 }
 
 engine::Array* QZGameWorld::getAllActors() {
   engine::Array* pAll = engine::Array::createWithCapacity(m_pActors->count() + 1);
   pAll->addObjectsFromArray(m_pActors);
-  if (s_MainPlayer != nullptr) pAll->addObject(s_MainPlayer);
+  if (getMainPlayer() != nullptr) pAll->addObject(getMainPlayer());
   return pAll;
 }
 
@@ -213,7 +254,7 @@ void QZGameWorld::getVisibleList(int x, int y, engine::Array* pOut, int nLeft, i
     const long long ax = a->getDestX(), ay = a->getDestY();
     return ax >= x0 && ax <= x1 && ay >= y0 && ay <= y1;
   };
-  if (s_MainPlayer != nullptr && inside(s_MainPlayer)) pOut->addObject(s_MainPlayer);
+  if (getMainPlayer() != nullptr && inside(getMainPlayer())) pOut->addObject(getMainPlayer());
   for (engine::Object* p : *m_pActors)
     if (inside(static_cast<BaseActor*>(p))) pOut->addObject(p);
 }
@@ -290,8 +331,15 @@ BaseActor* QZGameWorld::createMainActor(unsigned long long qwId, const char* szN
   d.nHitPause = 300;
   BaseActor* pActor = createActor(qwId, x, y, d, false);
   if (pActor == nullptr) return nullptr;
-  setMainPlayer(pActor);
   m_pActors->removeObject(pActor);
+  LocalPlayer* pPlayer = dynamic_cast<LocalPlayer*>(pActor);
+  if (pPlayer == nullptr) {
+    QZSingleton<QZLog>::get_instance().error(
+        " ... QZGameWorld::createMainActor not a local player");
+    pActor->removeFromParent();
+    return nullptr;
+  }
+  LocalPlayer::setMainPlayer(pPlayer);
   pActor->doActorMsg(10000, 0, 0, 0, &prop);
   return pActor;
 }
@@ -358,7 +406,7 @@ BaseActor* QZGameWorld::createEntityByConfig(int nMonsterId, int x, int y) {
 }
 
 void QZGameWorld::doPropertyChange(unsigned long long qwId, const QZActorProperty& prop) {
-  BaseActor* pActor = qwId == 0 ? s_MainPlayer : findActor(qwId);
+  BaseActor* pActor = qwId == 0 ? getMainPlayer() : findActor(qwId);
   if (pActor != nullptr) pActor->doActorMsg(10000, 0, 0, 0, &prop);
 }
 
@@ -398,10 +446,10 @@ void QZGameWorld::clearIgnoreTargets() {
 }
 
 void QZGameWorld::doMapChangeComplete() {
-  if (s_MainPlayer != nullptr) {
-    const int x = s_MainPlayer->getDestX(), y = s_MainPlayer->getDestY();
-    s_MainPlayer->setCurrentXY(x, y);
-    s_MainPlayer->sortOnContainer(x, x, y, y);
+  if (getMainPlayer() != nullptr) {
+    const int x = getMainPlayer()->getDestX(), y = getMainPlayer()->getDestY();
+    getMainPlayer()->setCurrentXY(x, y);
+    getMainPlayer()->sortOnContainer(x, x, y, y);
   }
   for (engine::Array* pList : {m_pSpecialEntities, m_pActors, m_pDropPackets}) {
     for (engine::Object* p : *pList) {
@@ -462,6 +510,13 @@ MapDropItemPacket* QZGameWorld::getDropItemById(uint32_t dwId) {
   return nullptr;
 }
 
-void QZGameWorld::mainPlayerLeavesMap(BaseActor* pPlayer) {
-  pPlayer->stopNewMove();
+void QZGameWorld::mainPlayerLeavesMap(BaseActor* pActor) {
+  LocalPlayer* pPlayer = dynamic_cast<LocalPlayer*>(pActor);
+  if (pPlayer == nullptr) return;
+  if (pPlayer->isAcrossPath())
+    pPlayer->suspendFindPath();
+  else
+    pPlayer->abortFindPath();
+  pPlayer->endCellMove();
+  pPlayer->stopAction();
 }

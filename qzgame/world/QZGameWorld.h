@@ -19,10 +19,9 @@
 // reach the scripts after their handler.
 //
 // Actor classes: the registry makes actors through one maker per class
-// (setActorMaker); plain actors (races 10, 11) and plants (8, 12, 15) are
-// built in, the classes of player characters, NPCs, transfer points,
-// queens, monsters and the local player install theirs. A race whose class
-// has no maker creates nothing (logged).
+// (the local player, Human, StdNPC, BasePlant, StdTransfer, BaseActor,
+// CQueen, StdMonster); setActorMaker replaces one (tests stand their own
+// actors in). A race whose class has no maker creates nothing (logged).
 #include <cstdint>
 #include <string>
 
@@ -60,6 +59,8 @@ class QZGameWorld : public QZCoreWorld {
   typedef BaseActor* (*ActorMaker)(unsigned long long qwId);
   static void setActorMaker(ActorClass eClass, ActorMaker pfnMaker);
   static ActorMaker getActorMaker(ActorClass eClass);
+  // Every class back to its own maker.
+  static void resetActorMakers();
   // The class of a race; -1 for the races that create nothing (3, 6, 7).
   static int actorClassOfRace(int nRace);
 
@@ -147,6 +148,8 @@ class QZGameWorld : public QZCoreWorld {
   void doSetEntityPos(QZStreamBuffer* pBody);
   void doJustMove(QZStreamBuffer* pBody);
   void doActorGuildInfo(QZStreamBuffer* pBody);
+  void doSetMainActorPos(QZStreamBuffer* pBody);
+  void doActionResult(QZStreamBuffer* pBody);
   // combat, effects and state (category 0)
   void doPrepareSkill(QZStreamBuffer* pBody);
   void doActivateSkill(QZStreamBuffer* pBody);
@@ -200,6 +203,9 @@ class QZGameWorld : public QZCoreWorld {
   void applyMonsterLook(BaseActor* pActor, int nConfigId);
   // An effect count (8-bit) and that many effect entries, applied.
   void readActorEffects(BaseActor* pActor, QZStreamBuffer* pBody);
+  // Outside the local-logic mode, with the automatic pick-up on, an item
+  // on the main player's cell is asked for at once.
+  void autoPickUp(MapDropItemPacket* pItem);
   // The main player's path and action end before it is placed anew.
   void mainPlayerLeavesMap(BaseActor* pPlayer);
   // Data event 8 or 9 with the actor.

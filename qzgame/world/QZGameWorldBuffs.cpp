@@ -11,12 +11,23 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/QZDynamicBuff.h"
 #include "qzgame/map/GameMap.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapDropItemPacket.h"
+#include "qzgame/world/QZMsgSender.h"
+#include "qzcore/core/qzCoreApp.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldBody.h"
 
 using qzworld::field;
 using qzworld::id64;
+
+namespace {
+
+uint32_t appTime() {
+  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+}
+
+}  // namespace
 
 void QZGameWorld::readActorBuff(BaseActor* pActor, QZStreamBuffer* pBody, int nCount) {
   if (pActor == nullptr || pBody == nullptr) return;
@@ -29,7 +40,7 @@ void QZGameWorld::readActorBuff(BaseActor* pActor, QZStreamBuffer* pBody, int nC
 
 int QZGameWorld::catchBuffMsg(uint16_t wSubId, QZStreamBuffer* pBody) {
   if (pBody == nullptr) return 1;
-  BaseActor* pActor = wSubId == 4 ? s_MainPlayer : findActor(id64(pBody));
+  BaseActor* pActor = wSubId == 4 ? getMainPlayer() : findActor(id64(pBody));
   if (pActor == nullptr) return 1;
   switch (wSubId) {
     case 1:
@@ -57,7 +68,7 @@ int QZGameWorld::catchSkillMsg(uint16_t wSubId, QZStreamBuffer* pBody) {
   if (pBody == nullptr) return 0;
   switch (wSubId) {
     case 6:
-      if (s_MainPlayer != nullptr) s_MainPlayer->postActorMessage(63, 0, 0, 0);
+      if (getMainPlayer() != nullptr) getMainPlayer()->postActorMessage(63, 0, 0, 0);
       callGlobalLuaFunction("QZDataEventDispatcher_dispatchEvent", "i>", 12);
       return 1;
     case 7: {
@@ -79,11 +90,11 @@ int QZGameWorld::catchSkillMsg(uint16_t wSubId, QZStreamBuffer* pBody) {
 }
 
 int QZGameWorld::catchTrafficMsg(uint16_t wSubId, QZStreamBuffer* pBody) {
-  if (pBody == nullptr || wSubId != 3 || s_MainPlayer == nullptr) return 0;
+  if (pBody == nullptr || wSubId != 3 || getMainPlayer() == nullptr) return 0;
   const int x = field<int>(pBody);
   const int y = field<int>(pBody);
   const int nMode = field<int>(pBody);
-  s_MainPlayer->postActionMessage(20018, x, y, nMode);
+  getMainPlayer()->postActionMessage(20018, x, y, nMode);
   return 0;
 }
 
@@ -120,6 +131,16 @@ void QZGameWorld::doCreateDropPacket(QZStreamBuffer* pBody) {
                                             nullptr));
   m_pDropPackets->addObject(pItem);
   pMap->addObject(pItem);
+  autoPickUp(pItem);
+}
+
+void QZGameWorld::autoPickUp(MapDropItemPacket* pItem) {
+  BaseActor* pPlayer = getMainPlayer();
+  if (pPlayer == nullptr || LocalPlayer::getLocalLogic() || LocalPlayer::AutoPick == 0) return;
+  if (pItem->getCurrentX() != pPlayer->getDestX() || pItem->getCurrentY() != pPlayer->getDestY())
+    return;
+  QZMsgSender::sendPickupDropItem(pItem->getDropId());
+  pItem->setPickupTime(appTime());
 }
 
 void QZGameWorld::doDelPacket(QZStreamBuffer* pBody) {

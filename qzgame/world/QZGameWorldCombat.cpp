@@ -14,6 +14,7 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/QZTableNumber.h"
 #include "qzgame/map/GameMap.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldBody.h"
 
@@ -160,7 +161,7 @@ void QZGameWorld::catchLostTarget(QZStreamBuffer* pBody) {
   const unsigned long long qwId = id64(pBody);
   BaseActor* pSelected = BaseActor::getSelectedActor();
   const unsigned long long qwSelected = pSelected != nullptr ? pSelected->getServerRecog() : 0;
-  const bool bMain = s_MainPlayer != nullptr && s_MainPlayer->getServerRecog() == qwId;
+  const bool bMain = getMainPlayer() != nullptr && getMainPlayer()->getServerRecog() == qwId;
   if (qwId == qwSelected || bMain) BaseActor::setSelectedActor(nullptr);
 }
 
@@ -217,4 +218,20 @@ void QZGameWorld::doUnderAttackFly(QZStreamBuffer* pBody) {
   const uint8_t btDir = field<unsigned char>(pBody);
   pActor->postActionMessage(20020, x, y, btDir);
   if (pActor->isMonster()) pActor->postActionMessage(20022, 0, 0, 0);
+}
+
+void QZGameWorld::doActionResult(QZStreamBuffer* pBody) {
+  LocalPlayer* pPlayer = LocalPlayer::getMainPlayer();
+  if (pPlayer == nullptr || LocalPlayer::getLocalLogic()) return;
+  const uint8_t btResult = field<unsigned char>(pBody);
+  const uint8_t btAction = field<unsigned char>(pBody);
+  const uint8_t btSkillCheck = field<unsigned char>(pBody);
+  const bool bHasValue = field<unsigned char>(pBody) != 0;
+  const uint32_t dwValue = bHasValue ? field<unsigned int>(pBody) : 0;
+  if (btSkillCheck == 0)
+    pPlayer->actionAccepted(btAction, dwValue, false);
+  else if (btResult != 0)
+    pPlayer->actionAccepted(btAction, dwValue, true);
+  else
+    pPlayer->actionRefused();
 }

@@ -15,7 +15,9 @@
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/actor/QZTableNumber.h"
+#include "qzgame/actor/Human.h"
 #include "qzgame/map/GameMap.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapSpecialObject.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldBody.h"
@@ -68,6 +70,9 @@ int QZGameWorld::onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
     case 5:
       doEntityDisappear(pBody);
       return 1;
+    case 8:
+      doSetMainActorPos(pBody);
+      return 1;
     case 9:
       doOtherEntityMove(pBody, false);
       return 1;
@@ -91,6 +96,9 @@ int QZGameWorld::onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
       return 1;
     case 23:
       doLeapAttack(pBody);
+      return 1;
+    case 24:
+      doActionResult(pBody);
       return 1;
     case 25:
       doTurn(pBody);
@@ -158,6 +166,9 @@ int QZGameWorld::onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
     case 69:
       doJustMove(pBody);
       return 0;
+    case 73:
+      doActorGuildInfo(pBody);
+      return 1;
     case 70: {
       const uint16_t wKind = field<unsigned short>(pBody);
       const uint16_t wSound = field<unsigned short>(pBody);
@@ -336,7 +347,7 @@ void QZGameWorld::createOtherActor(QZStreamBuffer* pBody) {
 void QZGameWorld::doEntityDisappear(QZStreamBuffer* pBody) {
   const unsigned long long qwId = id64(pBody);
   BaseActor* pActor = findActor(qwId);
-  if (pActor != nullptr && pActor != s_MainPlayer)
+  if (pActor != nullptr && pActor != getMainPlayer())
     pActor->postActionMessage(20005, 0, 0, 0);
   else
     doSpecialEntityDisappear(qwId);
@@ -349,7 +360,7 @@ void QZGameWorld::doOtherEntityMove(QZStreamBuffer* pBody, bool bRun) {
   const uint16_t y = field<unsigned short>(pBody);
   const uint8_t btDir = field<unsigned char>(pBody);
   pActor->postActionMessage(bRun ? 20010 : 20002, x, y, btDir);
-  if (s_MainPlayer != nullptr && pActor->getShowModel()) checkActorVisible(pActor);
+  if (getMainPlayer() != nullptr && pActor->getShowModel()) checkActorVisible(pActor);
 }
 
 void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
@@ -369,7 +380,7 @@ void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
   clearDropItemPackets();
   clearSpecialEntity();
   GameMap* pMap = GameMap::shareInstance();
-  if (BaseActor* pPlayer = s_MainPlayer) {
+  if (BaseActor* pPlayer = getMainPlayer()) {
     mainPlayerLeavesMap(pPlayer);
     if (std::strcmp(szFile, pMap->getMapFile()) == 0)
       pPlayer->setCurrentXY(x, y);
@@ -451,4 +462,24 @@ void QZGameWorld::doSpecialEntityAppear(QZStreamBuffer* pBody) {
   if (pItem == nullptr) return;
   m_pSpecialEntities->addObject(pItem);
   GameMap::shareInstance()->addObject(pItem);
+}
+
+void QZGameWorld::doSetMainActorPos(QZStreamBuffer* pBody) {
+  LocalPlayer* pPlayer = LocalPlayer::getMainPlayer();
+  if (pPlayer == nullptr || LocalPlayer::getLocalLogic()) return;
+  const uint16_t x = field<unsigned short>(pBody);
+  const uint16_t y = field<unsigned short>(pBody);
+  pPlayer->stopAction();
+  pPlayer->syncCurrentXY(x, y);
+  pPlayer->actionRefused();
+}
+
+void QZGameWorld::doActorGuildInfo(QZStreamBuffer* pBody) {
+  BaseActor* pActor = findActor(id64(pBody));
+  Human* pHuman =
+      pActor != nullptr && pActor->getRace() == 0 ? dynamic_cast<Human*>(pActor) : nullptr;
+  if (pHuman == nullptr) return;
+  const uint8_t btState = field<unsigned char>(pBody);
+  const uint32_t dwValue = field<unsigned int>(pBody);
+  pHuman->setGuildInfo(btState, dwValue);
 }

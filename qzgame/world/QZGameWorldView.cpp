@@ -31,7 +31,8 @@ BaseActor* QZGameWorld::isTouchActor(engine::Touch* pTouch) {
   if (pChildren == nullptr) return nullptr;
   for (unsigned i = pChildren->count(); i-- > 0;) {
     BaseActor* pActor = dynamic_cast<BaseActor*>(pChildren->objectAtIndex(i));
-    if (pActor == nullptr || pActor == s_MainPlayer || !m_pActors->containsObject(pActor)) continue;
+    if (pActor == nullptr || pActor == getMainPlayer() || !m_pActors->containsObject(pActor))
+      continue;
     if (pActor->isSelectAble() && !pActor->isDied() && pActor->isTouchSelf(pTouch)) return pActor;
   }
   return nullptr;
@@ -72,8 +73,8 @@ bool QZGameWorld::inViewWindow(int px, int py, int x, int y, int hw, int hh) {
 }
 
 void QZGameWorld::checkEnetityVisible() {
-  if (s_MainPlayer == nullptr) return;
-  const int px = s_MainPlayer->getDestX(), py = s_MainPlayer->getDestY();
+  if (getMainPlayer() == nullptr) return;
+  const int px = getMainPlayer()->getDestX(), py = getMainPlayer()->getDestY();
   int hw = 0, hh = 0;
   viewHalfSize(px, py, hw, hh);
   for (engine::Object* p : *m_pActors) {
@@ -84,8 +85,8 @@ void QZGameWorld::checkEnetityVisible() {
 }
 
 void QZGameWorld::checkActorVisible(BaseActor* pActor) {
-  if (s_MainPlayer == nullptr || pActor == nullptr || !pActor->getShowModel()) return;
-  const int px = s_MainPlayer->getDestX(), py = s_MainPlayer->getDestY();
+  if (getMainPlayer() == nullptr || pActor == nullptr || !pActor->getShowModel()) return;
+  const int px = getMainPlayer()->getDestX(), py = getMainPlayer()->getDestY();
   int hw = 0, hh = 0;
   viewHalfSize(px, py, hw, hh);
   pActor->setVisible(inViewWindow(px, py, pActor->getDestX(), pActor->getDestY(), hw, hh));

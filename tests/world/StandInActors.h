@@ -32,16 +32,28 @@ class StandInActor : public actortest::LiveActor {
   StandInActor(unsigned long long qwId, bool bMain) : LiveActor(qwId, bMain) {}
 };
 
-// Installs stand-ins for the classes without a maker; restores on scope end.
+// The queues of any actor.
+struct ActorQueues : BaseActor {
+  static const std::vector<ActorMessage>& action(const BaseActor* a) {
+    return a->*(&ActorQueues::m_qActionMsgs);
+  }
+  static const std::vector<ActorMessage>& actor(const BaseActor* a) {
+    return a->*(&ActorQueues::m_qActorMsgs);
+  }
+};
+
+// Stands the test actor in for the player characters, NPCs, transfer
+// points, queens and monsters (the local player, plain actors and plants
+// are the real ones); restores the makers on scope end.
 class StandInMakers {
  public:
   StandInMakers() {
     for (int i = 0; i < QZGameWorld::kActorClassCount; ++i) {
       auto c = QZGameWorld::ActorClass(i);
       m_saved[i] = QZGameWorld::getActorMaker(c);
-      if (m_saved[i] == nullptr)
-        QZGameWorld::setActorMaker(
-            c, c == QZGameWorld::kMainPlayerClass ? &StandInActor::makeMain : &StandInActor::make);
+      if (c != QZGameWorld::kMainPlayerClass && c != QZGameWorld::kPlainClass &&
+          c != QZGameWorld::kPlantClass)
+        QZGameWorld::setActorMaker(c, &StandInActor::make);
     }
   }
   ~StandInMakers() {

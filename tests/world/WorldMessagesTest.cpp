@@ -86,6 +86,9 @@ std::vector<Row> rows() {
   add(ServerMsg(5, 8).u64(kWolf), kWolf, kNone, 0, 0, 0, 0, true, 8);
   add(ServerMsg(35, 3).i32(7).i32(8).i32(2), kHero, kAction, 20018, 7, 8, 2, true, 0, false);
   add(ServerMsg(35, 4).i32(7), kHero, kNone, 0, 0, 0, 0, true, 4, false);
+  add(ServerMsg(0, 8).u16(10).u16(10), kHero, kNone, 0, 0, 0, 0, false, 0, false);
+  add(ServerMsg(0, 24).u8(1).u8(2).u8(1).u8(1).u32(5), kHero, kNone, 0, 0, 0, 0, false, 0, false);
+  add(ServerMsg(0, 73).u64(kPlayer).u8(1).u32(0xFF), kHero, kNone, 0, 0, 0, 0);
   add(ServerMsg(0, 53).u64(9001).u16(1).u16(3).u16(3), kWolf, kNone, 0, 0, 0, 0);
   add(ServerMsg(15, 10).u32(77).u16(0).u16(4).u16(6).u16(0).u8(0), kHero, kNone, 0, 0, 0, 0, true,
       0, false);
@@ -105,20 +108,23 @@ class WorldMessages : public worldtest::WorldTest {
     m_pApp->scriptCalls.clear();
   }
   // The last message on the actor's queue, or null.
-  static const ActorMessage* last(StandInActor* a, Queue q) {
-    const std::vector<ActorMessage>& v = q == kAction ? a->actionQueue() : a->actorQueue();
+  static const ActorMessage* last(BaseActor* a, Queue q) {
+    const std::vector<ActorMessage>& v =
+        q == kAction ? worldtest::ActorQueues::action(a) : worldtest::ActorQueues::actor(a);
     return v.empty() ? nullptr : &v.back();
   }
-  StandInActor* of(unsigned long long id) { return id == kHero ? hero : wolf; }
+  BaseActor* of(unsigned long long id) {
+    return id == kHero ? static_cast<BaseActor*>(hero) : wolf;
+  }
 
-  StandInActor* hero = nullptr;
+  LocalPlayer* hero = nullptr;
   StandInActor* wolf = nullptr;
 };
 
 TEST_F(WorldMessages, EachBodyPostsItsMessageAndReachesTheScriptsAsRouted) {
   for (const Row& r : rows()) {
     SCOPED_TRACE(std::to_string(r.msg.category()) + "." + std::to_string(r.msg.subId()));
-    StandInActor* a = of(r.target);
+    BaseActor* a = of(r.target);
     const size_t nAction = a->getActionQueueSize(), nActor = a->getActorQueueSize();
     m_pApp->scriptCalls.clear();
     route(r.msg);
@@ -187,7 +193,7 @@ TEST_F(WorldMessages, EveryBodyCutAtEveryByteLeavesTheRestZero) {
   for (const Row& r : rows()) {
     SCOPED_TRACE(std::to_string(r.msg.category()) + "." + std::to_string(r.msg.subId()));
     for (size_t n = 0; n <= r.msg.size(); ++n) {
-      StandInActor* a = of(r.target);
+      BaseActor* a = of(r.target);
       const size_t before = r.queue == kAction ? a->getActionQueueSize() : a->getActorQueueSize();
       route(r.msg.cut(n));
       if (!r.idFirst || n != 10 || r.queue == kNone) continue;
@@ -281,6 +287,43 @@ TEST_F(WorldMessages, DropsAndMapItemsComeAndGo) {
   EXPECT_EQ(world->getSpecialEntities()->count(), 0u);
   EXPECT_EQ(world->getDropPackets()->count(), 0u);
   EXPECT_EQ(world->getNextClearTime(), worldtest::appClock() + 5000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldMessages, TheMainPlayersAnswersAndItsAutomaticPickUp) {
+  route(ServerMsg(0, 8).u16(12).u16(13));
+  EXPECT_EQ(hero->getDestX(), 12);
+  EXPECT_EQ(hero->getDestY(), 13);
+  EXPECT_EQ(hero->getConfirmedX(), 12);
+  EXPECT_EQ(hero->getCurrentY(), 13);
+  // Refused: back on the confirmed cell.
+  hero->setCurrentXY(14, 14);
+  route(ServerMsg(0, 24).u8(0).u8(2).u8(1).u8(0));
+  EXPECT_EQ(hero->getDestX(), 12);
+  hero->setCurrentXY(14, 14);
+  route(ServerMsg(0, 24).u8(0).u8(2).u8(0).u8(1).u32(5));  // no skill check: accepted
+  EXPECT_EQ(hero->getDestX(), 14);
+  EXPECT_TRUE(m_pApp->scriptCalls.empty());
+  // In the local-logic mode neither is read.
+  hero->setLocalLogic(true);
+  route(ServerMsg(0, 8).u16(1).u16(1));
+  EXPECT_EQ(hero->getDestX(), 14);
+  hero->setLocalLogic(false);
+
+  // A drop on the player's cell is asked for once and then skipped.
+  route(ServerMsg(15, 10).u32(91).u16(0).u16(14).u16(14).u16(0).u8(0));
+  route(ServerMsg(15, 10).u32(92).u16(0).u16(3).u16(3).u16(0).u8(0));
+  EXPECT_EQ(world->getDropItemById(91)->getPickupTime(), worldtest::appClock());
+  EXPECT_EQ(world->getDropItemById(92)->getPickupTime(), 0u);
+  EXPECT_EQ(world->getDropItemByXY(14, 14), nullptr);
+  frame(10000);
+  EXPECT_EQ(world->getDropItemByXY(14, 14), nullptr);  // exactly the interval
+  EXPECT_EQ(world->getDropItemArrByXY(14, 14)->count(), 1u);
+  frame(1);
+  EXPECT_NE(world->getDropItemByXY(14, 14), nullptr);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(WorldRegistry, DisappearedActorLeavesOnTheNextTickWithItsEvent) {
 }
 
 TEST_F(WorldRegistry, VisibleListIsCutAtTheMapAndListsTheMainPlayerOnlyInside) {
-  StandInActor* hero = makeMainPlayer(1, 20, 10);
+  LocalPlayer* hero = makeMainPlayer(1, 20, 10);
   ASSERT_NE(hero, nullptr);
   appear(11, 1, 38, 10);  // inside a window past the right edge
   appear(12, 1, 40, 10);  // the map width itself: the bound is inclusive
@@ -163,20 +163,22 @@ TEST_F(WorldRegistry, LongNamesAreCutToTheRecord) {
 }
 
 TEST_F(WorldRegistry, MainPlayerHasOneHolder) {
-  StandInActor* hero = makeMainPlayer(1, 3, 3);
+  LocalPlayer* hero = makeMainPlayer(1, 3, 3);
   ASSERT_NE(hero, nullptr);
   EXPECT_EQ(world->getMainPlayer(), hero);
   EXPECT_EQ(world->getActors()->count(), 0u);  // not among the others
   EXPECT_EQ(world->findActor(1), hero);
   EXPECT_EQ(world->findActorByXY(3, 3), hero);
-  hero->retain();
   const unsigned held = hero->retainCount();
   QZCoreWorld::setMainPlayer(hero);  // again: nothing changes
   EXPECT_EQ(hero->retainCount(), held);
-  QZCoreWorld::setMainPlayer(nullptr);
+  EXPECT_NE(hero->getParent(), nullptr);
+  // A script lets the player go: the world holds nothing of it any more.
+  LocalPlayer::setMainPlayer(nullptr);
+  EXPECT_EQ(world->getMainPlayer(), nullptr);
   EXPECT_EQ(world->findActor(1), nullptr);
-  EXPECT_EQ(hero->retainCount(), held - 1);
-  hero->release();
+  engine::AutoreleasePool::sharedPool()->clear();
+  frame();
 }
 
 // A plain actor that runs code in its own tick.

@@ -85,12 +85,12 @@ void WorldTest::route(const std::vector<uint8_t>& bytes) {
   pMsg->release();
 }
 
-StandInActor* WorldTest::makeMainPlayer(unsigned long long qwId, int x, int y) {
+LocalPlayer* WorldTest::makeMainPlayer(unsigned long long qwId, int x, int y) {
   CharDescription desc;
   QZActorProperty prop;
   BaseActor* p = world->createMainActor(qwId, "hero", uint16_t(x), uint16_t(y), desc, prop);
   if (p != nullptr) p->setCurrentXY(x, y);
-  return dynamic_cast<StandInActor*>(p);
+  return dynamic_cast<LocalPlayer*>(p);
 }
 
 qztest::ServerMsg WorldTest::appearMsg(unsigned long long qwId, int nRace, int x, int y,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/base/QZStreamBuffer.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/world/StandInActors.h"
@@ -45,7 +46,7 @@ class WorldTest : public WorldFixture {
   void frame(uint32_t ms = 25) { m_pApp->frame(ms); }
 
   // The main player at the cell (created through createMainActor).
-  StandInActor* makeMainPlayer(unsigned long long qwId, int x, int y);
+  LocalPlayer* makeMainPlayer(unsigned long long qwId, int x, int y);
   // A monster (sub-id 2) of the race at the cell.
   StandInActor* appear(unsigned long long qwId, int nRace, int x, int y);
   StandInActor* find(unsigned long long qwId);
