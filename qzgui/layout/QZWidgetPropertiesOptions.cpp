@@ -212,7 +212,8 @@ void QZWidgetPropertiesReader0250::setPropsForLoadingBarFromJsonDictionary(
   if (bar == nullptr) return;
   // "scale9Enable" is not used.
   bar->setBarDisplayPath(imageString(options, "textureData").c_str());
-  bar->setProgress(static_cast<double>(json::getFloatValue(options, "percent")), 100.0);
+  // Shown on the bar at once (the two-value form only stores the values).
+  bar->setProgress(static_cast<double>(json::getFloatValue(options, "percent")), 100.0, 0);
 }
 
 void QZWidgetPropertiesReader0250::setPropsForSliderFromJsonDictionary(QZGUI::QZWidget* widget,

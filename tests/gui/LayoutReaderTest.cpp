@@ -9,6 +9,7 @@
 #include "platform/engine/GUIReader.h"
 #include "platform/engine/String.h"
 #include "platform/render/LabelTTF.h"
+#include "platform/render/ProgressTimer.h"
 #include "platform/render/Sprite.h"
 #include "qzgui/base/QZ9SpriteInfo.h"
 #include "qzgui/base/QZScale9Sprite.h"
@@ -162,6 +163,8 @@ TEST_F(LayoutReaderTest, EveryKindIsBuiltWithItsOptions) {
          EXPECT_NE(b->getBarDisplay(), nullptr);
          EXPECT_DOUBLE_EQ(b->getMax(), 100);
          EXPECT_DOUBLE_EQ(b->getCurPosition(), 40);
+         ASSERT_NE(b->getProgressTimer(), nullptr);
+         EXPECT_FLOAT_EQ(b->getProgressTimer()->getPercentage(), 40);  // shown at once
        }},
       {"Slider",
        "\"barFileName\":\"b\"," + image("barFileNameData", 1, atlas("button")) + "," +
