@@ -4,6 +4,8 @@
 # core in qzhost for a few seconds: it connects, updates a fresh asset
 # store, loads the UI atlas, the map tiles and the animation package, plays
 # the animation and writes screen captures to the folder named at the end.
+# Then the widget demo: a screen built from a layout file, driven by
+# scripted touches and typed text, whose taps reach a Lua script.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 host="$build/tools/qzhost/qzhost"
@@ -48,4 +50,17 @@ status=0
         > "$out/demo.log" 2>&1 || status=$?
 grep -E '^demo:|^qzhost:' "$out/demo.log" || true
 echo "demo: screen captures in $out/captures/ ($(ls "$out/captures" | wc -l) files), log in $out/demo.log"
+
+# The widget demo: captures of the pressed button, the ticked box, the
+# scrolled list, the typed text and the moved joystick; every handler call.
+widgets="$build/demo-assets/widgets"
+[ -f "$widgets/widgets.json" ] || { echo "demo: no widget demo files in $widgets" >&2; exit 1; }
+mkdir -p "$out/widgets"
+wstatus=0
+( cd "$out/widgets" && "$host" --size 800x480 --frames 130 --fast --widgets "$widgets" \
+      --touches "$widgets/widgets-touches.txt" --capture last.png ) > "$out/widgets.log" 2>&1 ||
+  wstatus=$?
+grep -E '^widgets:|^qzhost:' "$out/widgets.log" || true
+echo "demo: widget captures in $out/widgets/ ($(ls "$out/widgets" | wc -l) files), log in $out/widgets.log"
+[ "$status" -eq 0 ] && status=$wstatus
 exit "$status"

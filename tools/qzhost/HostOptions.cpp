@@ -27,8 +27,11 @@ void printUsage() {
       "usage: qzhost [--size WxH] [--design WxH] [--policy 0|1|2] [--frames N | --seconds S]\n"
       "              [--interval S] [--fast] [--touches FILE] [--capture FILE.png]\n"
       "              [--capture-every N PATTERN%%d.png] [--core-demo SETTINGS]\n"
+      "              [--widgets DIR]\n"
       "Runs the director's loop on an offscreen view. Touch script lines:\n"
-      "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n");
+      "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
+      "  <frame> text <UTF-8 text> | <frame> backspace      (typed into the keyboard)\n"
+      "  <frame> capture <file.png>                          (after the frame)\n");
 }
 
 bool parseOptions(int argc, char** argv, HostOptions* o) {
@@ -83,12 +86,19 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
     } else if (arg == "--core-demo") {
       if (!(value = next("a settings file"))) return false;
       o->coreDemo = value;
+    } else if (arg == "--widgets") {
+      if (!(value = next("a folder"))) return false;
+      o->widgets = value;
     } else if (arg == "--help" || arg == "-h") {
       return false;
     } else {
       std::fprintf(stderr, "qzhost: unknown option %s\n", arg.c_str());
       return false;
     }
+  }
+  if (!o->coreDemo.empty() && !o->widgets.empty()) {
+    std::fprintf(stderr, "qzhost: --core-demo and --widgets are two demos: one at a time\n");
+    return false;
   }
   if (o->frames == 0 && o->seconds == 0) o->frames = 40;
   return true;

@@ -20,6 +20,7 @@ struct HostOptions {
   int captureEvery = 0;     // also every N frames, "%d" in the pattern
   std::string capturePattern;
   std::string coreDemo;  // settings file: run the core demo instead
+  std::string widgets;   // folder of the widget demo: run it instead
 };
 
 // Parses argv; false with a message on stderr (and the usage) when wrong.

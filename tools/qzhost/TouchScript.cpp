@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "platform/engine/Director.h"
+#include "platform/engine/IMEDispatcher.h"
 #include "platform/engine/TouchDispatcher.h"
+#include "platform/render/GLView.h"
 
 namespace qzhost {
 
@@ -19,25 +21,60 @@ bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touche
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::string phase;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;  // blank or comment
+    std::istringstream head(line);
     ScriptedTouch t{};
-    if (!(fields >> t.frame)) continue;  // blank line
-    if (!(fields >> phase >> t.id >> t.x >> t.y) || t.frame < 0) {
+    std::string phase;
+    if (!(head >> t.frame)) {
+      std::fprintf(stderr, "qzhost: %s:%d: expected a frame number\n", path.c_str(), number);
+      return false;
+    }
+    if (!(head >> phase) || t.frame < 0) {
+      std::fprintf(stderr, "qzhost: %s:%d: expected <frame> <what> ...\n", path.c_str(), number);
+      return false;
+    }
+    if (phase == "text") {
+      // The rest of the line after one space, as typed.
+      std::string rest;
+      std::getline(head, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+      t.phase = ScriptedTouch::kText;
+      t.text = rest;
+      touches->push_back(t);
+      continue;
+    }
+    size_t hash = line.find('#');
+    std::istringstream fields(hash == std::string::npos ? line : line.substr(0, hash));
+    fields >> t.frame >> phase;
+    if (phase == "backspace") {
+      t.phase = ScriptedTouch::kBackspace;
+      touches->push_back(t);
+      continue;
+    }
+    if (phase == "capture") {
+      if (!(fields >> t.text)) {
+        std::fprintf(stderr, "qzhost: %s:%d: capture needs a file\n", path.c_str(), number);
+        return false;
+      }
+      t.phase = ScriptedTouch::kCapture;
+      touches->push_back(t);
+      continue;
+    }
+    if (!(fields >> t.id >> t.x >> t.y)) {
       std::fprintf(stderr, "qzhost: %s:%d: expected <frame> <phase> <id> <x> <y>\n", path.c_str(),
                    number);
       return false;
     }
     if (phase == "began")
-      t.phase = 0;
+      t.phase = ScriptedTouch::kBegan;
     else if (phase == "moved")
-      t.phase = 1;
+      t.phase = ScriptedTouch::kMoved;
     else if (phase == "ended")
-      t.phase = 2;
+      t.phase = ScriptedTouch::kEnded;
     else if (phase == "cancelled")
-      t.phase = 3;
+      t.phase = ScriptedTouch::kCancelled;
     else {
       std::fprintf(stderr, "qzhost: %s:%d: unknown phase %s\n", path.c_str(), number,
                    phase.c_str());
@@ -55,20 +92,43 @@ void injectTouches(const std::vector<ScriptedTouch>& touches, int frame) {
     const int ids[1] = {t.id};
     const float xs[1] = {t.x}, ys[1] = {t.y};
     switch (t.phase) {
-      case 0:
+      case ScriptedTouch::kBegan:
         dispatcher->handleTouchesBegin(1, ids, xs, ys);
         break;
-      case 1:
+      case ScriptedTouch::kMoved:
         dispatcher->handleTouchesMove(1, ids, xs, ys);
         break;
-      case 2:
+      case ScriptedTouch::kEnded:
         dispatcher->handleTouchesEnd(1, ids, xs, ys);
         break;
-      default:
+      case ScriptedTouch::kCancelled:
         dispatcher->handleTouchesCancel(1, ids, xs, ys);
+        break;
+      case ScriptedTouch::kText:
+        engine::IMEDispatcher::sharedDispatcher()->dispatchInsertText(
+            t.text.data(), static_cast<int>(t.text.size()));
+        break;
+      case ScriptedTouch::kBackspace:
+        engine::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+        break;
+      default:
         break;
     }
   }
+}
+
+bool writeCaptures(const std::vector<ScriptedTouch>& touches, int frame) {
+  bool ok = true;
+  for (const ScriptedTouch& t : touches) {
+    if (t.frame != frame || t.phase != ScriptedTouch::kCapture) continue;
+    if (engine::GLView::sharedOpenGLView()->saveFrameToFile(t.text)) {
+      std::printf("qzhost: frame %d, capture %s\n", frame, t.text.c_str());
+    } else {
+      std::fprintf(stderr, "qzhost: capture %s failed\n", t.text.c_str());
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace qzhost

@@ -1,6 +1,9 @@
-// Touches to inject, read from a script file: one per line,
-// "<frame> began|moved|ended|cancelled <id> <x> <y>" in view points (y down);
-// '#' starts a comment.
+// Touches and typing to inject, read from a script file, one per line:
+//   <frame> began|moved|ended|cancelled <id> <x> <y>   view points, y down
+//   <frame> text <UTF-8 text>     typed into the keyboard's target
+//   <frame> backspace             the keyboard's delete key
+//   <frame> capture <file.png>    a screen capture after the frame
+// '#' starts a comment (not inside typed text).
 #pragma once
 
 #include <string>
@@ -9,16 +12,21 @@
 namespace qzhost {
 
 struct ScriptedTouch {
+  enum Phase { kBegan = 0, kMoved, kEnded, kCancelled, kText, kBackspace, kCapture };
   int frame;
-  int phase;  // 0 began, 1 moved, 2 ended, 3 cancelled
+  int phase;
   int id;
   float x, y;
+  std::string text;  // typed text or the capture's file
 };
 
 // False (and a message naming the line) when the file cannot be read or a
 // line is wrong.
 bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touches);
-// Hands the touches of the frame to the director's touch dispatcher.
+// Hands the touches of the frame to the director's touch dispatcher and the
+// typing to the IME dispatcher, in file order.
 void injectTouches(const std::vector<ScriptedTouch>& touches, int frame);
+// Writes the frame's captures from the view; false when one fails.
+bool writeCaptures(const std::vector<ScriptedTouch>& touches, int frame);
 
 }  // namespace qzhost

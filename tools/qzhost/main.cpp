@@ -4,6 +4,7 @@
 // injects scripted touches and writes screen captures.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "DemoApplication.h"
 #include "HostOptions.h"
 #include "TouchScript.h"
+#include "WidgetDemoApplication.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/LuaEngine.h"
 #include "platform/render/GLView.h"
 
 int main(int argc, char** argv) {
@@ -37,17 +40,28 @@ int main(int argc, char** argv) {
   director->setOpenGLView(view);
   director->setAnimationInterval(options.interval);
 
-  qzhost::DemoApplication touchDemo;
-  qzhost::CoreDemoSettings coreSettings;
-  if (!options.coreDemo.empty() && !qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
-    std::fprintf(stderr, "qzhost: bad core demo settings %s\n", options.coreDemo.c_str());
-    return 2;
+  // One application object: the engine keeps the last one made.
+  const bool widgets = !options.widgets.empty();
+  std::unique_ptr<qzhost::DemoApplication> touchDemo;
+  std::unique_ptr<qzhost::CoreDemoApplication> coreDemo;
+  std::unique_ptr<qzhost::WidgetDemoApplication> widgetDemo;
+  engine::Application* application = nullptr;
+  if (widgets) {
+    widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets));
+    application = widgetDemo.get();
+  } else if (!options.coreDemo.empty()) {
+    qzhost::CoreDemoSettings coreSettings;
+    if (!qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
+      std::fprintf(stderr, "qzhost: bad core demo settings %s\n", options.coreDemo.c_str());
+      return 2;
+    }
+    coreDemo.reset(new qzhost::CoreDemoApplication(coreSettings));
+    application = coreDemo.get();
+  } else {
+    touchDemo.reset(new qzhost::DemoApplication());
+    application = touchDemo.get();
   }
-  qzhost::CoreDemoApplication coreDemo(coreSettings);
-  engine::Application& application = options.coreDemo.empty()
-                                         ? static_cast<engine::Application&>(touchDemo)
-                                         : static_cast<engine::Application&>(coreDemo);
-  if (application.run() != 0) {
+  if (application->run() != 0) {
     std::fprintf(stderr, "qzhost: the application did not launch\n");
     return 1;
   }
@@ -55,9 +69,12 @@ int main(int argc, char** argv) {
   int frames =
       options.frames > 0 ? options.frames : static_cast<int>(options.seconds / interval + 0.5);
   auto next = std::chrono::steady_clock::now();
+  int status = 0;
   for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+    if (widgets) widgetDemo->beforeFrame(interval);
     qzhost::injectTouches(touches, frame);
     director->mainLoop(static_cast<float>(interval));
+    if (!qzhost::writeCaptures(touches, frame)) status = 1;
     if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
       char path[1024];
       std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
@@ -68,7 +85,6 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_until(next);
     }
   }
-  int status = 0;
   if (!options.capturePath.empty()) {
     if (view->saveFrameToFile(options.capturePath)) {
       std::printf("qzhost: %d frames, capture %s\n", director->getTotalFrames(),
@@ -80,8 +96,9 @@ int main(int argc, char** argv) {
   } else {
     std::printf("qzhost: %d frames\n", director->getTotalFrames());
   }
-  if (!options.coreDemo.empty() && coreDemo.finish() != 0) status = 1;
+  if (coreDemo && coreDemo->finish() != 0) status = 1;
   director->end();
   director->mainLoop(0);
+  if (widgets) engine::LuaEngine::purgeDefaultEngine();
   return status;
 }
