@@ -218,7 +218,9 @@ bool QZTreeCtrl::setItemTextColor(int id, const engine::Color3B& colour) {
 }
 
 int QZTreeCtrl::getCount() const {
-  return static_cast<int>(m_pItems->count()) - 1;
+  // The items without the root; none before initialisation made the root.
+  unsigned int items = m_pItems->count();
+  return items > 0 ? static_cast<int>(items) - 1 : 0;
 }
 
 bool QZTreeCtrl::getItemHasChildren(int id) {
