@@ -56,3 +56,19 @@ void winit_seed(int32_t seed) {
   std::lock_guard<std::mutex> lock(w.m_mutex);
   for (uint32_t& word : w.m_uState) word ^= static_cast<uint32_t>(seed);
 }
+
+WrandState wrand_save_state() {
+  WellState& w = well();
+  std::lock_guard<std::mutex> lock(w.m_mutex);
+  WrandState state;
+  for (int i = 0; i < 16; ++i) state.m_uState[i] = w.m_uState[i];
+  state.m_nIndex = w.m_nIndex;
+  return state;
+}
+
+void wrand_restore_state(const WrandState& state) {
+  WellState& w = well();
+  std::lock_guard<std::mutex> lock(w.m_mutex);
+  for (int i = 0; i < 16; ++i) w.m_uState[i] = state.m_uState[i];
+  w.m_nIndex = state.m_nIndex & 15;
+}

@@ -485,6 +485,9 @@ class BaseActor : public MapMoveObject {
   // the first call and emptied in place on later ones, so nothing that
   // holds the set is left dangling.
   void createSkillFlagSystem();
+  // Gives the actor a new, empty skill subsystem bound to it; one it had is
+  // freed once the casts under way on it have returned.
+  void createSkillSubSystem();
   void systemsTimeCheckBefore(uint32_t nNow);
   void systemsTimeCheckAfter(uint32_t nNow);
   void deleteSystems();

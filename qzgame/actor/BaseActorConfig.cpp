@@ -117,8 +117,9 @@ bool BaseActor::isSelectAble() const {
 void BaseActor::initConfig(DSLData* pConfig) {
   m_pMonsterConfig = pConfig;
   m_bAIType = true;
-  // The combat systems: the skill, buff and movement systems join the
-  // skill flags here as they come.
+  // The combat systems: the buff and movement systems join the skill
+  // subsystem and the skill flags here as they come.
+  createSkillSubSystem();
   createSkillFlagSystem();
   m_bEnemy = true;
   if (pConfig == nullptr) return;

@@ -6,6 +6,9 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/combat/CSkillFlagSystem.h"
+#include "qzgame/combat/CSkillResult.h"
+#include "qzgame/combat/CSkillSubSystem.h"
+#include "qzgame/combat/CombatRow.h"
 
 void BaseActor::systemsTimeCheckBefore(uint32_t nNow) {
   (void)nNow;  // the buff system, then the movement system
@@ -18,8 +21,15 @@ void BaseActor::createSkillFlagSystem() {
     *m_pSkillFlagSystem = CSkillFlagSystem(this);
 }
 
+void BaseActor::createSkillSubSystem() {
+  CSkillSubSystem::Destroy(m_pSkillSystem);
+  m_pSkillSystem = new CSkillSubSystem();
+  m_pSkillSystem->Initialize(this);
+}
+
 void BaseActor::systemsTimeCheckAfter(uint32_t nNow) {
   if (m_pSkillFlagSystem != nullptr) m_pSkillFlagSystem->OnTimeCheck(nNow);
+  if (m_pSkillSystem != nullptr) m_pSkillSystem->OnTimeCheck(nNow);
 }
 
 void BaseActor::onUpdataAI(uint32_t nNow) {
@@ -27,6 +37,7 @@ void BaseActor::onUpdataAI(uint32_t nNow) {
 }
 
 void BaseActor::deleteSystems() {
+  CSkillSubSystem::Destroy(m_pSkillSystem);
   m_pSkillSystem = nullptr;
   delete m_pSkillFlagSystem;
   m_pSkillFlagSystem = nullptr;
@@ -36,16 +47,40 @@ void BaseActor::deleteSystems() {
 }
 
 QZUserSkill* BaseActor::getSkillById(int nId) {
-  (void)nId;
-  return nullptr;
+  return m_pSkillSystem != nullptr ? m_pSkillSystem->GetSkillInfoPtr(nId) : nullptr;
 }
 
 void BaseActor::addSkill(QZUserSkill* pSkill) {
-  (void)pSkill;
+  if (m_pSkillSystem != nullptr) m_pSkillSystem->addSkill(pSkill);
 }
 
+// A skill result whose delay has passed, carried out on this actor as its
+// target. The result record (when one was handed over) goes with the
+// message in any case.
 void BaseActor::processSkillResultMsg(QZEntityMsg* pMsg) {
-  (void)pMsg;
+  int32_t nSkill = 0, nX = 0, nY = 0, nIgnoreDefence = 0, nIgnoreMaxDrop = 0, nUseRecord = 0;
+  DSLData* pRow = nullptr;
+  engine::Object* pHeld = nullptr;
+  if (!pMsg->getInt(0, nSkill) || !pMsg->getInt(1, nX) || !pMsg->getInt(2, nY) ||
+      !pMsg->getInt(3, nIgnoreDefence) || !pMsg->getInt(4, nIgnoreMaxDrop) ||
+      !pMsg->getRow(5, pRow) || !pMsg->getInt(6, nUseRecord) || !pMsg->getObject(7, pHeld))
+    return;
+  CSkillResultHolder* pHolder = dynamic_cast<CSkillResultHolder*>(pHeld);
+  if (pMsg->m_qwTarget == 0 && CombatRow::i32(pRow, "alwaysTakeEffect") == 0) return;
+  tagSkillResultParam param;
+  param.casterId = pMsg->m_qwTarget;
+  param.targetId = getServerRecog();
+  param.resultRow = pRow;
+  param.record = pHolder != nullptr ? pHolder->take() : nullptr;
+  param.skillId = nSkill;
+  param.x = uint16_t(nX);
+  param.y = uint16_t(nY);
+  param.ignoreDefence = uint8_t(nIgnoreDefence);
+  param.ignoreMaxDropHp = uint8_t(nIgnoreMaxDrop);
+  param.useRecord = nUseRecord != 0 ? 1 : 0;
+  CSkillResult* pExecutor =
+      m_pSkillSystem != nullptr ? m_pSkillSystem->GetSkillResult() : CSkillResult::shared();
+  pExecutor->DoResult(&param, true);
 }
 
 void BaseActor::processEffectReportMsg(QZEntityMsg* pMsg) {
@@ -56,6 +91,15 @@ void BaseActor::processSceneEffectMsg(QZEntityMsg* pMsg) {
   (void)pMsg;
 }
 
+// An act range whose delay has passed, with the rows and cell of its cast;
+// the learned skill is looked up again by id (it may have been forgotten).
 void BaseActor::processActRangeMsg(QZEntityMsg* pMsg) {
-  (void)pMsg;
+  if (m_pSkillSystem == nullptr) return;
+  int32_t nSkill = 0, nX = 0, nY = 0;
+  DSLData *pSkillRow = nullptr, *pLevelRow = nullptr, *pRange = nullptr;
+  if (!pMsg->getInt(0, nSkill) || !pMsg->getRow(1, pSkillRow) || !pMsg->getRow(2, pLevelRow) ||
+      !pMsg->getInt(4, nX) || !pMsg->getInt(5, nY) || !pMsg->getRow(6, pRange))
+    return;
+  m_pSkillSystem->execActRange(nSkill, pSkillRow, pLevelRow,
+                               m_pSkillSystem->GetSkillInfoPtr(nSkill), nX, nY, pRange, nullptr);
 }

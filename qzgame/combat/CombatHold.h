@@ -1,0 +1,24 @@
+#pragma once
+// Keeps an engine object alive for the length of a scope. Casts and results
+// call into scripts (every HP change reaches them), and a script may let go
+// of the caster, the target or a learned skill meanwhile.
+#include "platform/engine/Object.h"
+
+template <typename T>
+class CombatHold {
+ public:
+  explicit CombatHold(T* p) : m_p(p) {
+    if (m_p != nullptr) m_p->retain();
+  }
+  ~CombatHold() {
+    if (m_p != nullptr) m_p->release();
+  }
+  CombatHold(const CombatHold&) = delete;
+  CombatHold& operator=(const CombatHold&) = delete;
+  T* get() const { return m_p; }
+  T* operator->() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  T* m_p;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// What the combat simulation asks of the world registry: an actor by server
+// id, the actors standing on a cell, every actor of the map, and the world's
+// handler of category-0 messages that the synthetic casts, hits and dodges
+// go to. The registry installs itself (CombatWorld::set); without one every
+// lookup finds nothing and every message is dropped, so the combat code
+// never needs to ask whether a world exists.
+#include <cstdint>
+
+class BaseActor;
+class QZStreamBuffer;
+namespace engine {
+class Array;
+}
+
+class ICombatWorld {
+ public:
+  virtual ~ICombatWorld() {}
+  virtual BaseActor* findActor(uint64_t qwId) = 0;
+  // Appends the actors standing on the cell, the main player first.
+  virtual void getVisibleList(int x, int y, engine::Array* pOut) = 0;
+  // Appends every actor of the map (the main player included).
+  virtual void getAllActors(engine::Array* pOut) = 0;
+  // The body after the category and sub-id bytes; non-zero when handled.
+  virtual int onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) = 0;
+};
+
+namespace CombatWorld {
+
+// Not owned; null uninstalls.
+void set(ICombatWorld* pWorld);
+ICombatWorld* get();
+
+BaseActor* findActor(uint64_t qwId);
+void getVisibleList(int x, int y, engine::Array* pOut);
+void getAllActors(engine::Array* pOut);
+// Hands the body to the world and gives the buffer back to its pool.
+int sendWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody);
+
+}  // namespace CombatWorld

@@ -1,0 +1,297 @@
+#include "tests/combat/support/CombatSupport.h"
+
+#include "common/base/QZStreamBuffer.h"
+#include "platform/engine/Array.h"
+#include "qzcore/cbp/qzCbpReader.h"
+#include "qzcore/core/qzGameDataProvider.h"
+#include "tests/support/QZCbpWriter.h"
+#include "tests/support/TempDir.h"
+
+namespace combattest {
+
+using qztest::CbpItem;
+
+const char* const kSkillSchema =
+    "array<table<double skillType, double skillClass, double priority, double commonCd,"
+    " bool NormalAttackSkill,"
+    " array<table<double singTime, double cooldownTime,"
+    " array<table<double cond, double value, double param, bool consume>> spellConds,"
+    " array<table<double cond, double value>> trainConds,"
+    " array<table<double delay, double rangeCenter, double rangeType, double xStart,"
+    " double xEnd, double yStart, double yEnd,"
+    " array<table<double targetType,"
+    " array<table<double cond, double value, double param>> conds,"
+    " array<table<double type, double delay, double ignoreTargetDis, double value, double rate,"
+    " double interval, double alwaysTakeEffect>> results,"
+    " array<table<bool always, bool sceneEffect, double delay, double type, double id,"
+    " double keepTime>> specialEffects>> acts>> actRange>> skillSubLevel>> root";
+
+namespace {
+
+CbpItem condItem(const Cond& c) {
+  return CbpItem::box("", {CbpItem::num("cond", c.cond), CbpItem::num("value", c.value),
+                           CbpItem::num("param", c.param), CbpItem::boolean("consume", c.consume)});
+}
+
+template <typename T, typename F>
+CbpItem listOf(const std::string& name, const std::vector<T>& v, F f) {
+  std::vector<CbpItem> items;
+  for (const T& t : v) items.push_back(f(t));
+  return CbpItem::box(name, items);
+}
+
+CbpItem actItem(const Act& a) {
+  return CbpItem::box(
+      "", {CbpItem::num("targetType", a.targetType), listOf("conds", a.conds, condItem),
+           listOf("results", a.results,
+                  [](const Result& r) {
+                    return CbpItem::box(
+                        "", {CbpItem::num("type", r.type), CbpItem::num("delay", r.delay),
+                             CbpItem::num("ignoreTargetDis", r.ignoreTargetDis),
+                             CbpItem::num("value", r.value), CbpItem::num("rate", r.rate),
+                             CbpItem::num("interval", r.interval),
+                             CbpItem::num("alwaysTakeEffect", r.alwaysTakeEffect)});
+                  }),
+           listOf("specialEffects", a.effects, [](const Effect& e) {
+             return CbpItem::box("",
+                                 {CbpItem::boolean("always", e.always),
+                                  CbpItem::boolean("sceneEffect", e.sceneEffect),
+                                  CbpItem::num("delay", e.delay), CbpItem::num("type", e.type),
+                                  CbpItem::num("id", e.id), CbpItem::num("keepTime", e.keepTime)});
+           })});
+}
+
+CbpItem rangeItem(const ActRange& r) {
+  return CbpItem::box("",
+                      {CbpItem::num("delay", r.delay), CbpItem::num("rangeCenter", r.rangeCenter),
+                       CbpItem::num("rangeType", r.rangeType), CbpItem::num("xStart", r.xStart),
+                       CbpItem::num("xEnd", r.xEnd), CbpItem::num("yStart", r.yStart),
+                       CbpItem::num("yEnd", r.yEnd), listOf("acts", r.acts, actItem)});
+}
+
+CbpItem levelItem(const Level& l) {
+  return CbpItem::box(
+      "",
+      {CbpItem::num("singTime", l.singTime), CbpItem::num("cooldownTime", l.cooldownTime),
+       listOf("spellConds", l.spellConds, condItem), listOf("trainConds", l.trainConds, condItem),
+       listOf("actRange", l.actRange, rangeItem)});
+}
+
+}  // namespace
+
+std::string skillBody(const std::vector<Skill>& rows) {
+  std::vector<CbpItem> items;
+  for (const Skill& s : rows) {
+    std::vector<CbpItem> fields = {
+        CbpItem::num("skillType", s.skillType), CbpItem::num("skillClass", s.skillClass),
+        CbpItem::num("priority", s.priority), CbpItem::num("commonCd", s.commonCd),
+        CbpItem::boolean("NormalAttackSkill", s.NormalAttackSkill)};
+    if (s.hasLevels) fields.push_back(listOf("skillSubLevel", s.levels, levelItem));
+    items.push_back(CbpItem::box("", fields));
+  }
+  return qztest::cbpBody(CbpItem::box("root", items));
+}
+
+void registerSkillTable(const QZTempDir& dir, const std::vector<Skill>& rows) {
+  std::string dsl = dir.write("tables/skill.dsl", kSkillSchema);
+  std::string cbp = dir.write("tables/skill.cbp", qztest::cbpFile(skillBody(rows)));
+  QZGameDataProvider::shareInstance()->addDataProvider("skill", dsl.c_str(), cbp.c_str());
+}
+
+// ---- the world ----
+
+TestWorld::TestWorld() : m_pActors(new engine::Array()) {}
+
+TestWorld::~TestWorld() {
+  m_pActors->release();
+}
+
+void TestWorld::add(BaseActor* pActor) {
+  m_pActors->addObject(pActor);
+}
+
+void TestWorld::remove(BaseActor* pActor) {
+  m_pActors->removeObject(pActor);
+}
+
+void TestWorld::clear() {
+  m_pActors->removeAllObjects();
+}
+
+BaseActor* TestWorld::findActor(uint64_t qwId) {
+  for (engine::Object* p : *m_pActors) {
+    BaseActor* a = static_cast<BaseActor*>(p);
+    if (a->getServerRecog() == qwId) return a;
+  }
+  return nullptr;
+}
+
+void TestWorld::getVisibleList(int x, int y, engine::Array* pOut) {
+  ++visibleCalls;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (engine::Object* p : *m_pActors) {
+      BaseActor* a = static_cast<BaseActor*>(p);
+      if ((a->getMainActor() != 0) != (pass == 0)) continue;
+      if (a->getDestX() == x && a->getDestY() == y) pOut->addObject(a);
+    }
+  }
+}
+
+void TestWorld::getAllActors(engine::Array* pOut) {
+  pOut->addObjectsFromArray(m_pActors);
+}
+
+int TestWorld::onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
+  messages.emplace_back(wSubId, std::string(pBody->get_data_ptr(), size_t(pBody->get_data_size())));
+  return 1;
+}
+
+int TestWorld::count(uint16_t wSubId) const {
+  int n = 0;
+  for (const auto& m : messages) n += m.first == wSubId;
+  return n;
+}
+
+// ---- the actor ----
+
+CombatActor* CombatActor::create(uint64_t qwServerId, int nRace, int x, int y, bool bMain) {
+  CombatActor* a = new CombatActor(qwServerId);
+  if (!a->init()) {
+    a->release();
+    return nullptr;
+  }
+  a->autorelease();
+  a->m_nRace = nRace;
+  a->m_nMainActor = bMain ? 1 : 0;
+  a->setCurrentXY(x, y);
+  a->m_nHP = a->m_nMaxHP = 1000;
+  a->m_nMP = a->m_nMaxMP = 1000;
+  return a;
+}
+
+void CombatActor::ChangeHP(int nDelta, BaseActor* pAttacker, bool bFlag) {
+  hpChanges.emplace_back(nDelta, pAttacker);
+  BaseActor::ChangeHP(nDelta, pAttacker, bFlag);
+  if (onHpChange) {
+    std::function<void()> f = onHpChange;
+    onHpChange = nullptr;
+    f();
+  }
+}
+
+void CombatActor::setPlainFighter(int nAttack, int nDefence) {
+  m_nMinPhysicalAtta = m_nMaxPhysicalAtta = nAttack;
+  m_nMinMagicAtta = m_nMaxMagicAtta = nAttack;
+  m_nMinWizardAtta = m_nMaxWizardAtta = nAttack;
+  m_nMinHysicalDefence = m_nMaxHysicalDefence = nDefence;
+  m_nMinMagicDefence = m_nMaxMagicDefence = nDefence;
+  m_nHitrate = 100;
+  m_nDogerate = 0;
+  m_fMagicHitRate = 1.0f;
+  m_fMagicDogerate = 0.0f;
+  m_fToxicDogerate = 0.0f;
+  m_nCrit = 0;
+  m_nTenacity = 0;
+  m_fCritValue = 1.0f;
+  m_fDamagePower = 1.0f;
+  m_fDeductDamagePower = 1.0f;
+  m_nSelfAttackAppend = 0;
+  m_fDamageReboundPower = 0.0f;
+  m_nDelActorValue = 0;
+  m_nDelActorRate = 0;
+}
+
+// ---- the fixture ----
+
+void CombatFixture::SetUp() {
+  WorldFixture::SetUp();
+  loadMap(qztest::MapSpec::open(40, 40));
+  CombatWorld::set(&world);
+}
+
+void CombatFixture::TearDown() {
+  CombatWorld::set(nullptr);
+  world.clear();
+  actors.clear();
+  WorldFixture::TearDown();
+}
+
+CombatActor* CombatFixture::spawn(uint64_t qwId, int nRace, int x, int y, bool bMain) {
+  CombatActor* a = CombatActor::create(qwId, nRace, x, y, bMain);
+  world.add(a);
+  actors.push_back(a);
+  return a;
+}
+
+void CombatFixture::tickAll(uint32_t t) {
+  m_pApp->setWorldTime(t);
+  engine::Array* pCopy = engine::Array::create();
+  world.getAllActors(pCopy);
+  for (engine::Object* p : *pCopy) static_cast<BaseActor*>(p)->tick(t);
+}
+
+}  // namespace combattest
+
+namespace combattest {
+
+namespace {
+
+DSLData* skillZero() {
+  QZCBPReader* pTable = QZGameDataProvider::shareInstance()->getDataProvider("skill");
+  return pTable ? pTable->getDSLData()->getObjectByIndex(0) : nullptr;
+}
+
+std::vector<DSLData*> elements(DSLData* pArray) {
+  std::vector<DSLData*> out;
+  for (unsigned i = 0; pArray && i < pArray->getArraySize(); ++i)
+    out.push_back(pArray->getObjectByIndex(int(i)));
+  return out;
+}
+
+DSLData* levelZero() {
+  DSLData* s = skillZero();
+  return s ? s->getArrayData("skillSubLevel")->getObjectByIndex(0) : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Registers skill 0 with one act and gives the elements of its array key.
+std::vector<DSLData*> firstActRows(const QZTempDir& dir, const Act& act, const char* szKey) {
+  Skill s;
+  s.levels.resize(1);
+  s.levels[0].actRange.resize(1);
+  s.levels[0].actRange[0].acts = {act};
+  registerSkillTable(dir, {s});
+  DSLData* pAct = levelZero()
+                      ->getArrayData("actRange")
+                      ->getObjectByIndex(0)
+                      ->getArrayData("acts")
+                      ->getObjectByIndex(0);
+  return elements(pAct->getArrayData(szKey));
+}
+
+}  // namespace
+
+std::vector<DSLData*> targetCondRows(const QZTempDir& dir, const std::vector<Cond>& rows) {
+  Act act;
+  act.conds = rows;
+  return firstActRows(dir, act, "conds");
+}
+
+std::vector<DSLData*> useCondRows(const QZTempDir& dir, const std::vector<Cond>& rows) {
+  Skill s;
+  s.levels.resize(1);
+  s.levels[0].spellConds = rows;
+  registerSkillTable(dir, {s});
+  return elements(levelZero()->getArrayData("spellConds"));
+}
+
+std::vector<DSLData*> resultRows(const QZTempDir& dir, const std::vector<Result>& rows) {
+  Act act;
+  act.results = rows;
+  return firstActRows(dir, act, "results");
+}
+
+}  // namespace combattest
