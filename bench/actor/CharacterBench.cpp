@@ -133,7 +133,21 @@ size_t outlineBytes(CNameLabel* l) {
   return size_t(t->getPixelsWide()) * t->getPixelsHigh() * 4;
 }
 
-template <bool kHuman>
+enum Kind { kHumans, kMonsters, kBaseActors };
+
+// The actor of the kind; base actors show the same body movie and name as
+// the monsters, without the classes' own nodes.
+BaseActor* makeActor(World& w, Kind kind, uint64_t id) {
+  if (kind == kHumans) return w.human(id, "Name\\x\\Guild");
+  if (kind == kMonsters) return w.monster(id, "Wolf");
+  BaseActor* a = BaseActor::createActor(id);
+  a->setBodyMovie(QZSingleton<QZResourceManager>::get_instance().getMDPMovie("monster", 8));
+  a->spiliterNameStr("Wolf");
+  a->delayForNameChanged();
+  return a;
+}
+
+template <Kind kKind>
 void BM_BytesPerActor(benchmark::State& state) {
   World w;
   const int n = 300;
@@ -143,11 +157,10 @@ void BM_BytesPerActor(benchmark::State& state) {
     const size_t before = heapInUse();
     size_t tex = 0;
     for (int i = 0; i < n; ++i) {
-      BaseActor* a = kHuman ? static_cast<BaseActor*>(w.human(uint64_t(i + 1), "Name\\x\\Guild"))
-                            : static_cast<BaseActor*>(w.monster(uint64_t(i + 1), "Wolf"));
+      BaseActor* a = makeActor(w, kKind, uint64_t(i + 1));
       a->retain();
       tex += outlineBytes(a->getNameLabel());
-      if (kHuman) tex += outlineBytes(static_cast<Human*>(a)->getGuildLabel());
+      if (kKind == kHumans) tex += outlineBytes(static_cast<Human*>(a)->getGuildLabel());
       actors.push_back(a);
     }
     engine::AutoreleasePool::sharedPool()->clear();
@@ -160,16 +173,18 @@ void BM_BytesPerActor(benchmark::State& state) {
   state.counters["outline_texture_bytes_per_actor"] = textures;
   state.counters["budget_300_bytes"] = (heap + textures) * n;
 }
-BENCHMARK_TEMPLATE(BM_BytesPerActor, true)->Name("BM_BytesPerHuman")->Iterations(3);
-BENCHMARK_TEMPLATE(BM_BytesPerActor, false)->Name("BM_BytesPerStdMonster")->Iterations(3);
+BENCHMARK_TEMPLATE(BM_BytesPerActor, kHumans)->Name("BM_BytesPerHuman")->Iterations(3);
+BENCHMARK_TEMPLATE(BM_BytesPerActor, kMonsters)->Name("BM_BytesPerStdMonster")->Iterations(3);
+BENCHMARK_TEMPLATE(BM_BytesPerActor, kBaseActors)->Name("BM_BytesPerBaseActor")->Iterations(3);
 
+// Humans and monsters in turn, or base actors only.
 void BM_DrawThreeHundredActors(benchmark::State& state) {
   World w;
+  const bool bBase = state.range(0) != 0;
   engine::Node* layer = engine::Node::create();
   layer->retain();
   for (int i = 0; i < 300; ++i) {
-    BaseActor* a = i % 2 ? static_cast<BaseActor*>(w.human(uint64_t(i + 1), "Name\\x\\Guild"))
-                         : static_cast<BaseActor*>(w.monster(uint64_t(i + 1), "Wolf"));
+    BaseActor* a = makeActor(w, bBase ? kBaseActors : i % 2 ? kHumans : kMonsters, uint64_t(i + 1));
     a->setAction(ACT_IDLE, i % 8);
     a->setPosition(engine::Point(float(20 + (i % 20) * 24), float(80 + (i / 20) * 28)));
     layer->addChild(a);
@@ -185,6 +200,6 @@ void BM_DrawThreeHundredActors(benchmark::State& state) {
   layer->removeAllChildrenWithCleanup(true);
   layer->release();
 }
-BENCHMARK(BM_DrawThreeHundredActors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawThreeHundredActors)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -241,11 +241,9 @@ void Human::onChangeDescription(const CharDescription& desc) {
       setHorseIndex(m_nHorse);
     }
   }
-  // 0xFFFFFFFF keeps the colour; 0 is the default one.
-  if (desc.nNameColor != 0xFFFFFFFFu) {
-    const uint32_t dwColor = desc.nNameColor == 0 ? kDefaultNameColor : desc.nNameColor & 0xFFFFFFu;
-    if (dwColor != m_dwNameColor) m_dwNameColor = dwColor;
-  }
+  // 0 is the default colour; the main player's record (-1) makes it white.
+  const uint32_t dwColor = desc.nNameColor == 0 ? kDefaultNameColor : desc.nNameColor & 0xFFFFFFu;
+  if (dwColor != m_dwNameColor) m_dwNameColor = dwColor;
   setWeaponEffect(desc.nWeaponInlayEffType, desc.nWeaponInlayEffID);
   setBodyEffect(desc.nDressInlayEffType, desc.nDressInlayEffID);
   setWingEffect(desc.nBootsInlayEffType, desc.nBootsInlayEffID);

@@ -281,6 +281,9 @@ TEST_F(Humans, DescriptionColoursAndJobIntervals) {
     EXPECT_EQ(log.count("ANDROID_E", " ... !!!! job err: 5"), 1);
   }
   EXPECT_EQ(h->getNameColor(), Human::kDefaultNameColor);
+  d.nNameColor = 0xFFFFFFFFu;  // as the world fills the main player's record
+  h->changeDescription(d);
+  EXPECT_EQ(h->getNameColor(), 0xFFFFFFu);
 }
 
 TEST_F(Humans, PackagesStillLoadingFillTheirLayerOnTheLoadEvent) {
