@@ -1,10 +1,19 @@
 #include "qzgame/combat/CombatWorld.h"
 
 #include "common/base/QZStreamBuffer.h"
+#include "platform/engine/Array.h"
+#include "qzcore/core/qzCoreApp.h"
+#include "qzgame/world/QZCoreWorld.h"
 
 namespace {
+
 ICombatWorld* s_pWorld = nullptr;
+
+QZCoreWorld* registry() {
+  return g_pCoreApp != nullptr ? g_pCoreApp->getGameWorld() : nullptr;
 }
+
+}  // namespace
 
 namespace CombatWorld {
 
@@ -12,26 +21,42 @@ void set(ICombatWorld* pWorld) {
   s_pWorld = pWorld;
 }
 
-ICombatWorld* get() {
-  return s_pWorld;
-}
-
 BaseActor* findActor(uint64_t qwId) {
-  if (s_pWorld == nullptr || qwId == 0) return nullptr;
-  return s_pWorld->findActor(qwId);
+  if (qwId == 0) return nullptr;
+  if (s_pWorld != nullptr) return s_pWorld->findActor(qwId);
+  QZCoreWorld* pWorld = registry();
+  return pWorld != nullptr ? pWorld->findActor(qwId) : nullptr;
 }
 
 void getVisibleList(int x, int y, engine::Array* pOut) {
-  if (s_pWorld != nullptr && pOut != nullptr) s_pWorld->getVisibleList(x, y, pOut);
+  if (pOut == nullptr) return;
+  pOut->removeAllObjects();
+  if (s_pWorld != nullptr) {
+    s_pWorld->getVisibleList(x, y, pOut);
+    return;
+  }
+  QZCoreWorld* pWorld = registry();
+  if (pWorld != nullptr) pWorld->getVisibleList(x, y, pOut, 0, 0, 0, 0);
 }
 
 void getAllActors(engine::Array* pOut) {
-  if (s_pWorld != nullptr && pOut != nullptr) s_pWorld->getAllActors(pOut);
+  if (pOut == nullptr) return;
+  if (s_pWorld != nullptr) {
+    s_pWorld->getAllActors(pOut);
+    return;
+  }
+  QZCoreWorld* pWorld = registry();
+  if (pWorld != nullptr) pOut->addObjectsFromArray(pWorld->getAllActors());
 }
 
 int sendWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
   if (pBody == nullptr) return 0;
-  int nHandled = s_pWorld != nullptr ? s_pWorld->onNetMessage(wSubId, pBody) : 0;
+  int nHandled = 0;
+  if (s_pWorld != nullptr) {
+    nHandled = s_pWorld->onNetMessage(wSubId, pBody);
+  } else if (QZCoreWorld* pWorld = registry()) {
+    nHandled = pWorld->onNetMessage(wSubId, pBody);
+  }
   pBody->release();
   return nHandled;
 }

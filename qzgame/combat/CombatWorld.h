@@ -2,9 +2,10 @@
 // What the combat simulation asks of the world registry: an actor by server
 // id, the actors standing on a cell, every actor of the map, and the world's
 // handler of category-0 messages that the synthetic casts, hits and dodges
-// go to. The registry installs itself (CombatWorld::set); without one every
-// lookup finds nothing and every message is dropped, so the combat code
-// never needs to ask whether a world exists.
+// go to. They are answered by the application's world registry
+// (QZCoreApp::getGameWorld); a test may stand its own world in (set).
+// Without a world every lookup finds nothing and every message is dropped,
+// so the combat code never needs to ask whether one exists.
 #include <cstdint>
 
 class BaseActor;
@@ -27,11 +28,11 @@ class ICombatWorld {
 
 namespace CombatWorld {
 
-// Not owned; null uninstalls.
+// Not owned; null goes back to the application's registry.
 void set(ICombatWorld* pWorld);
-ICombatWorld* get();
 
 BaseActor* findActor(uint64_t qwId);
+// Empties the array, then appends the actors on the cell.
 void getVisibleList(int x, int y, engine::Array* pOut);
 void getAllActors(engine::Array* pOut);
 // Hands the body to the world and gives the buffer back to its pool.

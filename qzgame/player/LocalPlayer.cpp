@@ -34,6 +34,7 @@ bool LocalPlayer::init() {
   m_bDied = false;
   m_dwWaitDeadline = 0;
   m_vMonsterNames.clear();
+  createSkillSubSystem();
   createSkillFlagSystem();
   s_btLocalLogic = 0;
   return true;
