@@ -368,7 +368,7 @@ TEST_F(Humans, LabelsAreLaidOutFromTheirSizes) {
     SCOPED_TRACE(guild);
     Human* h = make();
     h->spiliterNameStr(guild ? "Tommy\\x\\Guild" : "Tommy");
-    h->setGuildInfo(guild ? 1 : 0, 0x102030);
+    h->setGuildInfo(guild ? 1 : 2, 0x102030);  // state 2 has no frame: no icon
     QZActorProperty p;
     p.curNewTitle = 5;
     h->changePropertys(p);

@@ -44,17 +44,19 @@ class Monsters : public worldtest::WorldFixture {
     actortest::loadUIAtlases(m_Dir);
     actortest::loadCharacterAtlases(m_Dir);
     loadMap(qztest::MapSpec::open(100, 60));
-    actortest::registerActionConfig(m_Dir, {actortest::rowItem({{"idle", 0, 2, 800}})},
-                                    {actortest::rowItem({{"idle", 0, 2, 800},
-                                                         {"move", 2, 4, 600},
-                                                         {"hit1", 10, 3, 600},
-                                                         {"readyAttack", 16, 1, 300},
-                                                         {"die", 20, 4, 800}})},
-                                    {actortest::rowItem({{"idle", 0, 2, 800},
-                                                         {"move", 2, 4, 600},
-                                                         {"hit1", 30, 3, 600, false, {{31, 200}}},
-                                                         {"struck", 18, 2, 200},
-                                                         {"die", 20, 4, 800}})});
+    actortest::registerActionConfig(
+        m_Dir, {actortest::rowItem({{"idle", 0, 2, 800}})},
+        {actortest::rowItem({{"idle", 0, 2, 800},
+                             {"move", 2, 4, 600},
+                             {"hit1", 10, 3, 600},
+                             {"readyAttack", 16, 1, 300},
+                             {"die", 20, 4, 800}}),
+         actortest::rowItem({{"idle", 0, 2, 800}, {"move", 2, 0, 600}})},
+        {actortest::rowItem({{"idle", 0, 2, 800},
+                             {"move", 2, 4, 600},
+                             {"hit1", 30, 3, 600, false, {{31, 200}}},
+                             {"struck", 18, 2, 200},
+                             {"die", 20, 4, 800}})});
     actortest::writeSolidPackage(m_Dir, "monster", 8, 40, {200, 0, 0});
     actortest::writeSolidPackage(m_Dir, "monster", 7, 4, {0, 200, 0});
     actortest::writeSolidPackage(m_Dir, "queen", 1, 40, {0, 0, 200});
@@ -222,6 +224,16 @@ TEST_F(Monsters, QueenReadyStanceBarAndLabels) {
   EXPECT_FLOAT_EQ(q->getHPBar()->getPositionY(), 133);
   EXPECT_FLOAT_EQ(q->getTitleLabel()->getPositionY(), float(int(133 + n / 2 + bar + 5)));
   EXPECT_FLOAT_EQ(q->getNameLabel()->getPositionY(), q->getTitleLabel()->getPositionY());
+}
+
+TEST_F(Monsters, CommandsWithoutFramesGiveIntervalZero) {
+  CQueen* q = make<CQueen>(21, 2, "Queen");  // row 1: a walk of no frames
+  q->setAction(ACT_WALK, 2);
+  EXPECT_EQ(q->getBodyAnima()->getInterval(), 0u);
+  EXPECT_EQ(q->getNextActionTime(), m_pApp->getWorldTime() + 300);
+  StdMonster* m = make<StdMonster>(1, 8);
+  m->setAction(ACT_FALL, 2);  // no "fall" in the row: the empty command
+  EXPECT_EQ(m->getBodyAnima()->getInterval(), 0u);
 }
 
 TEST_F(Monsters, QueensWithoutRowsKeepTheirAnimation) {
