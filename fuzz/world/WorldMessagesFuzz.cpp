@@ -1,0 +1,105 @@
+// The world's server-message handlers: an input is up to 16 messages, each
+// a category byte, a sub-id byte, a body length byte and the body, routed
+// as the game application routes them into a world on a loaded 40 x 30
+// map with a main player and a few actors, with a 60 ms frame (pump, world
+// tick) after each. The world is emptied again after every input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/base/QZStreamBuffer.h"
+#include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/log/SystemLog.h"
+#include "qzgame/actor/BaseActor.h"
+#include "qzgame/actor/CharDescription.h"
+#include "qzgame/actor/QZActorProperty.h"
+#include "qzgame/map/GameMap.h"
+#include "qzgame/world/QZGameWorld.h"
+#include "tests/support/MapWriter.h"
+#include "tests/support/ServerMsgWriter.h"
+#include "tests/support/TempDir.h"
+#include "tests/worldsupport/WorldTestApp.h"
+
+namespace {
+
+struct World {
+  QZTempDir dir{"qzworldfuzz"};
+  std::unique_ptr<worldtest::WorldTestApp> app;
+  QZGameWorld* world = nullptr;
+
+  World() {
+    SystemLog::set_echo(false);
+    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
+    files->setWritablePath(dir.path());
+    files->setSearchPaths({dir.path() + "/"});
+    app.reset(new worldtest::WorldTestApp());
+    std::string path =
+        dir.write("clientdata/map/fuzz.dkm", qztest::mapFile(qztest::MapSpec::open(40, 30)));
+    GameMap::shareInstance()->loadFile(path.c_str());
+    world = QZGameWorld::shareInstance();
+    app->useWorld(world);
+    app->addTicker(world);
+    world->createMainActor(1, "hero", 10, 10, CharDescription(), QZActorProperty());
+  }
+
+  void route(const uint8_t* data, size_t n) {
+    QZStreamBuffer* pMsg = QZStreamBuffer::alloc_buffer(0);
+    if (n > 0) pMsg->append(reinterpret_cast<const char*>(data), int(n));
+    app->onServerMessage(pMsg);
+    pMsg->release();
+  }
+  void route(const qztest::ServerMsg& m) { route(m.bytes().data(), m.size()); }
+
+  // A monster, a player character, an NPC and a plain actor near the player.
+  void populate() {
+    qztest::ServerMsg monster(0, 2);
+    monster.u8(1).u64(1001).text("wolf").u16(8).u16(8).u32(3).u8(2);
+    monster.u32(0).u8(7).u32(400).u32(40).u32(500).u32(50).u16(600).u16(900);
+    monster.u32(0).u32(0).u32(0).u32(0xFF0000).u8(0).u8(0).u8(0);
+    route(monster);
+    qztest::ServerMsg player(0, 4);
+    player.u64(2002).text("ally").u8(0).u16(12).u16(9);
+    route(player);
+    qztest::ServerMsg npc(0, 2);
+    npc.u8(2).u64(3003).text("smith").u16(5).u16(5).u32(1).u8(4).u8(1).u8(0);
+    route(npc);
+    qztest::ServerMsg plain(0, 2);
+    plain.u8(10).u64(4004).text("post").u16(6).u16(6).u32(1).u8(0);
+    route(plain);
+  }
+
+  void empty() {
+    world->clearActors();
+    world->clearMagicEffects();
+    world->clearDropItemPackets();
+    world->clearSpecialEntity();
+    BaseActor::setSelectedActor(nullptr);
+    app->frame(16);
+    engine::AutoreleasePool::sharedPool()->clear();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static World* s_pWorld = new World();
+  World& w = *s_pWorld;
+  w.populate();
+  size_t at = 0;
+  for (int i = 0; i < 16 && at + 3 <= size; ++i) {
+    const size_t n = data[at + 2];
+    const size_t body = at + 3 + n <= size ? n : size - at - 3;
+    uint8_t msg[2 + 255];
+    msg[0] = data[at];
+    msg[1] = data[at + 1];
+    for (size_t k = 0; k < body; ++k) msg[2 + k] = data[at + 3 + k];
+    w.route(msg, 2 + body);
+    w.app->frame(60);
+    at += 3 + body;
+  }
+  w.empty();
+  return 0;
+}
