@@ -27,6 +27,12 @@ class StandInActor : public actortest::LiveActor {
 
   const std::vector<ActorMessage>& actionQueue() const { return m_qActionMsgs; }
   const std::vector<ActorMessage>& actorQueue() const { return m_qActorMsgs; }
+  // Whether any recorded action is this one.
+  bool played(int nAction) const {
+    for (const auto& a : actions)
+      if (a.first == nAction) return true;
+    return false;
+  }
 
  private:
   StandInActor(unsigned long long qwId, bool bMain) : LiveActor(qwId, bMain) {}
