@@ -2,7 +2,10 @@
 // a generated getter and setter against plain lua_CFunctions making the
 // same native call, the first against the last overload of a five-form
 // member, a point returned by value (with its collection), DSLData reads
-// over a 1,000-row table, and opening the modules (time and Lua memory).
+// over a 1,000-row table, and opening the modules (time and Lua memory);
+// hot widget members against plain functions making the same calls, the
+// first and the last form of a widget factory, and opening the widget
+// module alone.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -20,6 +23,9 @@ extern "C" {
 #include "platform/engine/Node.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzgame/bindings/ScriptModules.h"
+#include "qzgui/button/QZGridCtrl.h"
+#include "qzgui/label/QZLabel.h"
+#include "qzgui/value/QZProgressBar.h"
 #include "tests/support/QZCbpWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -42,6 +48,35 @@ int plainSetTag(lua_State* L) {
   return 0;
 }
 
+// The same native calls as the generated widget members below.
+template <class T>
+T* widgetAt(lua_State* L) {
+  return static_cast<T*>(static_cast<engine::Object*>(tolua_tousertype(L, 1, nullptr)));
+}
+int plainGetSelectIndex(lua_State* L) {
+  lua_pushnumber(L, widgetAt<QZGUI::QZGridCtrl>(L)->getSelectIndex());
+  return 1;
+}
+int plainLabelSetString(lua_State* L) {
+  widgetAt<QZGUI::QZLabel>(L)->setString(lua_tostring(L, 2));
+  return 0;
+}
+int plainSetPercent(lua_State* L) {
+  widgetAt<QZGUI::QZProgressBar>(L)->setPercent(static_cast<int>(lua_tonumber(L, 2)));
+  return 0;
+}
+
+void addPlain(lua_State* L, const char* className, const char* name, lua_CFunction f) {
+  tolua_beginmodule(L, nullptr);
+  tolua_beginmodule(L, className);
+  tolua_function(L, name, f);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+}
+
+// No native target: the selector the last factory forms take.
+engine::SEL_CallFuncO g_noSelector = nullptr;
+
 struct Script {
   Script() {
     engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
@@ -55,6 +90,11 @@ struct Script {
     tolua_function(L, "plainSetTag", plainSetTag);
     tolua_endmodule(L);
     tolua_endmodule(L);
+    addPlain(L, "QZGridCtrl", "plainGetSelectIndex", plainGetSelectIndex);
+    addPlain(L, "QZLabel", "plainSetString", plainLabelSetString);
+    addPlain(L, "QZProgressBar", "plainSetPercent", plainSetPercent);
+    tolua_pushusertype(L, &g_noSelector, "SEL_CallFuncO");
+    lua_setglobal(L, "noSelector");
   }
   ~Script() {
     engine::LuaEngine::purgeDefaultEngine();
@@ -84,16 +124,17 @@ struct Script {
   int ref = LUA_NOREF;
 };
 
-void runCalls(benchmark::State& state, const std::string& setup, const std::string& body) {
+void runCalls(benchmark::State& state, const std::string& setup, const std::string& body,
+              int calls = kCalls) {
   Script script;
   script.prepare(setup, body);
   for (auto _ : state) {
-    if (!script.call(kCalls)) {
+    if (!script.call(calls)) {
       state.SkipWithError("script failed");
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.SetItemsProcessed(state.iterations() * calls);
 }
 
 const char kNode[] = "n = ProbeNode:create() n:retain()";
@@ -170,6 +211,76 @@ void BM_OpenModules(benchmark::State& state) {
   state.counters["all_kb"] = allKb;
 }
 
+const char kGrid[] = "g = QZGridCtrl:create(2, 2, 1, 1, 8, 8) g:retain()";
+const char kLabel[] =
+    "l = QZLabel:create('12', QZTextFormat:create('Arial', 12)) l:retain() "
+    "texts = {} for k = 0, 9 do texts[k] = tostring(100000 + k) end";
+const char kBar[] = "b = QZProgressBar:create() b:retain() b:setMax(100)";
+
+void BM_GridGetSelectIndex(benchmark::State& state) {
+  runCalls(state, kGrid, "g:getSelectIndex()");
+}
+void BM_PlainGridGetSelectIndex(benchmark::State& state) {
+  runCalls(state, kGrid, "g:plainGetSelectIndex()");
+}
+// Each new text is laid out and drawn again (some 65 us): 10^4 calls a run.
+constexpr int kLabelCalls = 10000;
+void BM_LabelSetString(benchmark::State& state) {
+  runCalls(state, kLabel, "l:setString(texts[i % 10])", kLabelCalls);
+}
+void BM_PlainLabelSetString(benchmark::State& state) {
+  runCalls(state, kLabel, "l:plainSetString(texts[i % 10])", kLabelCalls);
+}
+void BM_BarSetPercent(benchmark::State& state) {
+  runCalls(state, kBar, "b:setPercent(i % 101)");
+}
+void BM_PlainBarSetPercent(benchmark::State& state) {
+  runCalls(state, kBar, "b:plainSetPercent(i % 101)");
+}
+
+// Factories make autoreleased widgets: 10^4 a run, the pool drained
+// between runs as the end of a frame does.
+void runFactory(benchmark::State& state, const std::string& body) {
+  constexpr int kMade = 10000;
+  Script script;
+  script.prepare("f = QZTextFormat:create('Arial', 12) f:retain()", body);
+  for (auto _ : state) {
+    if (!script.call(kMade)) {
+      state.SkipWithError("script failed");
+      break;
+    }
+    state.PauseTiming();
+    engine::AutoreleasePool::sharedPool()->clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kMade);
+}
+// The first form is found after the four later ones fell back.
+void BM_SpriteButtonCreateFirstForm(benchmark::State& state) {
+  runFactory(state, "QZSpriteButton:create()");
+}
+void BM_SpriteButtonCreateLastForm(benchmark::State& state) {
+  runFactory(state, "QZSpriteButton:create('a', 'b', 'c', 'd', 'ok', f, nil, noSelector)");
+}
+
+// A state with the engine's module, then the widget module alone; Lua
+// memory it adds.
+void BM_OpenWidgetModule(benchmark::State& state) {
+  double addedKb = 0;
+  for (auto _ : state) {
+    engine::LuaStack* stack = engine::LuaStack::create();
+    state.PauseTiming();
+    double before = lua_gc(stack->getLuaState(), LUA_GCCOUNT, 0);
+    state.ResumeTiming();
+    tolua_RegisterQZGUI_open(stack->getLuaState());
+    state.PauseTiming();
+    addedKb = lua_gc(stack->getLuaState(), LUA_GCCOUNT, 0) - before;
+    delete stack;
+    state.ResumeTiming();
+  }
+  state.counters["widget_kb"] = addedKb;
+}
+
 BENCHMARK(BM_GeneratedGetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedSetter)->Unit(benchmark::kMillisecond);
@@ -180,5 +291,14 @@ BENCHMARK(BM_PointByValueWithCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DSLDataField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DSLDataElement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenModules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridGetSelectIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGridGetSelectIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelSetString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLabelSetString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarSetPercent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBarSetPercent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteButtonCreateFirstForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteButtonCreateLastForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWidgetModule)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Script calls are untrusted: the input drives a sequence of calls of the
-// engine's and the core module's members on a pool of values (numbers out
+// engine's, the widget and the core module's members on a pool of values (numbers out
 // of range, strings, nil, views, readers, nodes, points, functions, and
 // whatever the calls return), with collections in between. Every wrong
 // call must be a Lua error; none may crash, overread or hang.
@@ -13,7 +13,10 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "platform/engine/ActionManager.h"
 #include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzcore/cbp/qzCbpReader.h"
@@ -49,9 +52,23 @@ local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "row
             "find", "pos", "0", r1, r2, r1:getDSLData(), r1:getDSLData().rows,
             r2:getDSLData().rows[0], Point(1, 2), Size(3, 4), Rect(0, 0, 1, 1),
             Color3B(1, 2, 3), Node:create(), Layer:create(), Scene:create(),
-            Array:create(), String:create("s"), function(...) return 1 end }
+            Array:create(), String:create("s"), function(...) return 1 end,
+            QZWidget:create(), QZTextFormat:create("Arial", 12), QZLabel:create("x"),
+            QZTextButton:create("b", QZTextFormat:create("Arial", 12)),
+            QZScrollBox:create(Size(20, 20)), QZTreeCtrl:create(Size(20, 20)),
+            QZCustomRichTextField:create(), QZTimer:create(2, 0.1), QZTextInput:create("p"),
+            QZ9SpriteInfo:create("box"), QZCustomNavigateBar:create(), QZRocker:create() }
 local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
                   Object, Array, String, Touch }
+-- the widget module's classes, in a fixed order
+local widgets = {}
+for name, t in pairs(_G) do
+  if type(t) == "table" and name:match("^QZ") and name ~= "QZCBPReader" then
+    widgets[#widgets + 1] = name
+  end
+end
+table.sort(widgets)
+for _, name in ipairs(widgets) do CLASSES[#CLASSES + 1] = _G[name] end
 local SKIP = { new = true, retain = true, sharedDirector = true }
 local NAMES = { "getBool", "getNumber", "getString", "getTableData", "getArrayData",
                 "getArraySize", "getStringByIndex", "getObjectByIndex", "getNumberByIndex",
@@ -127,6 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lua_settop(L, 0);
   engine::LuaEngine::purgeDefaultEngine();
+  // No frame runs here: the widgets' timers and actions a run started end
+  // with it, as the scene's end would end them.
+  engine::Director* director = engine::Director::sharedDirector();
+  director->getScheduler()->unscheduleAll();
+  director->getActionManager()->removeAllActions();
   engine::AutoreleasePool::sharedPool()->clear();
   return 0;
 }
