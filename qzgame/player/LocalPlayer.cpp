@@ -1,6 +1,16 @@
 #include "qzgame/player/LocalPlayer.h"
 
+#include "platform/engine/Array.h"
+#include "platform/engine/NotificationCenter.h"
+#include "qzgame/actor/QZDynamicBuff.h"
 #include "qzgame/world/QZCoreWorld.h"
+#include "qzgame/world/QZGameWorld.h"
+
+namespace {
+
+constexpr int kStallBuffType = 163;  // holds thinking, path following and attacks
+
+}  // namespace
 
 uint8_t LocalPlayer::AutoPick = 1;
 uint8_t LocalPlayer::MagicLock = 1;
@@ -26,7 +36,11 @@ LocalPlayer::LocalPlayer(uint64_t qwServerId)
 
 LocalPlayer::~LocalPlayer() {
   setLocalLogic(false);
+  cancelPadStart();
+  engine::NotificationCenter::sharedNotificationCenter()->removeObserver(this, "ACTOR_DIE");
   m_vMonsterNames.clear();
+  releasePath();
+  releaseSkills();
 }
 
 bool LocalPlayer::init() {
@@ -34,8 +48,11 @@ bool LocalPlayer::init() {
   m_bDied = false;
   m_dwWaitDeadline = 0;
   m_vMonsterNames.clear();
+  releasePath();
   createSkillSubSystem();
   createSkillFlagSystem();
+  engine::NotificationCenter::sharedNotificationCenter()->addObserver(
+      this, static_cast<engine::SEL_CallFuncO>(&LocalPlayer::onActorDieBack), "ACTOR_DIE", nullptr);
   s_btLocalLogic = 0;
   return true;
 }
@@ -47,11 +64,29 @@ LocalPlayer* LocalPlayer::getMainPlayer() {
 void LocalPlayer::setMainPlayer(LocalPlayer* pPlayer) {
   s_btLocalLogic = 0;
   BaseActor* pOld = QZCoreWorld::getMainPlayer();
-  if (pOld != nullptr && pOld != pPlayer) pOld->removeFromParent();
+  if (pOld != nullptr && pOld != pPlayer) {
+    // A delayed pad start must not outlive the player's turn as the main one.
+    if (LocalPlayer* pOldLocal = dynamic_cast<LocalPlayer*>(pOld)) pOldLocal->cancelPadStart();
+    pOld->removeFromParent();
+  }
   QZCoreWorld::setMainPlayer(pPlayer);
 }
 
 void LocalPlayer::setLocalLogic(bool bLocal) {
   // The buff system, once the combat systems exist, is emptied on a change.
   s_btLocalLogic = bLocal ? 1 : 0;
+}
+
+uint64_t LocalPlayer::getTarget() const {
+  BaseActor* pSelected = BaseActor::getSelectedActor();
+  return pSelected != nullptr ? pSelected->getServerRecog() : 0;
+}
+
+void LocalPlayer::onChangeKeyBuffCount(QZDynamicBuff* pBuff, int nDelta) {
+  if (pBuff != nullptr && pBuff->btType == kStallBuffType) {
+    m_n163BuffCount += nDelta;
+    m_nDenyAttackStateCount += nDelta;
+    return;
+  }
+  Human::onChangeKeyBuffCount(pBuff, nDelta);
 }

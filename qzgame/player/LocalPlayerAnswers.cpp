@@ -7,31 +7,47 @@
 void LocalPlayer::actionAccepted(int nAction, uint32_t dwValue, bool bSuccess) {
   (void)nAction;
   (void)dwValue;
-  (void)bSuccess;
   m_dwWaitDeadline = 0;
+  if (m_pWaitingSkill != nullptr) useSkillResult(bSuccess);
 }
 
 void LocalPlayer::actionRefused() {
   setCurrentXY(m_nConfirmedX, m_nConfirmedY);
   m_dwWaitDeadline = 0;
-  m_nReadyEndTime = 0;
-  m_nAttackIndex = 10000;  // ends any attack step list being played
-  setAction(ACT_IDLE, getDirection());
+  clearReadyEndTime();
+  m_nAttackIndex = 10000;
+  if (isBarrierFreeRide()) abortFindPath();
+  setAction(0, getDirection());
+  if (m_pWaitingSkill != nullptr || m_pPrepareSkill != nullptr) useSkillResult(false);
 }
 
 void LocalPlayer::stopAction() {
   if (getNewMoveing()) {
     stopNewMove();
-    setAction(ACT_IDLE, getDirection());
+    setAction(0, getDirection());
   }
-  m_nPassiveDir = -1;
-  s_btPassivePending = 0;
+  m_nNextActionType = 0;
+  m_bPassiveMoving = false;
+  m_bPassiveFirstStep = false;
+  m_bPassiveAttacking = false;
+  m_bAttackTarget = false;
+  if (m_bChasePath) {
+    abortFindPath();
+    m_bChasePath = false;
+  }
 }
 
 void LocalPlayer::onSyncCurrentXY(int x, int y) {
-  endMove();
-  setToIdleAction();
+  if (moving()) endMove();
+  setAction(0, getDirection());
   m_nConfirmedX = x;
   m_nConfirmedY = y;
+  if (GameMap::shareInstance()->isLoadingMap()) {
+    onSetCurrentXY(x, y);
+    return;
+  }
+  const bool bPath = m_bUnderPath;
+  if (bPath) suspendFindPath();
   onSetCurrentXY(x, y);
+  if (bPath) resumeFindPath();
 }

@@ -24,7 +24,9 @@
 // actors in). A race whose class has no maker creates nothing (logged).
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/engine/Geometry.h"
 #include "qzgame/world/QZCoreWorld.h"
 
 namespace engine {
@@ -186,6 +188,23 @@ class QZGameWorld : public QZCoreWorld {
   void doCreateDropPacket(QZStreamBuffer* pBody);
   void doDelPacket(QZStreamBuffer* pBody);
   void doSpecialEntityAppear(QZStreamBuffer* pBody);
+
+  // ---- target choice for the main player (QZGameWorldTargets.cpp) ----
+  // The nearest actor the main player may attack within range cells of the
+  // origin (range (0, 0): 20 by 20; origin (0, 0): the player's cell),
+  // preferring those in front of its facing (folded to a diagonal) and the
+  // first found on ties. Outside local logic only player characters when
+  // bWantPlayers, only others when not. A names list that is not empty keeps
+  // actors of those names and ignores the excluded races. Null when none.
+  BaseActor* getNearestTarget(bool bWantPlayers, const engine::Point& range,
+                              const engine::Point& origin, const std::vector<std::string>* pNames,
+                              const std::vector<int>* pExcludedRaces);
+  BaseActor* getNearestNamedTarget(const char* szName);
+  // Selects the next attackable player character or monster after the
+  // selected actor in list order, wrapping round; false when there is none.
+  bool doSwitchActor();
+  // The offered dropped item nearest the view cell; the flag has no effect.
+  MapDropItemPacket* getNearestDropPacket(bool bFlag);
 
   // Row (id - 1) of the "monster" table, or null.
   static DSLData* monsterRow(int nMonsterId);
