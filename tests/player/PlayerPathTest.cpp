@@ -44,6 +44,17 @@ class PlayerPath : public PlayerTest {
     EXPECT_EQ(x, x1);
     EXPECT_EQ(y, y1);
   }
+  // The moves received until one ends on (x, y).
+  std::vector<Sent> movesUntil(int x, int y) {
+    return moves(sentUntil([&](const std::vector<Sent>& all) {
+      for (const Sent& m : moves(all)) {
+        int ex = m.u16(0), ey = m.u16(2);
+        QZMathUtils::NewPosition(ex, ey, m.u16(4), m.subId == 2 ? 2 : 1);
+        if (ex == x && ey == y) return true;
+      }
+      return false;
+    }));
+  }
   bool arrived(int x, int y) {
     return !player->getUnderPath() && player->getDestX() == x && player->getDestY() == y &&
            !player->moving();
@@ -55,7 +66,7 @@ TEST_F(PlayerPath, WalksAroundTheWallAndReportsStartAndEnd) {
   ASSERT_EQ(player->leaveFor(14, 5, end, ""), 1);
   EXPECT_TRUE(player->getUnderPath());
   ASSERT_TRUE(framesUntil([&] { return arrived(14, 5); }));
-  std::vector<Sent> ms = moves(sent(1));
+  std::vector<Sent> ms = movesUntil(14, 5);
   std::vector<std::pair<int, int>> cells;
   expectChained(ms, 2, 5, 14, 5, &cells);
   for (const Sent& m : ms) EXPECT_EQ(m.subId, 1);  // path steps are walks
@@ -92,7 +103,7 @@ TEST_F(PlayerPath, PushedOffThePathPlansAgainFromTheNewCell) {
   ASSERT_TRUE(framesUntil([&] { return arrived(7, 5); }));
   // The moves from the new cell on (those before the push may still be
   // arriving) head on to the target.
-  std::vector<Sent> ms = moves(sent(1));
+  std::vector<Sent> ms = movesUntil(7, 5);
   size_t i = 0;
   while (i < ms.size() && !(ms[i].u16(0) == 4 && ms[i].u16(2) == 8)) ++i;
   ASSERT_LT(i, ms.size());
@@ -131,7 +142,8 @@ TEST_F(PlayerPath, APathToAnNpcStopsOneNodeShortAndTalks) {
   ASSERT_TRUE(framesUntil([&] { return !player->getUnderPath() && !player->moving(); }));
   EXPECT_EQ(player->getDestX(), 5);
   EXPECT_EQ(player->getDestY(), 5);
-  std::vector<Sent> all = sent(1);
+  std::vector<Sent> all =
+      sentUntil([](const std::vector<Sent>& a) { return !a.empty() && a.back().category == 0; });
   ASSERT_FALSE(all.empty());
   const Sent& talk = all.back();
   EXPECT_EQ(talk.category, 0);

@@ -144,6 +144,17 @@ std::vector<Sent> PlayerTest::sent(size_t n) {
   return out;
 }
 
+std::vector<Sent> PlayerTest::sentUntil(const std::function<bool(const std::vector<Sent>&)>& done) {
+  std::vector<Sent> out;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  for (;;) {
+    std::vector<Sent> more = sent(0);
+    out.insert(out.end(), more.begin(), more.end());
+    if (done(out) || std::chrono::steady_clock::now() > end) return out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 std::vector<Sent> PlayerTest::moves(const std::vector<Sent>& all) {
   std::vector<Sent> out;
   for (const Sent& s : all)

@@ -51,6 +51,9 @@ class PlayerTest : public worldtest::WorldTest {
   // The client messages received since the last call (bounded wait for at
   // least n).
   std::vector<Sent> sent(size_t n = 0);
+  // Waits (bounded) until the messages received since the last call satisfy
+  // done, and returns them.
+  std::vector<Sent> sentUntil(const std::function<bool(const std::vector<Sent>&)>& done);
   // Only the move bodies (category 1).
   static std::vector<Sent> moves(const std::vector<Sent>& all);
 
