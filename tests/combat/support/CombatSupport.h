@@ -12,6 +12,7 @@
 
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/combat/CombatWorld.h"
+#include "tests/combat/support/SkillTable.h"
 #include "tests/worldsupport/WorldFixture.h"
 
 namespace engine {
@@ -20,45 +21,6 @@ class Array;
 
 namespace combattest {
 
-struct Cond {
-  double cond = 0, value = 0, param = 0;
-  bool consume = false;
-};
-struct Result {
-  double type = 0, delay = 0, ignoreTargetDis = 0, value = 0, rate = 0, interval = 0;
-  double alwaysTakeEffect = 0;
-};
-struct Effect {
-  bool always = false, sceneEffect = false;
-  double delay = 0, type = 0, id = 0, keepTime = 0;
-};
-struct Act {
-  double targetType = 0;
-  std::vector<Cond> conds;
-  std::vector<Result> results;
-  std::vector<Effect> effects;
-};
-struct ActRange {
-  double delay = 0, rangeCenter = 0, rangeType = 0;
-  double xStart = 0, xEnd = 0, yStart = 0, yEnd = 0;
-  std::vector<Act> acts;
-};
-struct Level {
-  double singTime = 0, cooldownTime = 0;
-  std::vector<Cond> spellConds, trainConds;
-  std::vector<ActRange> actRange;
-};
-struct Skill {
-  double skillType = 0, skillClass = 4, priority = 0, commonCd = 0;
-  bool NormalAttackSkill = false;
-  bool hasLevels = true;  // false: no "skillSubLevel" item
-  std::vector<Level> levels;
-};
-
-// The schema of the "skill" table the tests write.
-extern const char* const kSkillSchema;
-// The table's inflated body.
-std::string skillBody(const std::vector<Skill>& rows);
 // Writes tables/skill.dsl and .cbp into the folder and registers "skill".
 void registerSkillTable(const QZTempDir& dir, const std::vector<Skill>& rows);
 
