@@ -1,0 +1,307 @@
+// Costs of the world registry with 300 actors on a 200 x 200 map: mixed
+// server messages (appear, walk, hit, buff, disappear) through the router
+// and the handlers, with a world tick every 30 messages (messages per
+// second, heap allocations per message); the lookups by id, by cell and by
+// window as the registry walks its list, beside an id index and a cell
+// index kept by the benchmark (same answers); one world tick with 300
+// actors, 30 of them player characters.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/support/QZAllocCounter.h"
+#include "common/base/QZStreamBuffer.h"
+#include "platform/engine/Array.h"
+#include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/log/SystemLog.h"
+#include "qzgame/actor/BaseActor.h"
+#include "qzgame/actor/CharDescription.h"
+#include "qzgame/actor/QZActorProperty.h"
+#include "qzgame/map/GameMap.h"
+#include "qzgame/world/QZGameWorld.h"
+#include "tests/support/MapWriter.h"
+#include "tests/support/ServerMsgWriter.h"
+#include "tests/support/TempDir.h"
+#include "tests/worldsupport/WorldTestApp.h"
+
+using qztest::ServerMsg;
+
+namespace {
+
+constexpr int kActors = 300;
+
+unsigned long long idOf(int i) {
+  return 1000 + unsigned(i);
+}
+int xOf(int i) {
+  return 10 + (i % 20) * 9;
+}
+int yOf(int i) {
+  return 10 + (i / 20) * 9;
+}
+
+ServerMsg appearMsg(int i) {
+  ServerMsg m(0, 2);
+  m.u8(1).u64(idOf(i)).text("wolf").u16(uint16_t(xOf(i))).u16(uint16_t(yOf(i))).u32(3).u8(2);
+  m.u32(0).u8(7).u32(400).u32(40).u32(500).u32(50).u16(600).u16(900);
+  m.u32(0).u32(0).u32(0).u32(0xFF0000).u8(0).u8(0).u8(0);
+  return m;
+}
+
+// A world with its application, map, main player and 300 actors (every
+// tenth a player character).
+struct BenchWorld {
+  QZTempDir dir{"qzworldbench"};
+  std::unique_ptr<worldtest::WorldTestApp> app;
+  QZGameWorld* world = nullptr;
+
+  BenchWorld() {
+    SystemLog::set_echo(false);
+    engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
+    app.reset(new worldtest::WorldTestApp());
+    engine::LuaEngine::defaultEngine()->executeString(
+        "function QZDataEventDispatcher_dispatchEvent() end\n"
+        "function onServerMessage() end");
+    std::string map = qztest::mapFile(qztest::MapSpec::open(200, 200));
+    GameMap::shareInstance()->loadFromData(reinterpret_cast<const unsigned char*>(map.data()),
+                                           map.size(), "bench");
+    world = QZGameWorld::shareInstance();
+    world->setMaxHuman(1000);
+    app->useWorld(world);
+    app->addTicker(world);
+    world->createMainActor(1, "hero", 100, 100, CharDescription(), QZActorProperty());
+    for (int i = 0; i < kActors; ++i) {
+      if (i % 10 == 0) {
+        ServerMsg p(0, 4);
+        p.u64(idOf(i)).text("ally").u8(0).u16(uint16_t(xOf(i))).u16(uint16_t(yOf(i)));
+        route(p);
+      } else {
+        route(appearMsg(i));
+      }
+    }
+    app->frame(25);
+  }
+  ~BenchWorld() {
+    app->delTicker(world);
+    app->useWorld(nullptr);
+    QZGameWorld::freeShareInstance();
+    engine::AutoreleasePool::sharedPool()->clear();
+    GameMap::freeShareInstance();
+    engine::LuaEngine::purgeDefaultEngine();
+  }
+  void route(const ServerMsg& m) {
+    QZStreamBuffer* pMsg = QZStreamBuffer::alloc_buffer(0);
+    pMsg->append(reinterpret_cast<const char*>(m.bytes().data()), int(m.size()));
+    app->onServerMessage(pMsg);
+    pMsg->release();
+  }
+};
+
+void BM_MixedMessages(benchmark::State& state) {
+  BenchWorld w;
+  // 10,000 messages: walks, hits, buffs, and a monster leaving and coming
+  // back; every message's bytes built once.
+  std::vector<ServerMsg> msgs;
+  for (int k = 0; msgs.size() < 10000; ++k) {
+    const int i = 1 + (k * 7) % (kActors - 1);
+    if (i % 10 == 0) continue;
+    switch (k % 5) {
+      case 0:
+        msgs.push_back(ServerMsg(0, 9)
+                           .u64(idOf(i))
+                           .u16(uint16_t(xOf(i) + (k & 1)))
+                           .u16(uint16_t(yOf(i)))
+                           .u8(2));
+        break;
+      case 1:
+        msgs.push_back(ServerMsg(0, 26).u64(idOf(i)).u8(1).u8(2).u16(0).i32(0));
+        break;
+      case 2: {
+        ServerMsg b(4, 1);
+        b.u64(idOf(i)).u16(12).u8(3).u8(1).i32(5000).text("shield").u8(0).i32(40).u16(1);
+        msgs.push_back(b.u8(2).u8(3).u8(0));
+        break;
+      }
+      case 3:
+        msgs.push_back(ServerMsg(0, 5).u64(idOf(i)));
+        break;
+      default:
+        msgs.push_back(appearMsg(i));
+        break;
+    }
+  }
+  uint64_t allocs = 0, routed = 0;
+  for (auto _ : state) {
+    const uint64_t before = qzbench::allocations();
+    for (size_t k = 0; k < msgs.size(); ++k) {
+      w.route(msgs[k]);
+      if (k % 30 == 29) w.app->frame(25);
+    }
+    allocs += qzbench::allocations() - before;
+    routed += msgs.size();
+  }
+  state.SetItemsProcessed(int64_t(routed));
+  state.counters["msgs_per_s"] = benchmark::Counter(double(routed), benchmark::Counter::kIsRate);
+  state.counters["allocs_per_msg"] = double(allocs) / double(routed);
+}
+BENCHMARK(BM_MixedMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The lookups: the registry's list walks, and the indexes a benchmark keeps
+// beside them.
+struct Lookups {
+  BenchWorld w;
+  std::unordered_map<unsigned long long, BaseActor*> byId;
+  std::unordered_map<uint32_t, BaseActor*> byCell;  // first actor on the cell
+  std::vector<std::vector<BaseActor*>> grid;        // rows of 16 x 16 cell blocks
+  static constexpr int kBlock = 16;
+  int blocksX = 200 / kBlock + 1;
+
+  Lookups() {
+    grid.resize(size_t(blocksX) * size_t(blocksX));
+    for (engine::Object* p : *w.world->getActors()) {
+      BaseActor* a = static_cast<BaseActor*>(p);
+      byId.emplace(a->getServerRecog(), a);
+      byCell.emplace(uint32_t(a->getDestX()) << 16 | a->getDestY(), a);
+      grid[size_t(a->getDestY() / kBlock) * size_t(blocksX) + size_t(a->getDestX() / kBlock)]
+          .push_back(a);
+    }
+  }
+  void window(int x, int y, int r, std::vector<BaseActor*>& out) const {
+    out.clear();
+    for (int by = std::max(0, (y - r) / kBlock); by <= std::min(blocksX - 1, (y + r) / kBlock);
+         ++by)
+      for (int bx = std::max(0, (x - r) / kBlock); bx <= std::min(blocksX - 1, (x + r) / kBlock);
+           ++bx)
+        for (BaseActor* a : grid[size_t(by) * size_t(blocksX) + size_t(bx)])
+          if (std::abs(a->getDestX() - x) <= r && std::abs(a->getDestY() - y) <= r)
+            out.push_back(a);
+  }
+};
+
+Lookups* lookups() {
+  static Lookups* s_p = new Lookups();
+  return s_p;
+}
+
+void BM_FindActorListWalk(benchmark::State& state) {
+  QZGameWorld* world = lookups()->w.world;
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(world->findActor(idOf(i)));
+    i = (i + 37) % kActors;
+  }
+}
+BENCHMARK(BM_FindActorListWalk);
+
+void BM_FindActorIdIndex(benchmark::State& state) {
+  Lookups* l = lookups();
+  int i = 0;
+  for (auto _ : state) {
+    auto it = l->byId.find(idOf(i));
+    BaseActor* a = it != l->byId.end() && !it->second->isDisappeared() ? it->second : nullptr;
+    benchmark::DoNotOptimize(a);
+    i = (i + 37) % kActors;
+  }
+  for (int k = 0; k < kActors; ++k) {
+    auto it = l->byId.find(idOf(k));
+    if (it == l->byId.end() || it->second != l->w.world->findActor(idOf(k)))
+      state.SkipWithError("different answer");
+  }
+}
+BENCHMARK(BM_FindActorIdIndex);
+
+void BM_FindActorByXYListWalk(benchmark::State& state) {
+  QZGameWorld* world = lookups()->w.world;
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(world->findActorByXY(uint16_t(xOf(i)), uint16_t(yOf(i))));
+    i = (i + 37) % kActors;
+  }
+}
+BENCHMARK(BM_FindActorByXYListWalk);
+
+void BM_FindActorByXYCellIndex(benchmark::State& state) {
+  Lookups* l = lookups();
+  int i = 0;
+  for (auto _ : state) {
+    auto it = l->byCell.find(uint32_t(xOf(i)) << 16 | uint32_t(yOf(i)));
+    benchmark::DoNotOptimize(it != l->byCell.end() ? it->second : nullptr);
+    i = (i + 37) % kActors;
+  }
+  for (int k = 0; k < kActors; ++k) {
+    auto it = l->byCell.find(uint32_t(xOf(k)) << 16 | uint32_t(yOf(k)));
+    BaseActor* want = l->w.world->findActorByXY(uint16_t(xOf(k)), uint16_t(yOf(k)));
+    if (it == l->byCell.end() || it->second != want) state.SkipWithError("different answer");
+  }
+}
+BENCHMARK(BM_FindActorByXYCellIndex);
+
+void BM_VisibleListListWalk(benchmark::State& state) {
+  QZGameWorld* world = lookups()->w.world;
+  engine::Array* out = engine::Array::createWithCapacity(64);
+  out->retain();
+  int i = 0;
+  for (auto _ : state) {
+    world->getVisibleList(xOf(i), yOf(i), out, -12, 12, -12, 12);
+    benchmark::DoNotOptimize(out->count());
+    i = (i + 37) % kActors;
+  }
+  out->release();
+}
+BENCHMARK(BM_VisibleListListWalk);
+
+void BM_VisibleListCellIndex(benchmark::State& state) {
+  Lookups* l = lookups();
+  std::vector<BaseActor*> found;
+  found.reserve(64);
+  engine::Array* out = engine::Array::createWithCapacity(64);
+  out->retain();
+  int i = 0;
+  for (auto _ : state) {
+    l->window(xOf(i), yOf(i), 12, found);
+    benchmark::DoNotOptimize(found.size());
+    i = (i + 37) % kActors;
+  }
+  // Same answers (the main player aside, the window holds the same actors).
+  for (int k = 0; k < kActors; ++k) {
+    l->window(xOf(k), yOf(k), 12, found);
+    l->w.world->getVisibleList(xOf(k), yOf(k), out, -12, 12, -12, 12);
+    size_t n = out->count();
+    if (n > 0 && out->objectAtIndex(0) == QZCoreWorld::getMainPlayer()) --n;
+    if (n != found.size()) state.SkipWithError("different answer");
+  }
+  out->release();
+}
+BENCHMARK(BM_VisibleListCellIndex);
+
+void BM_WorldTick(benchmark::State& state) {
+  BenchWorld w;
+  uint64_t allocs = 0, frames = 0;
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Keep a tenth of the monsters walking.
+    for (int i = k % 10; i < kActors; i += 10)
+      if (i % 10 != 0)
+        w.route(ServerMsg(0, 9)
+                    .u64(idOf(i))
+                    .u16(uint16_t(xOf(i) + (k & 1)))
+                    .u16(uint16_t(yOf(i)))
+                    .u8(2));
+    ++k;
+    state.ResumeTiming();
+    const uint64_t before = qzbench::allocations();
+    w.app->frame(25);
+    allocs += qzbench::allocations() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_tick"] = double(allocs) / double(frames);
+}
+BENCHMARK(BM_WorldTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
