@@ -15,6 +15,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/world/WorldTest.h"
 
+using qztest::ServerMsg;
 using worldtest::StandInActor;
 
 namespace {
@@ -225,6 +226,66 @@ TEST_F(WorldRegistry, TicksThatChangeTheListsDoNotBreakTheWalk) {
   frame();
   EXPECT_EQ(summoned->ticks, 1);
   EXPECT_EQ(world->getActors()->count(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldRegistry, LookupsByNameCellAndCount) {
+  qztest::MapSpec spec = qztest::MapSpec::open(40, 30);
+  spec.setFlag(2, 2, 1);  // blocked
+  loadMap(spec, "blocked");
+  LocalPlayer* hero = makeMainPlayer(1, 20, 15);
+  ASSERT_NE(hero, nullptr);
+  route(
+      ServerMsg(0, 2).u8(2).u64(3003).text("smith\\guild").u16(5).u16(5).u32(1).u8(4).u8(1).u8(0));
+  playerAppears(2002, 6, 6);
+  StandInActor* wolf = appear(1001, 1, 7, 7);
+  StandInActor* wolf2 = appear(1002, 1, 8, 8);
+  route(appearMsg(1003, 15, 9, 9));  // a plant that blocks its cell
+  EXPECT_EQ(world->findNPCByName("smith"), world->findActor(3003));
+  EXPECT_EQ(world->findNPCByName("smith\\guild"), nullptr);
+  EXPECT_EQ(world->findHumanByName("p2002"), world->findActor(2002));
+  EXPECT_EQ(world->findHumanByName("hero"), hero);
+  EXPECT_EQ(world->findHumanByName("nobody"), nullptr);
+  EXPECT_FALSE(world->getPosMovable(2, 2));
+  EXPECT_FALSE(world->getPosMovable(9, 9));
+  EXPECT_TRUE(world->getPosMovable(7, 7));
+  // Monsters by configuration id and alive enemies.
+  wolf->changePropertys([] {
+    QZActorProperty p;
+    p.id = 4;
+    return p;
+  }());
+  EXPECT_EQ(world->getMonsterCountByID(4), 1);
+  wolf->setEnemy(true);
+  wolf2->setEnemy(true);
+  EXPECT_EQ(world->GetLiveMonsterCount(), 2);
+  wolf2->setDied(true);
+  EXPECT_EQ(world->GetLiveMonsterCount(), 1);
+  engine::Array* all = world->getAllActors();
+  EXPECT_EQ(all->count(), world->getActors()->count() + 1);
+  EXPECT_EQ(all->lastObject(), hero);
+  // A property record by id, the main player by id 0.
+  QZActorProperty level;
+  level.level = 33;
+  world->doPropertyChange(1001, level);
+  world->doPropertyChange(0, level);
+  world->doPropertyChange(99, level);  // nobody
+  EXPECT_EQ(wolf->getLevel(), 33);
+  EXPECT_EQ(hero->getLevel(), 33);
+}
+
+TEST_F(WorldRegistry, TheByteFormReadsAnAttachedStream) {
+  StandInActor* wolf = appear(1001, 1, 7, 7);
+  const std::vector<uint8_t> body = ServerMsg(0, 25).u64(1001).u8(5).body();
+  EXPECT_EQ(world->onNetMessage(25, reinterpret_cast<const char*>(body.data()), int(body.size())),
+            1);
+  EXPECT_EQ(wolf->getActionQueueSize(), 1u);
+  EXPECT_EQ(world->onNetMessage(25, nullptr, 40), 1);  // no bytes: nothing read
+  EXPECT_EQ(world->onNetMessage(13, reinterpret_cast<const char*>(body.data()), -5), 0);
+  EXPECT_EQ(wolf->getActionQueueSize(), 1u);
 }
 
 }  // namespace
