@@ -7,10 +7,13 @@
 #include <cmath>
 
 #include "platform/engine/Array.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Touch.h"
 #include "qzcore/core/qzCoreApp.h"
 #include "qzgame/effect/BaseMagicEffect.h"
 #include "qzgame/map/GameMap.h"
 #include "../render/RenderTestSupport.h"
+#include "tests/actor/ActorFixtures.h"
 #include "tests/world/WorldTest.h"
 #include "tests/worldsupport/FramePackages.h"
 
@@ -129,6 +132,37 @@ TEST_F(WorldView, SceneEffectsOfEachKind) {
   EXPECT_EQ(world->getMagicEffects()->count(), 0u);
   EXPECT_EQ(map->getAaboveDisplayObjectCount(), 0);
   worldtest::unregisterPackage("skilleffect");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldView, TouchesSelectNPCsFirstThenTheTopmostDrawnActor) {
+  rendertest::useView(64, 64);
+  actortest::loadUIAtlases(m_Dir);  // the loading placeholder is what a touch hits
+  LocalPlayer* hero = makeMainPlayer(1, 20, 15);
+  StandInActor* wolf = appear(1001, 1, 5, 5);
+  route(ServerMsg(0, 2).u8(2).u64(3003).text("smith").u16(5).u16(5).u32(1).u8(4).u8(1).u8(0));
+  StandInActor* smith = find(3003);
+  StandInActor* bear = appear(1002, 1, 8, 5);
+  StandInActor* dead = appear(1003, 1, 11, 5);
+  ASSERT_TRUE(hero && wolf && smith && bear && dead);
+  dead->setDied(true);
+  engine::Touch touch;
+  // A touch just above the actor's cell point, where its loading
+  // placeholder is drawn.
+  auto touchOn = [&](BaseActor* a) {
+    engine::Point p = a->getParent()->convertToWorldSpace(a->getPosition());
+    touch.setTouchInfo(0, p.x, engine::Director::sharedDirector()->getWinSize().height - (p.y + 8));
+    return world->isTouchActor(&touch);
+  };
+  EXPECT_EQ(touchOn(wolf), smith);  // the NPC on the same cell wins
+  EXPECT_EQ(touchOn(bear), bear);
+  EXPECT_EQ(touchOn(dead), nullptr);
+  EXPECT_EQ(touchOn(hero), nullptr);
+  EXPECT_EQ(world->isTouchActor(nullptr), nullptr);
+  actortest::dropUIAtlases();
 }
 
 }  // namespace
