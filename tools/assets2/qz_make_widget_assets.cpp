@@ -2,7 +2,9 @@
 // (ui/widgets.mpk: button looks, a nine-slice panel, check box, slider,
 // timer bar and joystick pictures), the layout (widgets.json), the script
 // whose global functions handle the widgets' taps (widgets.lua) and the
-// host's touch script (widgets-touches.txt) with its captures.
+// host's touch script (widgets-touches.txt) with its captures; and a
+// screen built by a script alone through the widget module
+// (widgets-screen.lua) with its touch script (widgets-screen-touches.txt).
 //
 //   qz_make_widget_assets OUT
 #include <sys/stat.h>
@@ -233,6 +235,70 @@ function joystick(sender)
 end
 )";
 
+const char* const kScreenScript =
+    R"(-- A screen built through the widget module alone: the script creates
+-- the widgets, registers its handlers, and the handlers update a label
+-- and a bar. `scene` is the running scene, `F` names an atlas frame.
+local function F(name) return "ui/widgets/" .. name .. ".png" end
+local function say(text) print("widgets: " .. text) end
+local format = QZTextFormat:create("Arial", 24, 0xFFFFFF, Text_Format_ALIGN_CENTER, 0, 0)
+
+local title = QZLabel:create("0 taps", format)
+title:setContentSize(Size(300, 40))
+title:setPosition(Point(250, 400))
+scene:addChild(title)
+
+local bar = QZProgressBar:create(QZ9SpriteInfo:create(F"bar"), F"bar_fill")
+bar:setContentSize(Size(200, 12))
+bar:setPosition(Point(300, 260))
+bar:setMax(100)
+scene:addChild(bar)
+
+local taps = 0
+local button = QZScale9Button:create(QZ9SpriteInfo:create(F"btn"), QZ9SpriteInfo:create(F"btn_down"),
+                                     QZ9SpriteInfo:create(F"btn"))
+button:setString("Add 25 %")
+button:setContentSize(Size(140, 44))
+button:setPosition(Point(330, 320))
+button:registerScriptTapHandler(function(sender)
+  taps = taps + 1
+  title:setString(taps .. (taps == 1 and " tap" or " taps"))
+  bar:setPercent(math.min(100, taps * 25))
+  say("button tapped " .. taps .. ", bar at " .. bar:getPercent())
+end)
+scene:addChild(button)
+
+local slider = QZSpriteSlider:create(F"bar", F"bar_fill", F"thumb")
+slider:setMaximumValue(100)
+slider:setPosition(Point(400, 180))
+slider:registerScriptTapHandler(function(sender)
+  local value = sender:getValue()
+  bar:setPercent(math.floor(value + 0.5))
+  title:setString(string.format("%d %%", bar:getPercent()))
+  say("slider at " .. bar:getPercent() .. " %")
+end)
+scene:addChild(slider)
+say("screen of " .. scene:getChildrenCount() .. " nodes from widgets-screen.lua")
+)";
+
+// The script-built screen's touches: the button three times, then the
+// slider dragged to its end (view points, y down).
+std::string screenTouches() {
+  auto y = [](int sceneY) { return std::to_string(kFrameH - sceneY); };
+  std::string t = "# The script-built screen: button taps and a slider drag, with captures.\n";
+  for (int i = 0; i < 3; ++i) {
+    const int f = 10 + i * 12;
+    t += std::to_string(f) + " began 1 400 " + y(342) + "\n" + std::to_string(f + 1) +
+         " ended 1 400 " + y(342) + "\n";
+  }
+  t += "48 capture tapped-three-times.png\n";
+  t += "52 began 1 402 " + y(190) + "\n";
+  for (int i = 1; i <= 5; ++i)
+    t += std::to_string(52 + i) + " moved 1 " + std::to_string(402 + i * 40) + " " + y(190) + "\n";
+  t += "58 ended 1 602 " + y(190) + "\n62 capture slid.png\n";
+  return t;
+}
+
 // Frame, then what happens, in view points (y down from the window's top).
 std::string touches() {
   auto y = [](int sceneY) { return std::to_string(kFrameH - sceneY); };
@@ -276,6 +342,8 @@ int main(int argc, char** argv) {
   if (!writeFile(out + "ui/widgets.mpk", atlas()) || !writeFile(out + "widgets.json", layout()) ||
       !writeFile(out + "widgets.lua", kScript) ||
       !writeFile(out + "widgets-touches.txt", touches()) ||
+      !writeFile(out + "widgets-screen.lua", kScreenScript) ||
+      !writeFile(out + "widgets-screen-touches.txt", screenTouches()) ||
       // The buttons' click (sound type 3), a stand-in the audio engine accepts.
       !writeFile(out + "sounds/game/00003.mp3", "ID3 click")) {
     fprintf(stderr, "%s: cannot write into %s\n", argv[0], out.c_str());

@@ -51,15 +51,22 @@ status=0
 grep -E '^demo:|^qzhost:' "$out/demo.log" || true
 echo "demo: screen captures in $out/captures/ ($(ls "$out/captures" | wc -l) files), log in $out/demo.log"
 
-# The widget demo: captures of the pressed button, the ticked box, the
+# The widget demo, first a screen a script builds through the widget module
+# (its handlers update a label and a bar), then the layout-built screen:
+# captures of the pressed button, the ticked box, the
 # scrolled list, the typed text and the moved joystick; every handler call.
 widgets="$build/demo-assets/widgets"
 [ -f "$widgets/widgets.json" ] || { echo "demo: no widget demo files in $widgets" >&2; exit 1; }
-mkdir -p "$out/widgets"
+mkdir -p "$out/widgets" "$out/widget-script"
 wstatus=0
+( cd "$out/widget-script" && "$host" --size 800x480 --frames 70 --fast --widgets "$widgets" \
+      --screen-script widgets-screen.lua --touches "$widgets/widgets-screen-touches.txt" \
+      --capture last.png ) > "$out/widget-script.log" 2>&1 || wstatus=$?
+grep -E '^widgets:|^qzhost:' "$out/widget-script.log" || true
+echo "demo: script-built screen captures in $out/widget-script/ ($(ls "$out/widget-script" | wc -l) files)"
 ( cd "$out/widgets" && "$host" --size 800x480 --frames 130 --fast --widgets "$widgets" \
       --touches "$widgets/widgets-touches.txt" --capture last.png ) > "$out/widgets.log" 2>&1 ||
-  wstatus=$?
+  wstatus=$((wstatus | $?))
 grep -E '^widgets:|^qzhost:' "$out/widgets.log" || true
 echo "demo: widget captures in $out/widgets/ ($(ls "$out/widgets" | wc -l) files), log in $out/widgets.log"
 [ "$status" -eq 0 ] && status=$wstatus

@@ -27,7 +27,7 @@ void printUsage() {
       "usage: qzhost [--size WxH] [--design WxH] [--policy 0|1|2] [--frames N | --seconds S]\n"
       "              [--interval S] [--fast] [--touches FILE] [--capture FILE.png]\n"
       "              [--capture-every N PATTERN%%d.png] [--core-demo SETTINGS]\n"
-      "              [--widgets DIR]\n"
+      "              [--widgets DIR [--screen-script FILE.lua]]\n"
       "Runs the director's loop on an offscreen view. Touch script lines:\n"
       "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
       "  <frame> text <UTF-8 text> | <frame> backspace      (typed into the keyboard)\n"
@@ -89,6 +89,9 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
     } else if (arg == "--widgets") {
       if (!(value = next("a folder"))) return false;
       o->widgets = value;
+    } else if (arg == "--screen-script") {
+      if (!(value = next("a script"))) return false;
+      o->screenScript = value;
     } else if (arg == "--help" || arg == "-h") {
       return false;
     } else {

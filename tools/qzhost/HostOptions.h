@@ -19,8 +19,9 @@ struct HostOptions {
   std::string capturePath;  // at the end
   int captureEvery = 0;     // also every N frames, "%d" in the pattern
   std::string capturePattern;
-  std::string coreDemo;  // settings file: run the core demo instead
-  std::string widgets;   // folder of the widget demo: run it instead
+  std::string coreDemo;      // settings file: run the core demo instead
+  std::string widgets;       // folder of the widget demo: run it instead
+  std::string screenScript;  // of that folder: build the screen by this script, not the layout
 };
 
 // Parses argv; false with a message on stderr (and the usage) when wrong.

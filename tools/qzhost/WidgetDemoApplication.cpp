@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/engine/LuaStack.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/ScriptEngineProtocol.h"
+#include "platform/engine/ScriptTypes.h"
 #include "platform/render/LayerColor.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
 #include "qzgame/bindings/ScriptModules.h"
@@ -53,6 +54,11 @@ bool WidgetDemoApplication::applicationDidFinishLaunching() {
   engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(16, 20, 36, 255));
   if (scene == nullptr || background == nullptr) return false;
   scene->addChild(background);
+  if (!m_sScreenScript.empty()) {
+    if (!buildScriptScreen(scene)) return false;
+    engine::Director::sharedDirector()->runWithScene(scene);
+    return true;
+  }
   QZGUI::QZWidget* root = engine::GUIReader::shareReader()->qzwidgetFromJsonFile("widgets.json");
   if (root == nullptr) {
     std::fprintf(stderr, "widgets: no screen from %s/widgets.json\n", m_sFolder.c_str());
@@ -87,6 +93,18 @@ bool WidgetDemoApplication::applicationDidFinishLaunching() {
   std::printf("widgets: %d tap handlers from widgets.lua\n", m_nBound);
   std::fflush(stdout);
   engine::Director::sharedDirector()->runWithScene(scene);
+  return true;
+}
+
+bool WidgetDemoApplication::buildScriptScreen(engine::Scene* scene) {
+  engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack();
+  stack->pushObject(scene, engine::script::kTypeScene);
+  lua_setglobal(stack->getLuaState(), "scene");
+  if (stack->executeScriptFile(m_sScreenScript.c_str()) != 0) {
+    std::fprintf(stderr, "widgets: %s failed\n", m_sScreenScript.c_str());
+    return false;
+  }
+  std::fflush(stdout);
   return true;
 }
 

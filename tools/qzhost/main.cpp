@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qzhost::WidgetDemoApplication> widgetDemo;
   engine::Application* application = nullptr;
   if (widgets) {
-    widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets));
+    widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets, options.screenScript));
     application = widgetDemo.get();
   } else if (!options.coreDemo.empty()) {
     qzhost::CoreDemoSettings coreSettings;
