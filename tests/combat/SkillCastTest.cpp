@@ -7,14 +7,18 @@
 // cast that survives a script replacing its caster's systems.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/base/QZStreamBuffer.h"
 #include "platform/engine/Array.h"
+#include "qzcore/cbp/qzCbpReader.h"
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/combat/CSkillSubSystem.h"
 #include "qzgame/combat/QZUserSkill.h"
 #include "tests/combat/support/CombatSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QZCbpWriter.h"
 
 namespace {
 
@@ -336,12 +340,16 @@ TEST_F(SkillCasting, SingCompletesWhenDue) {
 }
 
 TEST_F(SkillCasting, SingleTargetAfterABoxHitsOnlyTheTarget) {
-  // The box at (9, 11) holds the bystander alone; the target stands apart.
+  // The box round (9, 11) holds the bystander alone, on its last cell, so
+  // the shared scratch array holds it when the single range comes; the
+  // target stands apart and is the only one that range reaches.
   player->setCurrentXY(20, 20);
+  bystander->setCurrentXY(10, 12);
   EXPECT_EQ(skills->UseSkill(5, 9, 11, true, 0, false), 0);
   EXPECT_EQ(bystander->hpChanges.size(), 1u);
   EXPECT_EQ(player->hpChanges.size(), 1u);
-  // Without a target the single range does nothing (and is no error).
+  // A range centred on the target needs one; one on the given cell needs a
+  // cell on the map: both refuse the cast.
   monster->setTargetId(0);
   EXPECT_EQ(skills->UseSkill(5, 9, 11, true, 0, true), -1);  // centre 0: no target
   EXPECT_EQ(skills->UseSkill(5, 0, 5, true, 0, true), -1);   // centre 2 off the map
@@ -407,6 +415,34 @@ TEST_F(SkillCasting, AScriptReplacingTheCastersSystemsMidCast) {
   EXPECT_EQ(skills->UseSkill(1, 0, 0, true, 0, false), 0);
   EXPECT_NE(monster->getSkillSystem(), skills);  // the old one went after the cast
   EXPECT_EQ(player->hpChanges.size(), 1u);
+}
+
+TEST_F(SkillCasting, AttackSoundsByTheMonsterRow) {
+  std::string dsl = m_Dir.write("tables/monster.dsl",
+                                "array<table<double attackMusicRate, double attackMusicId>> root");
+  std::string cbp = m_Dir.write(
+      "tables/monster.cbp",
+      qztest::cbpFile(qztest::cbpBody(qztest::CbpItem::box(
+          "root", {qztest::CbpItem::box("", {qztest::CbpItem::num("attackMusicRate", 100),
+                                             qztest::CbpItem::num("attackMusicId", 42)}),
+                   qztest::CbpItem::box("", {qztest::CbpItem::num("attackMusicRate", 0),
+                                             qztest::CbpItem::num("attackMusicId", 43)})}))));
+  QZGameDataProvider::shareInstance()->addDataProvider("monster", dsl.c_str(), cbp.c_str());
+  DSLData* root = QZGameDataProvider::shareInstance()->getDataProvider("monster")->getDSLData();
+  const int32_t expected[] = {42, 0, 0};  // always; never; no row: none
+  for (int i = 0; i < 3; ++i) {
+    CombatActor* m = spawn(60 + i, 1, 30, 30 + i);
+    m->createSkillSubSystem();
+    m->setMonsterConfig(i < 2 ? root->getObjectByIndex(i) : nullptr);
+    for (int n = 0; n < 5; ++n) {
+      world.messages.clear();
+      m->getSkillSystem()->BroadSpellSkill(4, 1, 2, 0);
+      ASSERT_EQ(world.count(18), 1);
+      int32_t sound = 0;
+      memcpy(&sound, world.messages[0].second.data() + 12, 4);
+      EXPECT_EQ(sound, expected[i]) << i;
+    }
+  }
 }
 
 TEST_F(SkillCasting, HpChangesReachTheScripts) {
