@@ -14,6 +14,7 @@
 #include "qzcore/loader/QZUISpriteFrameCache.h"
 #include "qzcore/mdp/qzMDPAnimation.h"
 #include "qzgame/actor/QZEntityMsg.h"
+#include "qzgame/combat/CBuffSystem.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/CNameLabel.h"
 #include "qzgame/overlay/QZProgressHPMPBar.h"
@@ -297,6 +298,9 @@ void BaseActor::onSyncCurrentXY(int x, int y) {
 
 void BaseActor::onDisappear() {
   if (s_pSelectedActor == this) setSelectedActor(nullptr);
+  // Buffs hold their givers: two actors that buffed each other leave the
+  // world free of each other.
+  if (m_pBuffSystem != nullptr) m_pBuffSystem->ReleaseGivers();
   MapMoveObject::onDisappear();
 }
 

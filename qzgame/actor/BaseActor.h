@@ -488,6 +488,9 @@ class BaseActor : public MapMoveObject {
   // Gives the actor a new, empty skill subsystem bound to it; one it had is
   // freed once the casts under way on it have returned.
   void createSkillSubSystem();
+  // The buff list (made once, kept on later calls) and the movement system.
+  void createBuffSystem();
+  void createMoveSystem();
   void systemsTimeCheckBefore(uint32_t nNow);
   void systemsTimeCheckAfter(uint32_t nNow);
   void deleteSystems();

@@ -19,6 +19,7 @@
 #include "qzgame/actor/QZDynamicBuff.h"
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/actor/QZTableNumber.h"
+#include "qzgame/combat/CBuffSystem.h"
 #include "qzgame/effect/BaseMagicEffect.h"
 #include "qzgame/overlay/QZProgressHPMPBar.h"
 
@@ -117,10 +118,11 @@ bool BaseActor::isSelectAble() const {
 void BaseActor::initConfig(DSLData* pConfig) {
   m_pMonsterConfig = pConfig;
   m_bAIType = true;
-  // The combat systems: the buff and movement systems join the skill
-  // subsystem and the skill flags here as they come.
+  // The combat systems: skills, skill flags, buffs and movement.
   createSkillSubSystem();
   createSkillFlagSystem();
+  createBuffSystem();
+  createMoveSystem();
   m_bEnemy = true;
   if (pConfig == nullptr) return;
   m_nLevel = rowInt(pConfig, "level");
@@ -338,7 +340,7 @@ void BaseActor::OnEntityDeath() {
   }
   stopAll(m_pAttachedEffects);
   stopAll(m_pGroundEffects);
-  // The buff system drops the buffs that end with death here once it exists.
+  if (m_pBuffSystem != nullptr) m_pBuffSystem->OnDeadRemoveBuff();
 }
 
 // ---- descriptions and property records ----

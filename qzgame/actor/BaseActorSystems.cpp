@@ -5,13 +5,27 @@
 // configuration creates them, and these hooks do nothing without them.
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/QZEntityMsg.h"
+#include "qzgame/combat/CBuffSystem.h"
+#include "qzgame/combat/CMovementSystem.h"
 #include "qzgame/combat/CSkillFlagSystem.h"
 #include "qzgame/combat/CSkillResult.h"
 #include "qzgame/combat/CSkillSubSystem.h"
 #include "qzgame/combat/CombatRow.h"
 
 void BaseActor::systemsTimeCheckBefore(uint32_t nNow) {
-  (void)nNow;  // the buff system, then the movement system
+  if (m_pBuffSystem != nullptr) m_pBuffSystem->OnTimeCheck(nNow);
+  if (m_pMoveSystem != nullptr) m_pMoveSystem->OnTimeCheck(nNow);
+}
+
+void BaseActor::createBuffSystem() {
+  // Made once: a buff pass may be running on it when a script configures
+  // the actor again, so the list is kept.
+  if (m_pBuffSystem == nullptr) m_pBuffSystem = new CBuffSystem(this);
+}
+
+void BaseActor::createMoveSystem() {
+  if (m_pMoveSystem == nullptr) m_pMoveSystem = new CMovementSystem();
+  m_pMoveSystem->Initialize(this);
 }
 
 void BaseActor::createSkillFlagSystem() {
@@ -41,7 +55,9 @@ void BaseActor::deleteSystems() {
   m_pSkillSystem = nullptr;
   delete m_pSkillFlagSystem;
   m_pSkillFlagSystem = nullptr;
+  delete m_pBuffSystem;
   m_pBuffSystem = nullptr;
+  delete m_pMoveSystem;
   m_pMoveSystem = nullptr;
   m_pAI = nullptr;
 }

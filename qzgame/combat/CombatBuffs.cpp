@@ -1,6 +1,7 @@
 #include "qzgame/combat/CombatBuffs.h"
 
 #include "qzgame/actor/BaseActor.h"
+#include "qzgame/combat/CBuffSystem.h"
 
 namespace CombatBuffs {
 
@@ -9,11 +10,7 @@ bool hasSystem(BaseActor* pActor) {
 }
 
 bool exists(BaseActor* pActor, int nType, int nGroup) {
-  (void)nType;
-  (void)nGroup;
-  // No actor carries a buff system yet; its lookup answers here once one
-  // does.
-  return hasSystem(pActor) && false;
+  return hasSystem(pActor) && pActor->getBuffSystem()->ExistsByType(nType, nGroup);
 }
 
 }  // namespace CombatBuffs

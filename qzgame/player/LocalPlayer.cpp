@@ -3,6 +3,7 @@
 #include "platform/engine/Array.h"
 #include "platform/engine/NotificationCenter.h"
 #include "qzgame/actor/QZDynamicBuff.h"
+#include "qzgame/combat/CBuffSystem.h"
 #include "qzgame/world/QZCoreWorld.h"
 #include "qzgame/world/QZGameWorld.h"
 
@@ -51,6 +52,8 @@ bool LocalPlayer::init() {
   releasePath();
   createSkillSubSystem();
   createSkillFlagSystem();
+  createBuffSystem();
+  createMoveSystem();
   engine::NotificationCenter::sharedNotificationCenter()->addObserver(
       this, static_cast<engine::SEL_CallFuncO>(&LocalPlayer::onActorDieBack), "ACTOR_DIE", nullptr);
   s_btLocalLogic = 0;
@@ -73,7 +76,8 @@ void LocalPlayer::setMainPlayer(LocalPlayer* pPlayer) {
 }
 
 void LocalPlayer::setLocalLogic(bool bLocal) {
-  // The buff system, once the combat systems exist, is emptied on a change.
+  // The local player's buffs of one mode do not carry into the other.
+  if (m_pBuffSystem != nullptr) m_pBuffSystem->Clear(true);
   s_btLocalLogic = bLocal ? 1 : 0;
 }
 
