@@ -215,11 +215,16 @@ void Scheduler::unscheduleUpdateForTarget(Object* target) {
 
 void Scheduler::unscheduleAllForTarget(Object* target) {
   if (!target) return;
-  if (TimerTarget* tt = findTimerTarget(target)) {
+  TimerTarget* tt = findTimerTarget(target);
+  UpdateEntry* e = findUpdate(target);
+  // Nothing of this target is scheduled: nothing to purge (every node's
+  // cleanup comes here).
+  if (!tt && !e) return;
+  if (tt) {
     tt->removed = true;
     for (Timer& timer : tt->timers) timer.removed = true;
   }
-  if (UpdateEntry* e = findUpdate(target)) e->removed = true;
+  if (e) e->removed = true;
   purge();
 }
 
