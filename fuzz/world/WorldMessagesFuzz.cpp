@@ -2,7 +2,7 @@
 // a category byte, a sub-id byte, a body length byte and the body, routed
 // as the game application routes them into a world on a loaded 40 x 30
 // map with a main player and a few actors, with a 60 ms frame (pump, world
-// tick) after each. The world is emptied again after every input.
+// tick) after every fourth. The world is emptied again after every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg[1] = data[at + 1];
     for (size_t k = 0; k < body; ++k) msg[2 + k] = data[at + 3 + k];
     w.route(msg, 2 + body);
-    w.app->frame(60);
+    if (i % 4 == 3) w.app->frame(60);
     at += 3 + body;
   }
   w.empty();
