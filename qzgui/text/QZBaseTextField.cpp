@@ -2,6 +2,7 @@
 
 #include "platform/engine/Director.h"
 #include "platform/engine/GLViewProtocol.h"
+#include "platform/engine/IMEDispatcher.h"
 #include "qzgui/text/QZTextChars.h"
 
 namespace QZGUI {
@@ -9,7 +10,12 @@ namespace QZGUI {
 QZBaseTextField::QZBaseTextField()
     : m_pDelegate(nullptr), m_nCharCount(0), m_sColorSpaceHolder(127, 127, 127), m_nMaxLength(-1) {}
 
-QZBaseTextField::~QZBaseTextField() = default;
+QZBaseTextField::~QZBaseTextField() {
+  // A field destroyed while it has the keyboard closes it (the dispatcher
+  // forgets the field without calling it back).
+  if (engine::IMEDispatcher::sharedDispatcher()->getAttachedDelegate() == this)
+    setKeyboardShown(false);
+}
 
 void QZBaseTextField::setKeyboardShown(bool shown) {
   engine::GLViewProtocol* view = engine::Director::sharedDirector()->getOpenGLView();

@@ -127,6 +127,14 @@ TEST_F(TextFieldTest, NewlineEndsTheInputAfterTheTextBeforeIt) {
   type("\n");
   EXPECT_EQ(std::string(f->getString()), "ab");
   EXPECT_EQ(ime()->getAttachedDelegate(), nullptr);
+
+  // A field that goes while it has the keyboard closes it.
+  ASSERT_TRUE(f->attachWithIME());
+  EXPECT_TRUE(view()->isKeyboardShown());
+  f->removeFromParent();
+  frame();  // the autorelease pool drains: the field is destroyed
+  EXPECT_EQ(ime()->getAttachedDelegate(), nullptr);
+  EXPECT_FALSE(view()->isKeyboardShown());
 }
 
 TEST_F(TextFieldTest, DeleteBackwardRemovesWholeCharacters) {
