@@ -171,6 +171,10 @@ class BaseActor : public MapMoveObject {
   uint32_t getNextActionTime() const { return m_dwNextActionTime; }
   uint16_t getDestX() const { return m_wDestX; }
   void setDestX(uint16_t x) { m_wDestX = x; }
+  void setDestXY(uint16_t x, uint16_t y) {
+    m_wDestX = x;
+    m_wDestY = y;
+  }
   uint16_t getDestY() const { return m_wDestY; }
   uint32_t getState() const { return m_dwState; }
   int getBody() const { return m_nBody; }

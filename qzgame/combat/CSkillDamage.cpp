@@ -11,6 +11,7 @@
 #include "qzgame/combat/CSkillResult.h"
 #include "qzgame/combat/CombatBuffs.h"
 #include "qzgame/combat/CombatHold.h"
+#include "qzgame/combat/CombatNumbers.h"
 #include "qzgame/combat/CombatWorld.h"
 
 namespace {
@@ -19,9 +20,8 @@ constexpr int kNoDamageBuffType = 167;
 constexpr uint16_t kDodgeMessage = 29;
 constexpr uint32_t kChainWindow = 3000;
 
-bool alive(BaseActor* p) {
-  return p != nullptr && !p->isDied() && p->getHP() != 0;
-}
+using CombatNumbers::alive;
+using CombatNumbers::ceilToInt;
 
 // low + a uniform draw over [0, high - low], the span formed in 64 bits; no
 // draw when the span is empty.
@@ -30,13 +30,6 @@ int64_t drawBetween(int64_t nLow, int64_t nHigh) {
   if (nSpan <= 1) return nLow;
   uint32_t nDraw = nSpan > int64_t(UINT32_MAX) ? wrand_value() : wrand(uint32_t(nSpan));
   return nLow + nDraw;
-}
-
-// Rounds up: the cut toward zero plus 1 when a fraction remains.
-int32_t ceilToInt(float f) {
-  int32_t n = qzTrunc<int32_t>(f);
-  if (double(n) < double(f) && n < INT32_MAX) ++n;
-  return n;
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ class CSkillResult {
   void CalculateDamageWarChariot(BaseActor* pCaster, BaseActor* pTarget,
                                  tagSkillResultParam* pParam, float fValue);
 
+  // ---- buffs ----
+  // The buff of the row's "id" built from the row's numbers, the caster's
+  // attack and the resistance (0 to 1), appended to the living target.
+  void AddBufProcess(tagSkillResultParam* pParam, float fResistance);
+  // Type 0 or 1 the magic attack value, 2 the wizard one, 3 the level.
+  int GetAttackValByType(BaseActor* pActor, int nType, int nParam);
+
   // ---- the kinds, in table order ----
   int IsError(tagSkillResultParam* pParam);
   int AddBuff(tagSkillResultParam* pParam);
