@@ -150,9 +150,18 @@ void QZGameWorld::resetSettingsForTest() {
   s_nSlowEndTime = 0;
 }
 
-QZGameWorld::QZGameWorld() : m_nNextClearTime(0) {}
+// Messages the actors build for the world (knock-backs) reach the
+// category-0 handlers without the scripts.
+int QZGameWorld::onActorWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
+  return s_pInstance != nullptr ? s_pInstance->onNetMessage(wSubId, pBody) : 0;
+}
+
+QZGameWorld::QZGameWorld() : m_nNextClearTime(0) {
+  BaseActor::setWorldMessageHandler(&QZGameWorld::onActorWorldMessage);
+}
 
 QZGameWorld::~QZGameWorld() {
+  BaseActor::setWorldMessageHandler(nullptr);
   setMainPlayer(nullptr);
   takeWalk(m_pActors);
   for (engine::Object* p : m_vWalk) dispatchActorEvent(9, static_cast<BaseActor*>(p));

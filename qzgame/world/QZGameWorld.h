@@ -227,6 +227,7 @@ class QZGameWorld : public QZCoreWorld {
   void autoPickUp(MapDropItemPacket* pItem);
   // The main player's path and action end before it is placed anew.
   void mainPlayerLeavesMap(BaseActor* pPlayer);
+  static int onActorWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody);
   // Data event 8 or 9 with the actor.
   static void dispatchActorEvent(int nEvent, BaseActor* pActor);
   static bool inViewWindow(int px, int py, int x, int y, int hw, int hh);

@@ -289,3 +289,19 @@ TEST_F(WorldRegistry, TheByteFormReadsAnAttachedStream) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldRegistry, KnockBacksOfTheActorsReachTheHandlersAndNotTheScripts) {
+  StandInActor* wolf = appear(1001, 1, 10, 10);
+  ASSERT_NE(wolf, nullptr);
+  m_pApp->scriptCalls.clear();
+  ASSERT_TRUE(wolf->BeatBack(2, 3, true));
+  const std::vector<ActorMessage>& q = worldtest::ActorQueues::action(wolf);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q.back().m_nType, 20009);  // a rapid move along the cells
+  EXPECT_EQ(q.back().m_nParam1, 10);
+  EXPECT_TRUE(m_pApp->scriptCalls.empty());
+}
+
+}  // namespace
