@@ -20,6 +20,8 @@
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/actor/QZTableNumber.h"
 #include "qzgame/combat/CBuffSystem.h"
+#include "qzgame/combat/CombatWorld.h"
+#include "qzgame/combat/QZAnimalAI.h"
 #include "qzgame/effect/BaseMagicEffect.h"
 #include "qzgame/overlay/QZProgressHPMPBar.h"
 
@@ -166,18 +168,29 @@ void BaseActor::initAI(int nAI) {
     log().error(" ... BaseActor::initAI(int nAI) AIConfig is NULL  by id : %d ", nAI);
     return;
   }
-  // The AI object of the row's "aiType" (trap 20, tower 21, queen 11, else
-  // animal) is made here once the AI classes exist; it takes the id, the
-  // actor as owner and the row.
+  // The queen (11), trap (20) and tower (21) kinds have no AI of their own
+  // yet; every other kind is the general monster AI.
+  const uint32_t nType = qzTrunc<uint32_t>(pRow->getNumber("aiType")) & 0xFF;
+  if (nType != 11 && nType != 20 && nType != 21) {
+    QZAnimalAI* pAI = new QZAnimalAI();
+    pAI->m_btAiType = uint8_t(nType);
+    pAI->m_wID = uint16_t(nAI);
+    pAI->m_pSelf = this;
+    m_pAI = pAI;
+    pAI->initialize(pRow);
+  }
   m_nMoveInterval = rowInt(pRow, "moveStopInterval");
 }
 
 void BaseActor::DestroyAi() {
-  m_pAI = nullptr;  // no AI classes yet: nothing is ever made
+  QZAnimalAI* pAI = m_pAI;
+  m_pAI = nullptr;
+  QZAnimalAI::Destroy(pAI);
 }
 
 void BaseActor::OnAttacked(BaseActor* pAttacker) {
-  (void)pAttacker;  // the AI's AttackedBy(attacker, true) for monsters and race 21
+  if (m_pAI != nullptr && (isMonster() || m_nRace == 21))
+    QZAnimalAI::OwnerAttacked(m_pAI, pAttacker);
 }
 
 // ---- attack rules ----
@@ -319,7 +332,7 @@ void BaseActor::OnEntityDeath() {
     for (engine::Object* o : *m_pEntityMsgs) static_cast<QZEntityMsg*>(o)->m_bDone = true;
     m_bPurgePending = true;
   }
-  // The AI hears of the death here (KillBy) once it exists.
+  if (m_pAI != nullptr) QZAnimalAI::OwnerKilled(m_pAI, CombatWorld::findActor(m_qwKiller));
   m_qwTarget = 0;
   int nSound = 0;
   if (isMonster() && m_pMonsterConfig != nullptr) {

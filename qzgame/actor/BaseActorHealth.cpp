@@ -23,6 +23,7 @@
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/QZEffectLabel.h"
+#include "qzgame/world/QZFire.h"
 #include "qzgame/overlay/QZProgressHPMPBar.h"
 
 namespace {
@@ -353,5 +354,6 @@ bool BaseActor::BeatBack(int nDirection, int nCells, bool bRapid) {
     s_pfnWorldMessage(bRapid ? 30 : 50, b);
     b->release();
   }
+  QZFire::CollideAt(ex, ey, this);
   return true;
 }

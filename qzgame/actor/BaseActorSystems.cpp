@@ -11,6 +11,7 @@
 #include "qzgame/combat/CSkillResult.h"
 #include "qzgame/combat/CSkillSubSystem.h"
 #include "qzgame/combat/CombatRow.h"
+#include "qzgame/combat/QZAnimalAI.h"
 
 void BaseActor::systemsTimeCheckBefore(uint32_t nNow) {
   if (m_pBuffSystem != nullptr) m_pBuffSystem->OnTimeCheck(nNow);
@@ -47,7 +48,7 @@ void BaseActor::systemsTimeCheckAfter(uint32_t nNow) {
 }
 
 void BaseActor::onUpdataAI(uint32_t nNow) {
-  (void)nNow;
+  QZAnimalAI::Think(m_pAI, nNow);
 }
 
 void BaseActor::deleteSystems() {
@@ -59,7 +60,7 @@ void BaseActor::deleteSystems() {
   m_pBuffSystem = nullptr;
   delete m_pMoveSystem;
   m_pMoveSystem = nullptr;
-  m_pAI = nullptr;
+  DestroyAi();
 }
 
 QZUserSkill* BaseActor::getSkillById(int nId) {

@@ -49,6 +49,12 @@ void getAllActors(engine::Array* pOut) {
   if (pWorld != nullptr) pOut->addObjectsFromArray(pWorld->getAllActors());
 }
 
+BaseActor* createEntityByConfig(int nMonsterId, int x, int y) {
+  if (s_pWorld != nullptr) return s_pWorld->createEntityByConfig(nMonsterId, x, y);
+  QZCoreWorld* pWorld = registry();
+  return pWorld != nullptr ? pWorld->createEntityByConfig(nMonsterId, x, y) : nullptr;
+}
+
 int sendWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
   if (pBody == nullptr) return 0;
   int nHandled = 0;

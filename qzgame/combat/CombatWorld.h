@@ -24,6 +24,13 @@ class ICombatWorld {
   virtual void getAllActors(engine::Array* pOut) = 0;
   // The body after the category and sub-id bytes; non-zero when handled.
   virtual int onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) = 0;
+  // A monster of the configuration on the cell, or null.
+  virtual BaseActor* createEntityByConfig(int nMonsterId, int x, int y) {
+    (void)nMonsterId;
+    (void)x;
+    (void)y;
+    return nullptr;
+  }
 };
 
 namespace CombatWorld {
@@ -35,6 +42,7 @@ BaseActor* findActor(uint64_t qwId);
 // Empties the array, then appends the actors on the cell.
 void getVisibleList(int x, int y, engine::Array* pOut);
 void getAllActors(engine::Array* pOut);
+BaseActor* createEntityByConfig(int nMonsterId, int x, int y);
 // Hands the body to the world and gives the buffer back to its pool.
 int sendWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody);
 

@@ -6,6 +6,7 @@
 #include "qzgame/effect/BaseMagicEffect.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/QZFire.h"
 
 uint32_t QZCoreWorld::s_nWorldTime = 0;
 uint32_t QZCoreWorld::s_nLastTick = 0;
@@ -81,6 +82,23 @@ void QZCoreWorld::releaseWalk() {
   for (engine::Object* p : walk) p->release();
   walk.clear();
   if (m_vWalk.empty()) m_vWalk.swap(walk);  // keep the storage
+}
+
+QZFire* QZCoreWorld::getFireByXY(int x, int y) const {
+  for (engine::Object* p : *m_pFires) {
+    QZFire* pFire = static_cast<QZFire*>(p);
+    if (pFire->isDisappeared()) continue;  // gone out, removed on the next tick
+    int fx = 0, fy = 0;
+    pFire->GetPosition(fx, fy);
+    if (fx == x && fy == y) return pFire;
+  }
+  return nullptr;
+}
+
+void QZCoreWorld::addFireEntity(QZFire* pFire) {
+  if (pFire == nullptr) return;
+  m_pFires->addObject(pFire);
+  GameMap::shareInstance()->addObject(pFire);
 }
 
 void QZCoreWorld::onTick(uint32_t now) {

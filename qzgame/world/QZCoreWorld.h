@@ -30,6 +30,7 @@ class Object;
 }  // namespace engine
 
 class BaseActor;
+class QZFire;
 class QZStreamBuffer;
 
 class QZCoreWorld : public ITicker {
@@ -73,6 +74,10 @@ class QZCoreWorld : public ITicker {
   engine::Array* getIgnoreTargets() const { return m_pIgnoreTargets; }
   engine::Array* getSpecialEntities() const { return m_pSpecialEntities; }
   engine::Array* getFires() const { return m_pFires; }
+  // The first burning cell at (x, y), else null.
+  QZFire* getFireByXY(int x, int y) const;
+  // Keeps the fire and puts it on the scene map's object layer.
+  void addFireEntity(QZFire* pFire);
   int getHumanCount() const { return m_nHumanCount; }
 
  protected:

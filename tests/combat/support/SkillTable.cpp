@@ -17,7 +17,8 @@ const char* const kSkillSchema =
     " array<table<double targetType,"
     " array<table<double cond, double value, double param>> conds,"
     " array<table<double type, double delay, double ignoreTargetDis, double value, double rate,"
-    " double interval, double alwaysTakeEffect>> results,"
+    " double interval, double alwaysTakeEffect, double id, double buffType, double timeParam,"
+    " double timeRate, double effectId>> results,"
     " array<table<bool always, bool sceneEffect, double delay, double type, double id,"
     " double keepTime>> specialEffects>> acts>> actRange>> skillSubLevel>> root";
 
@@ -37,23 +38,26 @@ CbpItem listOf(const std::string& name, const std::vector<T>& v, F f) {
 
 CbpItem actItem(const Act& a) {
   return CbpItem::box(
-      "", {CbpItem::num("targetType", a.targetType), listOf("conds", a.conds, condItem),
-           listOf("results", a.results,
-                  [](const Result& r) {
-                    return CbpItem::box(
-                        "", {CbpItem::num("type", r.type), CbpItem::num("delay", r.delay),
-                             CbpItem::num("ignoreTargetDis", r.ignoreTargetDis),
-                             CbpItem::num("value", r.value), CbpItem::num("rate", r.rate),
-                             CbpItem::num("interval", r.interval),
-                             CbpItem::num("alwaysTakeEffect", r.alwaysTakeEffect)});
-                  }),
-           listOf("specialEffects", a.effects, [](const Effect& e) {
-             return CbpItem::box("",
-                                 {CbpItem::boolean("always", e.always),
+      "",
+      {CbpItem::num("targetType", a.targetType), listOf("conds", a.conds, condItem),
+       listOf("results", a.results,
+              [](const Result& r) {
+                return CbpItem::box(
+                    "",
+                    {CbpItem::num("type", r.type), CbpItem::num("delay", r.delay),
+                     CbpItem::num("ignoreTargetDis", r.ignoreTargetDis),
+                     CbpItem::num("value", r.value), CbpItem::num("rate", r.rate),
+                     CbpItem::num("interval", r.interval),
+                     CbpItem::num("alwaysTakeEffect", r.alwaysTakeEffect), CbpItem::num("id", r.id),
+                     CbpItem::num("buffType", r.buffType), CbpItem::num("timeParam", r.timeParam),
+                     CbpItem::num("timeRate", r.timeRate), CbpItem::num("effectId", r.effectId)});
+              }),
+       listOf("specialEffects", a.effects, [](const Effect& e) {
+         return CbpItem::box("", {CbpItem::boolean("always", e.always),
                                   CbpItem::boolean("sceneEffect", e.sceneEffect),
                                   CbpItem::num("delay", e.delay), CbpItem::num("type", e.type),
                                   CbpItem::num("id", e.id), CbpItem::num("keepTime", e.keepTime)});
-           })});
+       })});
 }
 
 CbpItem rangeItem(const ActRange& r) {

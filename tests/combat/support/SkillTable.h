@@ -13,6 +13,8 @@ struct Cond {
 struct Result {
   double type = 0, delay = 0, ignoreTargetDis = 0, value = 0, rate = 0, interval = 0;
   double alwaysTakeEffect = 0;
+  // The keys of the kinds acting on the world.
+  double id = 0, buffType = 0, timeParam = 0, timeRate = 0, effectId = 0;
 };
 struct Effect {
   bool always = false, sceneEffect = false;

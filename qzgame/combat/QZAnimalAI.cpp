@@ -1,0 +1,284 @@
+#include "qzgame/combat/QZAnimalAI.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/encrypt/wrand.h"
+#include "platform/engine/Array.h"
+#include "qzcore/core/qzCoreApp.h"
+#include "qzgame/actor/BaseActor.h"
+#include "qzgame/combat/CSkillSubSystem.h"
+#include "qzgame/combat/CombatHold.h"
+#include "qzgame/combat/CombatRow.h"
+#include "qzgame/combat/CombatWorld.h"
+#include "qzgame/combat/QZUserSkill.h"
+
+namespace {
+
+constexpr uint32_t kNoEnemyCheck = 1000000000u;
+constexpr int64_t kSearchBound = 0xFFFFFF;
+
+uint32_t appTime() {
+  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+}
+uint32_t worldTime() {
+  return g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
+}
+
+}  // namespace
+
+// Keeps the AI and its owner alive for one entry point.
+class QZAnimalAIGuard {
+ public:
+  explicit QZAnimalAIGuard(QZAnimalAI* pAI) : m_pAI(pAI), m_Owner(pAI->m_pSelf) {
+    ++m_pAI->m_nBusy;
+  }
+  ~QZAnimalAIGuard() {
+    if (--m_pAI->m_nBusy == 0 && m_pAI->m_bDoomed) delete m_pAI;
+  }
+
+ private:
+  QZAnimalAI* m_pAI;
+  CombatHold<BaseActor> m_Owner;
+};
+
+QZAnimalAI::QZAnimalAI()
+    : m_btAiType(0),
+      m_wID(0),
+      m_pSelf(nullptr),
+      m_nLastX(0),
+      m_nLastY(0),
+      m_pRow(nullptr),
+      m_dwNextThinkTick(0),
+      m_dwNextCheckEnemyTick(0),
+      m_wReSelRate(0),
+      m_wMinSkillDis(100),
+      m_wMaxSkillDis(1),
+      m_bFollow(false),
+      m_dwThinkDelay(0),
+      m_btNormalAttackIndex(0),
+      m_dwLastNormalAttack(0),
+      m_wNormalAttacks{},
+      m_btNormalAttackCount(0),
+      m_nBusy(0),
+      m_bDoomed(false),
+      m_pScratch(engine::Array::create()) {
+  m_pScratch->retain();
+}
+
+QZAnimalAI::~QZAnimalAI() {
+  m_pScratch->release();
+}
+
+void QZAnimalAI::Destroy(QZAnimalAI* pAI) {
+  if (pAI == nullptr) return;
+  if (pAI->m_nBusy > 0) {
+    pAI->m_bDoomed = true;
+    return;
+  }
+  delete pAI;
+}
+
+void QZAnimalAI::Think(QZAnimalAI* pAI, uint32_t nNow) {
+  if (pAI == nullptr || pAI->m_bDoomed) return;
+  QZAnimalAIGuard guard(pAI);
+  pAI->UpdateAI(nNow);
+}
+
+void QZAnimalAI::OwnerAttacked(QZAnimalAI* pAI, BaseActor* pAttacker) {
+  if (pAI == nullptr || pAI->m_bDoomed) return;
+  QZAnimalAIGuard guard(pAI);
+  pAI->AttackedBy(pAttacker, true);
+}
+
+void QZAnimalAI::OwnerKilled(QZAnimalAI* pAI, BaseActor* pKiller) {
+  if (pAI == nullptr || pAI->m_bDoomed) return;
+  QZAnimalAIGuard guard(pAI);
+  pAI->KillBy(pKiller);
+}
+
+uint32_t QZAnimalAI::after(uint32_t t, int64_t d) {
+  int64_t v = int64_t(t) + (d > 0 ? d : 0);
+  return v > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(v);
+}
+
+bool QZAnimalAI::gone(BaseActor* p) {
+  return p == nullptr || p->isDied() || p->isDisappeared();
+}
+
+bool QZAnimalAI::isFightingSkill(QZUserSkill* pSkill) {
+  return pSkill != nullptr && pSkill->bEvent == 0 && pSkill->bNoAutoCast == 0 &&
+         !pSkill->getIsPassive();
+}
+
+// ---- set-up ----
+
+void QZAnimalAI::initialize(DSLData* pRow) {
+  m_pRow = pRow;
+  CSkillSubSystem* pSkills = m_pSelf != nullptr ? m_pSelf->getSkillSystem() : nullptr;
+  DSLData* pList = CombatRow::array(pRow, "skills");
+  for (unsigned i = 0; pSkills != nullptr && i < CombatRow::count(pList); ++i) {
+    DSLData* pEntry = CombatRow::at(pList, i);
+    const int32_t nId = CombatRow::i32(pEntry, "id");
+    if (!pSkills->LearnSkill(nId, CombatRow::i32(pEntry, "level"), false)) continue;
+    if (QZUserSkill* pSkill = pSkills->GetSkillInfoPtr(nId))
+      pSkill->bEvent = uint8_t(CombatRow::u32(pEntry, "event"));
+  }
+  resetSkillDis();
+  HandleSkillCDWhenCombatStart();
+  EnterInitAI();
+}
+
+void QZAnimalAI::resetSkillDis() {
+  m_wMinSkillDis = 100;
+  m_wMaxSkillDis = 1;
+  m_btNormalAttackCount = 0;
+  CSkillSubSystem* pSkills = m_pSelf != nullptr ? m_pSelf->getSkillSystem() : nullptr;
+  if (pSkills == nullptr || pSkills->GetSkills() == nullptr) return;
+  for (engine::Object* p : *pSkills->GetSkills()) {
+    QZUserSkill* pSkill = static_cast<QZUserSkill*>(p);
+    if (!isFightingSkill(pSkill)) continue;
+    const uint16_t d = pSkill->getSpellDistance();
+    if (d > 0) {
+      if (d > m_wMaxSkillDis) m_wMaxSkillDis = d;
+      if (d < m_wMinSkillDis) m_wMinSkillDis = d;
+    }
+    if (CombatRow::flag(pSkill->stdSkill, "NormalAttackSkill") &&
+        m_btNormalAttackCount < kMaxNormalAttacks)
+      m_wNormalAttacks[m_btNormalAttackCount++] = pSkill->nSkillId;
+  }
+}
+
+void QZAnimalAI::HandleSkillCDWhenCombatStart() {
+  if (m_pSelf == nullptr || !m_pSelf->isMonster() || m_pRow == nullptr) return;
+  CSkillSubSystem* pSkills = m_pSelf->getSkillSystem();
+  if (pSkills == nullptr) return;
+  const uint32_t t = appTime();
+  DSLData* pList = CombatRow::array(m_pRow, "skills");
+  for (unsigned i = 0; i < CombatRow::count(pList); ++i) {
+    DSLData* pEntry = CombatRow::at(pList, i);
+    if (!CombatRow::flag(pEntry, "autoCD") || CombatRow::i32(pEntry, "event") != 0) continue;
+    QZUserSkill* pSkill = pSkills->GetSkillInfoPtr(CombatRow::i32(pEntry, "id"));
+    if (pSkill == nullptr || int32_t(pSkill->nLevel) != CombatRow::i32(pEntry, "level")) continue;
+    pSkill->dwResumeTick = after(t, CombatRow::u32(pSkill->getCurrLevelInfo(), "cooldownTime"));
+  }
+}
+
+// ---- targets ----
+
+void QZAnimalAI::AttackStart(BaseActor* pActor) {
+  if (m_pSelf == nullptr || pActor == nullptr || pActor->isDied()) return;
+  m_pSelf->setTarget(pActor);
+}
+
+void QZAnimalAI::AttackedBy(BaseActor* pAttacker, bool bFlag) {
+  (void)bFlag;
+  if (m_pSelf == nullptr) return;
+  BaseActor* pTarget = CombatWorld::findActor(m_pSelf->getTarget());
+  if (gone(pTarget)) AttackStart(pAttacker);
+}
+
+void QZAnimalAI::KillBy(BaseActor* pKiller) {
+  (void)pKiller;
+  CSkillSubSystem* pSkills = m_pSelf != nullptr ? m_pSelf->getSkillSystem() : nullptr;
+  if (pSkills == nullptr || pSkills->GetSkills() == nullptr) return;
+  // A copy: the casts may change the list.
+  std::vector<std::pair<int, int>> events;
+  for (engine::Object* p : *pSkills->GetSkills()) {
+    QZUserSkill* pSkill = static_cast<QZUserSkill*>(p);
+    if (pSkill->bEvent == 1) events.emplace_back(pSkill->nSkillId, pSkill->nLevel);
+  }
+  for (const auto& e : events) {
+    if (m_pSelf->getSkillSystem() != pSkills) break;  // replaced by a script
+    pSkills->UseSkill(e.first, 0, 0, true, e.second, true);
+  }
+}
+
+bool QZAnimalAI::CheckEnemy() {
+  if (m_pSelf == nullptr) return false;
+  int64_t r = 100;
+  if (!m_pSelf->isActor() && m_pSelf->getRace() != 21) {
+    r = CombatRow::i32(m_pRow, "watchDistance");
+    if (r < 0) r = 0;
+  }
+  const int64_t r2 = r * r;
+  int ox = 0, oy = 0;
+  m_pSelf->GetPosition(ox, oy);
+  m_pScratch->removeAllObjects();
+  CombatWorld::getAllActors(m_pScratch);
+  BaseActor* pBest = nullptr;
+  int64_t nBest = kSearchBound;
+  for (engine::Object* p : *m_pScratch) {
+    BaseActor* pActor = static_cast<BaseActor*>(p);
+    if (gone(pActor) || !m_pSelf->CanAttack(pActor, nullptr, false)) continue;
+    int ex = 0, ey = 0;
+    pActor->GetPosition(ex, ey);
+    const int64_t dx = ex - ox, dy = ey - oy, d2 = dx * dx + dy * dy;
+    if (d2 <= r2 && d2 <= nBest) {
+      nBest = d2;
+      pBest = pActor;
+    }
+  }
+  CombatHold<BaseActor> best(pBest);
+  m_pScratch->removeAllObjects();
+  if (pBest == nullptr || !pBest->isAnimal()) return false;
+  AttackStart(pBest);
+  return true;
+}
+
+bool QZAnimalAI::NeedReSelTarget() {
+  if (m_wReSelRate == 0) return false;
+  return wrand(100) <= m_wReSelRate;
+}
+
+void QZAnimalAI::ChangeTarget(BaseActor* pActor) {
+  if (pActor != nullptr && !pActor->isDied()) AttackStart(pActor);
+}
+
+void QZAnimalAI::SetFollowStatus(bool bFollow) {
+  m_bFollow = bFollow;
+}
+
+void QZAnimalAI::SetNextCheckEnemyTimer() {
+  const int32_t n = CombatRow::i32(m_pRow, "checkenemyInterval");
+  m_dwNextCheckEnemyTick = after(worldTime(), n > 0 ? n : kNoEnemyCheck);
+}
+
+void QZAnimalAI::SetReSelTargetRate(int nRate) {
+  if (nRate == m_wReSelRate) return;
+  m_wReSelRate = uint16_t(nRate < 0 ? 0 : (nRate > 100 ? 100 : nRate));
+}
+
+int QZAnimalAI::GetMoveStopInterval() const {
+  return CombatRow::i32(m_pRow, "moveStopInterval");
+}
+
+// ---- hooks without effect ----
+
+void QZAnimalAI::AttackStop(BaseActor* pActor) {
+  (void)pActor;
+}
+void QZAnimalAI::KillOther(BaseActor* pActor) {
+  (void)pActor;
+}
+void QZAnimalAI::MoveInSight(BaseActor* pActor) {
+  (void)pActor;
+}
+void QZAnimalAI::DamageBy(BaseActor* pActor, int nDamage) {
+  (void)pActor;
+  (void)nDamage;
+}
+void QZAnimalAI::DamageTo(BaseActor* pActor, int nDamage) {
+  (void)pActor;
+  (void)nDamage;
+}
+bool QZAnimalAI::IsVisible(BaseActor* pActor) {
+  (void)pActor;
+  return true;
+}
+void QZAnimalAI::EnterInitAI() {}
+bool QZAnimalAI::NeedOntimeCheck(int n) {
+  (void)n;
+  return true;
+}
+void QZAnimalAI::EntityDestroy() {}

@@ -1,0 +1,246 @@
+// The monster AI in the real world registry, in local-logic mode on a map
+// with a wall: a monster made from its "monster" row with an "ai" row finds
+// the local player inside its watch distance (not outside), walks around
+// the wall one step per think through the world's walk handler and hits in
+// melee next to the player; kind 12 turns an AI on its caster; an AI ended
+// by its own think is deleted only after the think returns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Array.h"
+#include "qzcore/core/qzGameDataProvider.h"
+#include "qzgame/combat/CSkillSubSystem.h"
+#include "qzgame/actor/QZActorProperty.h"
+#include "qzgame/combat/CSkillResult.h"
+#include "qzgame/combat/QZAnimalAI.h"
+#include "tests/combat/support/CombatSupport.h"
+#include "tests/combat/support/SkillTable.h"
+#include "tests/support/QZCbpWriter.h"
+#include "tests/world/WorldTest.h"
+
+namespace {
+
+using qztest::CbpItem;
+
+struct AiSkill {
+  double id = 0, level = 1, event = 0;
+  bool autoCD = false;
+};
+struct AiRow {
+  double aiType = 0, moveStopInterval = 0, watchDistance = 8, checkenemyInterval = 0;
+  std::vector<AiSkill> skills;
+};
+
+class MonsterAI : public worldtest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    // A wall at x = 12 from y = 9 to 11 between the monster and the hero.
+    std::vector<std::string> rows(30, std::string(40, '.'));
+    for (int y = 9; y <= 11; ++y) rows[y][12] = '#';
+    loadMap(qztest::MapSpec::fromPicture(rows));
+    registerMonsters({worldtest::MonsterRow()});
+    hero = makeMainPlayer(7, 14, 10);
+    ASSERT_NE(hero, nullptr);
+    hero->setLocalLogic(true);
+    QZActorProperty prop;
+    prop.curHp = prop.maxHp = 100000;
+    world->doPropertyChange(0, prop);
+  }
+  void TearDown() override {
+    if (hero != nullptr) hero->setLocalLogic(false);
+    WorldTest::TearDown();
+  }
+  static CbpItem skillsOf(const std::vector<AiSkill>& v) {
+    std::vector<CbpItem> items;
+    for (const AiSkill& k : v)
+      items.push_back(
+          CbpItem::box("", {CbpItem::num("id", k.id), CbpItem::num("level", k.level),
+                            CbpItem::num("event", k.event), CbpItem::boolean("autoCD", k.autoCD)}));
+    return CbpItem::box("skills", items);
+  }
+  // Registers the "ai" table (once a test; monster() registers the default
+  // rows when the test did not).
+  void registerAi(const std::vector<AiRow>& rows) {
+    m_bAi = true;
+    std::vector<CbpItem> items;
+    for (const AiRow& r : rows)
+      items.push_back(CbpItem::box(
+          "",
+          {CbpItem::num("aiType", r.aiType), CbpItem::num("moveStopInterval", r.moveStopInterval),
+           CbpItem::num("watchDistance", r.watchDistance),
+           CbpItem::num("checkenemyInterval", r.checkenemyInterval), skillsOf(r.skills)}));
+    std::string dsl =
+        m_Dir.write("tables/ai.dsl",
+                    "array<table<double aiType, double moveStopInterval, double watchDistance,"
+                    " double checkenemyInterval, array<table<double id, double level, double event,"
+                    " bool autoCD>> skills>> root");
+    std::string cbp =
+        m_Dir.write("tables/ai.cbp", qztest::cbpFile(qztest::cbpBody(CbpItem::box("root", items))));
+    QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
+  }
+  BaseActor* monster(int x, int y, int nAi) {
+    if (!m_bAi) {
+      // Row 0 unused; 1: watch 8 cells; 2: watch -5 (only its own cell).
+      AiRow blind;
+      blind.watchDistance = -5;
+      registerAi({AiRow(), AiRow(), blind});
+    }
+    BaseActor* m = world->createEntityByConfig(1, x, y);
+    EXPECT_NE(m, nullptr);
+    if (m == nullptr) return nullptr;
+    m->setMinPhysicalAtta(100);
+    m->setMaxPhysicalAtta(100);
+    m->setHitrate(100);
+    m->initAI(nAi);
+    EXPECT_NE(m->GetAI(), nullptr);
+    return m;
+  }
+  static int chebyshev(BaseActor* a, BaseActor* b) {
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    a->GetPosition(ax, ay);
+    b->GetPosition(bx, by);
+    return std::max(std::abs(ax - bx), std::abs(ay - by));
+  }
+
+  LocalPlayer* hero = nullptr;
+  bool m_bAi = false;
+};
+
+TEST_F(MonsterAI, ChasesAroundTheWallAndHitsInMelee) {
+  BaseActor* near = monster(8, 10, 1);    // 6 cells away, behind the wall
+  BaseActor* far = monster(30, 25, 1);    // 16 cells away
+  BaseActor* blind = monster(16, 10, 2);  // watch distance below 0
+  ASSERT_TRUE(near && far && blind);
+  EXPECT_EQ(near->GetAI()->getMaxSkillDis(), 1);  // no skills: melee only
+  const int start = hero->getHP();
+  std::vector<std::pair<int, int>> cells;
+  for (int i = 0; i < 1200 && hero->getHP() == start; ++i) {
+    frame(25);
+    int x = 0, y = 0;
+    near->GetPosition(x, y);
+    if (cells.empty() || cells.back() != std::make_pair(x, y)) cells.emplace_back(x, y);
+  }
+  EXPECT_EQ(near->getTarget(), hero->getServerRecog());
+  EXPECT_EQ(far->getTarget(), 0u);
+  EXPECT_EQ(blind->getTarget(), 0u);
+  ASSERT_LT(hero->getHP(), start) << "never hit";
+  EXPECT_LE(chebyshev(near, hero), 1);
+  // One cell a step, never through the wall.
+  for (size_t i = 1; i < cells.size(); ++i) {
+    EXPECT_LE(std::max(std::abs(cells[i].first - cells[i - 1].first),
+                       std::abs(cells[i].second - cells[i - 1].second)),
+              1);
+    EXPECT_FALSE(cells[i].first == 12 && cells[i].second >= 9 && cells[i].second <= 11);
+  }
+  EXPECT_GE(cells.size(), 5u);
+}
+
+// Skill 1 (MP 30, range 3, long cooldown) first; then the normal-attack
+// chain of skills 2 (MP 1) and 3 (MP 2), range 1, alternating while the
+// attacks follow within 3000 ms; the death skill 4 (MP 7) when it dies.
+TEST_F(MonsterAI, CastsItsSkillInRangeThenRunsItsChain) {
+  using combattest::Level;
+  using combattest::Skill;
+  std::vector<Skill> skills(5);
+  for (int i = 1; i <= 4; ++i) skills[i].levels = {Level{}};
+  skills[1].levels[0].spellConds = {{8, 30, 0, true}, {13, 3, 0, false}};
+  skills[1].levels[0].cooldownTime = 1000000;
+  skills[2].NormalAttackSkill = skills[3].NormalAttackSkill = true;
+  skills[2].levels[0].spellConds = {{8, 1, 0, true}, {13, 1, 0, false}};
+  skills[3].levels[0].spellConds = {{8, 2, 0, true}, {13, 1, 0, false}};
+  skills[4].levels[0].spellConds = {{8, 7, 0, true}};
+  combattest::registerSkillTable(m_Dir, skills);
+  AiRow row;
+  row.skills = {{1, 1, 0, false}, {2, 1, 0, false}, {3, 1, 0, false}, {4, 1, 1, false}};
+  registerAi({AiRow(), row});
+  BaseActor* m = monster(17, 10, 1);  // 3 cells east of the hero
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->getSkillSystem()->GetSkills()->count(), 4u);
+  EXPECT_EQ(m->GetAI()->getMaxSkillDis(), 3);
+  ASSERT_EQ(m->GetAI()->getNormalAttackCount(), 2);
+  EXPECT_EQ(m->GetAI()->getNormalAttack(0), 2);
+  EXPECT_EQ(m->GetAI()->getNormalAttack(1), 3);
+  QZActorProperty prop;
+  prop.curMp = prop.maxMp = 100000;
+  world->doPropertyChange(m->getServerRecog(), prop);
+  ASSERT_EQ(m->getMP(), 100000);
+
+  std::vector<int> costs;
+  int mp = m->getMP();
+  for (int i = 0; i < 800 && costs.size() < 6; ++i) {
+    frame(25);
+    if (m->getMP() != mp) costs.push_back(mp - m->getMP());
+    mp = m->getMP();
+  }
+  ASSERT_EQ(costs.size(), 6u);
+  EXPECT_EQ(costs[0], 30);
+  EXPECT_LE(chebyshev(m, hero), 1);
+  for (size_t i = 1; i < costs.size(); ++i) {
+    EXPECT_TRUE(costs[i] == 1 || costs[i] == 2) << i;
+    if (i > 1) {
+      EXPECT_NE(costs[i], costs[i - 1]) << i;
+    }
+  }
+
+  mp = m->getMP();
+  m->OnKilledByEntity(hero);
+  m->ChangeHP(-m->getHP(), hero, false);
+  for (int i = 0; i < 8; ++i) frame(25);
+  EXPECT_TRUE(m->isDied());
+  EXPECT_EQ(mp - m->getMP(), 7);
+}
+
+TEST_F(MonsterAI, SetAttackTargetTurnsTheAiOnItsCaster) {
+  BaseActor* m = monster(30, 25, 1);
+  ASSERT_NE(m, nullptr);
+  combattest::Result r;
+  r.type = 12;
+  r.ignoreTargetDis = 1;
+  std::vector<DSLData*> rows = combattest::resultRows(m_Dir, {r});
+  ASSERT_EQ(rows.size(), 1u);
+  tagSkillResultParam param;
+  param.casterId = hero->getServerRecog();
+  param.targetId = m->getServerRecog();
+  param.resultRow = rows[0];
+  CSkillResult::shared()->DoResult(&param, true);
+  EXPECT_EQ(m->getTarget(), hero->getServerRecog());
+  // The other way round: the hero has no AI and is left alone.
+  param.casterId = m->getServerRecog();
+  param.targetId = hero->getServerRecog();
+  CSkillResult::shared()->DoResult(&param, true);
+  EXPECT_EQ(hero->getTarget(), 0u);
+}
+
+// An AI whose think ends it (as DestroyAi from a script reacting to its
+// cast would), then goes on reading and writing its own fields.
+class SelfEndingAI : public QZAnimalAI {
+ public:
+  void UpdateAI(uint32_t nNow) override {
+    QZAnimalAI::Destroy(this);
+    QZAnimalAI::UpdateAI(nNow);
+    setNextThinkTick(nNow + 1);
+  }
+};
+
+TEST_F(MonsterAI, AnAiEndedDuringItsThinkIsDeletedAfterIt) {
+  BaseActor* m = monster(13, 12, 1);
+  ASSERT_NE(m, nullptr);
+  SelfEndingAI* ai = new SelfEndingAI();
+  ai->m_pSelf = m;
+  QZAnimalAI::Think(ai, 5000);  // deleted on return (ASan, LSan)
+
+  // A script-made AI without owner does nothing.
+  QZAnimalAI orphan;
+  orphan.UpdateAI(5000);
+  EXPECT_FALSE(orphan.CheckEnemy());
+  orphan.AttackStart(hero);
+  orphan.MoveToTarget(5000, 1, 1, false);
+  orphan.KillBy(hero);
+  orphan.initialize(nullptr);
+  EXPECT_EQ(hero->getTarget(), 0u);
+}
+
+}  // namespace
