@@ -2,7 +2,10 @@
 // a category byte, a sub-id byte, a body length byte and the body, routed
 // as the game application routes them into a world on a loaded 40 x 30
 // map with a main player and a few actors, with a 60 ms frame (pump, world
-// tick) after every fourth. The world is emptied again after every input.
+// tick) after every fourth. The main player starts every input on a path
+// across the map, so the cell corrections, map changes and action results
+// take their local player branches. The world is emptied again after every
+// input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/map/GameMap.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "tests/support/MapWriter.h"
 #include "tests/support/ServerMsgWriter.h"
@@ -39,6 +43,7 @@ struct World {
     std::string path =
         dir.write("clientdata/map/fuzz.dkm", qztest::mapFile(qztest::MapSpec::open(40, 30)));
     GameMap::shareInstance()->loadFile(path.c_str());
+    GameMap::shareInstance()->setLoadingMap(false);
     world = QZGameWorld::shareInstance();
     app->useWorld(world);
     app->addTicker(world);
@@ -88,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* s_pWorld = new World();
   World& w = *s_pWorld;
   w.populate();
+  if (LocalPlayer* pPlayer = LocalPlayer::getMainPlayer()) {
+    PathEndAction end;
+    pPlayer->leaveFor(30, 20, end, "");
+  }
   size_t at = 0;
   for (int i = 0; i < 16 && at + 3 <= size; ++i) {
     const size_t n = data[at + 2];
