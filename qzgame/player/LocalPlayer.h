@@ -90,6 +90,8 @@ class LocalPlayer : public Human {
   std::vector<std::string>& getMonsterNames() { return m_vMonsterNames; }
 
   // ---- engine and map object ----
+  // A delayed pad start dies with the player's place in the scene.
+  void cleanup() override;
   // The camera follows the sprite pixel by pixel.
   void setPosition(const engine::Point& point) override;
   using engine::Node::setPosition;

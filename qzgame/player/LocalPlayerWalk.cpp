@@ -144,6 +144,11 @@ void LocalPlayer::cancelPadStart() {
   s_btPassivePending = 0;
 }
 
+void LocalPlayer::cleanup() {
+  cancelPadStart();
+  Human::cleanup();
+}
+
 void LocalPlayer::doStartPassiveMove(float fDelay) {
   (void)fDelay;
   m_bPadStartPending = false;

@@ -181,6 +181,20 @@ TEST_F(PlayerPath, APadPressReleasedWithinItsDelayOnlyTurns) {
   EXPECT_EQ(ms[0].u16(4), 4);
 }
 
+TEST_F(PlayerPath, APadStartPendingWhenThePlayerIsCleanedUpNeverRuns) {
+  engine::Scheduler* pScheduler = engine::Director::sharedDirector()->getScheduler();
+  player->startPassiveMoving(2);
+  player->cleanup();
+  pScheduler->update(0.2f);
+  for (int i = 0; i < 20; ++i) frame(25);
+  EXPECT_EQ(player->getDestX(), 2);  // no pad moving began
+  // Pressed again it starts anew.
+  player->startPassiveMoving(2);
+  pScheduler->update(0.05f);
+  pScheduler->update(0.06f);
+  EXPECT_TRUE(framesUntil([&] { return player->getDestX() > 2; }));
+}
+
 TEST_F(PlayerPath, PadAndStepDirectionsOutsideTheCompassAreRefused) {
   QZLogCapture log;
   player->startPassiveMoving(8);
