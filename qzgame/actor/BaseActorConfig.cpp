@@ -20,6 +20,8 @@
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/actor/QZTableNumber.h"
 #include "qzgame/combat/CBuffSystem.h"
+#include "qzgame/combat/CTowerAI.h"
+#include "qzgame/combat/CTrapAI.h"
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/combat/QZAnimalAI.h"
 #include "qzgame/effect/BaseMagicEffect.h"
@@ -168,11 +170,11 @@ void BaseActor::initAI(int nAI) {
     log().error(" ... BaseActor::initAI(int nAI) AIConfig is NULL  by id : %d ", nAI);
     return;
   }
-  // The queen (11), trap (20) and tower (21) kinds have no AI of their own
-  // yet; every other kind is the general monster AI.
+  // The queen kind (11) has no AI of its own yet; traps (20) and towers (21)
+  // have theirs, every other kind is the general monster AI.
   const uint32_t nType = qzTrunc<uint32_t>(pRow->getNumber("aiType")) & 0xFF;
-  if (nType != 11 && nType != 20 && nType != 21) {
-    QZAnimalAI* pAI = new QZAnimalAI();
+  if (nType != 11) {
+    QZAnimalAI* pAI = nType == 20 ? new CTrapAI() : nType == 21 ? new CTowerAI() : new QZAnimalAI();
     pAI->m_btAiType = uint8_t(nType);
     pAI->m_wID = uint16_t(nAI);
     pAI->m_pSelf = this;

@@ -201,7 +201,16 @@ bool QZAnimalAI::CheckEnemy() {
     r = CombatRow::i32(m_pRow, "watchDistance");
     if (r < 0) r = 0;
   }
-  const int64_t r2 = r * r;
+  int ox = 0, oy = 0;
+  m_pSelf->GetPosition(ox, oy);
+  CombatHold<BaseActor> best(NearestEnemy(ox, oy, r * r, false));
+  if (!best || !best->isAnimal()) return false;
+  AttackStart(best.get());
+  return true;
+}
+
+BaseActor* QZAnimalAI::NearestEnemy(int cx, int cy, int64_t r2, bool bMonstersOnly) {
+  if (m_pSelf == nullptr) return nullptr;
   int ox = 0, oy = 0;
   m_pSelf->GetPosition(ox, oy);
   m_pScratch->removeAllObjects();
@@ -210,20 +219,23 @@ bool QZAnimalAI::CheckEnemy() {
   int64_t nBest = kSearchBound;
   for (engine::Object* p : *m_pScratch) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
-    if (gone(pActor) || !m_pSelf->CanAttack(pActor, nullptr, false)) continue;
+    if (gone(pActor) || (bMonstersOnly && !pActor->isMonster()) ||
+        !m_pSelf->CanAttack(pActor, nullptr, false))
+      continue;
     int ex = 0, ey = 0;
     pActor->GetPosition(ex, ey);
+    const int64_t cdx = ex - cx, cdy = ey - cy;
+    if (cdx * cdx + cdy * cdy > r2) continue;
     const int64_t dx = ex - ox, dy = ey - oy, d2 = dx * dx + dy * dy;
-    if (d2 <= r2 && d2 <= nBest) {
+    if (d2 <= nBest) {
       nBest = d2;
       pBest = pActor;
     }
   }
-  CombatHold<BaseActor> best(pBest);
+  // Every actor of the list lives in the world registry, which outlives the
+  // clearing of this copy.
   m_pScratch->removeAllObjects();
-  if (pBest == nullptr || !pBest->isAnimal()) return false;
-  AttackStart(pBest);
-  return true;
+  return pBest;
 }
 
 bool QZAnimalAI::NeedReSelTarget() {

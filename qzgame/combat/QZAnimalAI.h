@@ -79,6 +79,11 @@ class QZAnimalAI {
   BaseActor* m_pSelf;  // the owner (not retained: it owns the AI)
 
  protected:
+  // Step 4 of the think without a target; the tower marches meanwhile.
+  virtual void ThinkWithoutTarget(uint32_t nNow);
+  // The attackable living actor nearest to (x, y) within squared distance
+  // r2 of (cx, cy) (later actors win ties), monsters only when asked.
+  BaseActor* NearestEnemy(int cx, int cy, int64_t r2, bool bMonstersOnly);
   // t + d ms (d below 0 as 0), saturated.
   static uint32_t after(uint32_t t, int64_t d);
   // Null, dead or disappeared.

@@ -37,7 +37,7 @@ void QZAnimalAI::UpdateAI(uint32_t nNow) {
 
   CombatHold<BaseActor> target(CombatWorld::findActor(pSelf->getTarget()));
   if (!target) {
-    CheckEnemy();
+    ThinkWithoutTarget(nNow);
     return;
   }
   if (gone(target.get())) {
@@ -105,6 +105,11 @@ void QZAnimalAI::UpdateAI(uint32_t nNow) {
     return;
   }
   MoveToTarget(nNow, target->getDestX(), target->getDestY(), false);
+}
+
+void QZAnimalAI::ThinkWithoutTarget(uint32_t nNow) {
+  (void)nNow;
+  CheckEnemy();
 }
 
 void QZAnimalAI::MoveToTarget(uint32_t nNow, int x, int y, bool bFlee) {

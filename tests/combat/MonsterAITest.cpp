@@ -17,6 +17,7 @@
 #include "qzgame/combat/QZAnimalAI.h"
 #include "tests/combat/support/CombatSupport.h"
 #include "tests/combat/support/SkillTable.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QZCbpWriter.h"
 #include "tests/world/WorldTest.h"
 
@@ -31,6 +32,7 @@ struct AiSkill {
 struct AiRow {
   double aiType = 0, moveStopInterval = 0, watchDistance = 8, checkenemyInterval = 0;
   std::vector<AiSkill> skills;
+  std::vector<double> movePath;
 };
 
 class MonsterAI : public worldtest::WorldTest {
@@ -53,6 +55,11 @@ class MonsterAI : public worldtest::WorldTest {
     if (hero != nullptr) hero->setLocalLogic(false);
     WorldTest::TearDown();
   }
+  static CbpItem numbersOf(const std::string& name, const std::vector<double>& v) {
+    std::vector<CbpItem> items;
+    for (double d : v) items.push_back(CbpItem::num("", d));
+    return CbpItem::box(name, items);
+  }
   static CbpItem skillsOf(const std::vector<AiSkill>& v) {
     std::vector<CbpItem> items;
     for (const AiSkill& k : v)
@@ -67,16 +74,16 @@ class MonsterAI : public worldtest::WorldTest {
     m_bAi = true;
     std::vector<CbpItem> items;
     for (const AiRow& r : rows)
-      items.push_back(CbpItem::box(
-          "",
-          {CbpItem::num("aiType", r.aiType), CbpItem::num("moveStopInterval", r.moveStopInterval),
-           CbpItem::num("watchDistance", r.watchDistance),
-           CbpItem::num("checkenemyInterval", r.checkenemyInterval), skillsOf(r.skills)}));
+      items.push_back(CbpItem::box("", {CbpItem::num("aiType", r.aiType),
+                                        CbpItem::num("moveStopInterval", r.moveStopInterval),
+                                        CbpItem::num("watchDistance", r.watchDistance),
+                                        CbpItem::num("checkenemyInterval", r.checkenemyInterval),
+                                        skillsOf(r.skills), numbersOf("movePath", r.movePath)}));
     std::string dsl =
         m_Dir.write("tables/ai.dsl",
                     "array<table<double aiType, double moveStopInterval, double watchDistance,"
                     " double checkenemyInterval, array<table<double id, double level, double event,"
-                    " bool autoCD>> skills>> root");
+                    " bool autoCD>> skills, array<double> movePath>> root");
     std::string cbp =
         m_Dir.write("tables/ai.cbp", qztest::cbpFile(qztest::cbpBody(CbpItem::box("root", items))));
     QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
@@ -241,6 +248,46 @@ TEST_F(MonsterAI, AnAiEndedDuringItsThinkIsDeletedAfterIt) {
   orphan.KillBy(hero);
   orphan.initialize(nullptr);
   EXPECT_EQ(hero->getTarget(), 0u);
+}
+
+TEST_F(MonsterAI, ATrapSpringsUnderTheLocalPlayerOnly) {
+  AiRow trap;
+  trap.aiType = 20;
+  registerAi({AiRow(), trap});
+  BaseActor* beside = monster(15, 10, 1);
+  BaseActor* under = monster(14, 10, 1);  // the hero's cell
+  ASSERT_TRUE(beside && under);
+  for (int i = 0; i < 40; ++i) frame(25);
+  EXPECT_FALSE(beside->isDied());
+  EXPECT_GT(beside->getHP(), 0);
+  EXPECT_EQ(under->getHP(), 0);
+  EXPECT_EQ(beside->getTarget(), 0u);
+}
+
+TEST_F(MonsterAI, ATowerMarchesToItsGoalIgnoringPlayers) {
+  QZLogCapture log;
+  AiRow tower;
+  tower.aiType = 21;
+  tower.movePath = {24, 20};
+  tower.watchDistance = 40;  // the hero is well inside
+  AiRow lost = tower;
+  lost.movePath = {5};
+  registerAi({AiRow(), tower, lost});
+  BaseActor* t = monster(30, 20, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(log.contains("ANDROID_E", "CTowerAI::initialize"));
+  for (int i = 0; i < 800 && t->getDestX() != 24; ++i) frame(25);
+  int x = 0, y = 0;
+  t->GetPosition(x, y);
+  EXPECT_EQ(x, 24);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(t->getTarget(), 0u);  // players are no tower's enemies
+
+  BaseActor* l = monster(35, 25, 2);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(log.count("ANDROID_E",
+                      "CTowerAI::initialize  DSLData* pMoves err , is null or getArraySize() < 2"),
+            1);
 }
 
 }  // namespace
