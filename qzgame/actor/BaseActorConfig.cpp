@@ -20,6 +20,7 @@
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/actor/QZTableNumber.h"
 #include "qzgame/combat/CBuffSystem.h"
+#include "qzgame/combat/CQueenAI.h"
 #include "qzgame/combat/CTowerAI.h"
 #include "qzgame/combat/CTrapAI.h"
 #include "qzgame/combat/CombatWorld.h"
@@ -170,17 +171,18 @@ void BaseActor::initAI(int nAI) {
     log().error(" ... BaseActor::initAI(int nAI) AIConfig is NULL  by id : %d ", nAI);
     return;
   }
-  // The queen kind (11) has no AI of its own yet; traps (20) and towers (21)
-  // have theirs, every other kind is the general monster AI.
+  // Queens (11), traps (20) and towers (21) have their own kinds, every
+  // other kind is the general monster AI.
   const uint32_t nType = qzTrunc<uint32_t>(pRow->getNumber("aiType")) & 0xFF;
-  if (nType != 11) {
-    QZAnimalAI* pAI = nType == 20 ? new CTrapAI() : nType == 21 ? new CTowerAI() : new QZAnimalAI();
-    pAI->m_btAiType = uint8_t(nType);
-    pAI->m_wID = uint16_t(nAI);
-    pAI->m_pSelf = this;
-    m_pAI = pAI;
-    pAI->initialize(pRow);
-  }
+  QZAnimalAI* pAI = nType == 11   ? new CQueenAI()
+                    : nType == 20 ? new CTrapAI()
+                    : nType == 21 ? new CTowerAI()
+                                  : new QZAnimalAI();
+  pAI->m_btAiType = uint8_t(nType);
+  pAI->m_wID = uint16_t(nAI);
+  pAI->m_pSelf = this;
+  m_pAI = pAI;
+  pAI->initialize(pRow);
   m_nMoveInterval = rowInt(pRow, "moveStopInterval");
 }
 

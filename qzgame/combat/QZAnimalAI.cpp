@@ -60,9 +60,9 @@ QZAnimalAI::QZAnimalAI()
       m_dwLastNormalAttack(0),
       m_wNormalAttacks{},
       m_btNormalAttackCount(0),
+      m_pScratch(engine::Array::create()),
       m_nBusy(0),
-      m_bDoomed(false),
-      m_pScratch(engine::Array::create()) {
+      m_bDoomed(false) {
   m_pScratch->retain();
 }
 

@@ -104,10 +104,10 @@ class QZAnimalAI {
   uint32_t m_dwLastNormalAttack;
   uint16_t m_wNormalAttacks[kMaxNormalAttacks];
   uint8_t m_btNormalAttackCount;
+  engine::Array* m_pScratch;  // actors of a cell or of the world
 
  private:
-  int m_nBusy;                // entry points running
-  bool m_bDoomed;             // destroyed while busy
-  engine::Array* m_pScratch;  // actors of a cell or of the world
+  int m_nBusy;     // entry points running
+  bool m_bDoomed;  // destroyed while busy
   friend class QZAnimalAIGuard;
 };

@@ -33,6 +33,7 @@ struct AiRow {
   double aiType = 0, moveStopInterval = 0, watchDistance = 8, checkenemyInterval = 0;
   std::vector<AiSkill> skills;
   std::vector<double> movePath;
+  double transferDis = 0, battleFollowDis = 0;
 };
 
 class MonsterAI : public worldtest::WorldTest {
@@ -83,7 +84,8 @@ class MonsterAI : public worldtest::WorldTest {
         m_Dir.write("tables/ai.dsl",
                     "array<table<double aiType, double moveStopInterval, double watchDistance,"
                     " double checkenemyInterval, array<table<double id, double level, double event,"
-                    " bool autoCD>> skills, array<double> movePath>> root");
+                    " bool autoCD>> skills, array<double> movePath, double transferDis,"
+                    " double battleFollowDis>> root");
     std::string cbp =
         m_Dir.write("tables/ai.cbp", qztest::cbpFile(qztest::cbpBody(CbpItem::box("root", items))));
     QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
@@ -288,6 +290,41 @@ TEST_F(MonsterAI, ATowerMarchesToItsGoalIgnoringPlayers) {
   EXPECT_EQ(log.count("ANDROID_E",
                       "CTowerAI::initialize  DSLData* pMoves err , is null or getArraySize() < 2"),
             1);
+}
+
+TEST_F(MonsterAI, AQueenJumpsToItsMasterFollowsAndStopsWithoutIt) {
+  AiRow queen;
+  queen.aiType = 11;
+  queen.transferDis = 6;
+  queen.battleFollowDis = 3;
+  queen.watchDistance = 0;
+  registerAi({AiRow(), queen});
+  // The master: a monster of the queens' own side, far from the hero.
+  BaseActor* master = world->createEntityByConfig(1, 10, 20);
+  BaseActor* lagging = monster(22, 20, 1);  // 12 cells from the master
+  BaseActor* near = monster(14, 23, 1);     // 4 cells
+  ASSERT_TRUE(master && lagging && near);
+  for (BaseActor* q : {lagging, near}) {
+    q->setOnwer(master);
+    q->setAIType(true);
+  }
+  frame(25);
+  frame(25);
+  int x = 0, y = 0;
+  lagging->GetPosition(x, y);
+  EXPECT_EQ(x, 11);
+  EXPECT_EQ(y, 20);
+  for (int i = 0; i < 200 && near->getDestX() == 14 && near->getDestY() == 23; ++i) frame(25);
+  EXPECT_TRUE(near->getDestX() < 14 || near->getDestY() < 23);
+  EXPECT_EQ(lagging->getTarget(), 0u);
+
+  // Without its master a queen does nothing at all.
+  BaseActor* orphan = monster(30, 25, 1);
+  ASSERT_NE(orphan, nullptr);
+  for (int i = 0; i < 40; ++i) frame(25);
+  EXPECT_EQ(orphan->getDestX(), 30);
+  EXPECT_EQ(orphan->getDestY(), 25);
+  EXPECT_EQ(orphan->getTarget(), 0u);
 }
 
 }  // namespace
