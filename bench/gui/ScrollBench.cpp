@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "bench/support/QZAllocCounter.h"
+#include "bench/support/QZBenchScene.h"
 
 #include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/Director.h"
@@ -33,23 +34,10 @@ constexpr int kRows = 1000;
 constexpr int kDragFrames = 60, kGlideFrames = 120;
 
 Director* startDirector() {
-  engine::GLView* view = engine::GLView::sharedOpenGLView();
-  if (!view->isOpenGLReady()) view->setFrameSize(kW, kH);
-  Director* director = Director::sharedDirector();
-  director->setOpenGLView(view);
-  QZGUI::initWidgetLibrary();
-  return director;
+  return qzbench::startDirector(kW, kH);
 }
-
-void runScene(Director* director, engine::Scene* scene) {
-  director->runWithScene(scene);
-  director->mainLoop(0);
-}
-
-void endScene(Director* director) {
-  director->end();
-  director->mainLoop(0);
-}
+using qzbench::endScene;
+using qzbench::runScene;
 
 engine::LayerColor* row(int i) {
   return engine::LayerColor::create(engine::Color4B(uint8_t(i * 37), uint8_t(i * 91), 128, 255),

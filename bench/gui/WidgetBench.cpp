@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/QZAllocCounter.h"
+#include "bench/support/QZBenchScene.h"
 
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
@@ -24,23 +25,10 @@ using engine::Size;
 constexpr float kW = 480, kH = 320;
 
 Director* startDirector() {
-  engine::GLView* view = engine::GLView::sharedOpenGLView();
-  if (!view->isOpenGLReady()) view->setFrameSize(kW, kH);
-  Director* director = Director::sharedDirector();
-  director->setOpenGLView(view);
-  QZGUI::initWidgetLibrary();
-  return director;
+  return qzbench::startDirector(kW, kH);
 }
-
-void runScene(Director* director, engine::Scene* scene) {
-  director->runWithScene(scene);
-  director->mainLoop(0);
-}
-
-void endScene(Director* director) {
-  director->end();
-  director->mainLoop(0);
-}
+using qzbench::endScene;
+using qzbench::runScene;
 
 // 10 chains of 5 nested boxes (50 in all), each leaf a small colour layer.
 template <typename MakeBox>
