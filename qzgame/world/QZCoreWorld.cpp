@@ -5,7 +5,7 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/effect/BaseMagicEffect.h"
 #include "qzgame/map/GameMap.h"
-#include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/MapItemObject.h"
 #include "qzgame/world/QZFire.h"
 
 uint32_t QZCoreWorld::s_nWorldTime = 0;

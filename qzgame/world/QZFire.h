@@ -9,7 +9,7 @@
 // shared one for a master without skill subsystem). Main thread only.
 #include <cstdint>
 
-#include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/MapItemObject.h"
 
 class BaseActor;
 

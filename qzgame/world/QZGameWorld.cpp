@@ -29,7 +29,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapDropItemPacket.h"
-#include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/MapItemObject.h"
 
 QZGameWorld* QZGameWorld::s_pInstance = nullptr;
 int QZGameWorld::s_nMaxHuman = 30;

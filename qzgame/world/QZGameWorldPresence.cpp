@@ -18,7 +18,7 @@
 #include "qzgame/actor/Human.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
-#include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/MapItemObject.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldBody.h"
 

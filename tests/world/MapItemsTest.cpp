@@ -13,7 +13,7 @@
 #include "qzcore/mdp/qzMDPAnimation.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/MapDropItemPacket.h"
-#include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/MapItemObject.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/worldsupport/FramePackages.h"
 #include "tests/worldsupport/WorldFixture.h"

@@ -1,4 +1,4 @@
-#include "qzgame/world/MapSpecialObject.h"
+#include "qzgame/world/MapItemObject.h"
 
 #include "common/base/QZSingleton.h"
 #include "qzcore/core/qzResourceManager.h"
