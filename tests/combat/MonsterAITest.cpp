@@ -15,6 +15,7 @@
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/combat/CSkillResult.h"
 #include "qzgame/combat/QZAnimalAI.h"
+#include "tests/combat/support/AiTable.h"
 #include "tests/combat/support/CombatSupport.h"
 #include "tests/combat/support/SkillTable.h"
 #include "tests/support/LogCapture.h"
@@ -25,16 +26,8 @@ namespace {
 
 using qztest::CbpItem;
 
-struct AiSkill {
-  double id = 0, level = 1, event = 0;
-  bool autoCD = false;
-};
-struct AiRow {
-  double aiType = 0, moveStopInterval = 0, watchDistance = 8, checkenemyInterval = 0;
-  std::vector<AiSkill> skills;
-  std::vector<double> movePath;
-  double transferDis = 0, battleFollowDis = 0;
-};
+using combattest::AiRow;
+using combattest::AiSkill;
 
 class MonsterAI : public worldtest::WorldTest {
  protected:
@@ -56,39 +49,11 @@ class MonsterAI : public worldtest::WorldTest {
     if (hero != nullptr) hero->setLocalLogic(false);
     WorldTest::TearDown();
   }
-  static CbpItem numbersOf(const std::string& name, const std::vector<double>& v) {
-    std::vector<CbpItem> items;
-    for (double d : v) items.push_back(CbpItem::num("", d));
-    return CbpItem::box(name, items);
-  }
-  static CbpItem skillsOf(const std::vector<AiSkill>& v) {
-    std::vector<CbpItem> items;
-    for (const AiSkill& k : v)
-      items.push_back(
-          CbpItem::box("", {CbpItem::num("id", k.id), CbpItem::num("level", k.level),
-                            CbpItem::num("event", k.event), CbpItem::boolean("autoCD", k.autoCD)}));
-    return CbpItem::box("skills", items);
-  }
   // Registers the "ai" table (once a test; monster() registers the default
   // rows when the test did not).
   void registerAi(const std::vector<AiRow>& rows) {
     m_bAi = true;
-    std::vector<CbpItem> items;
-    for (const AiRow& r : rows)
-      items.push_back(CbpItem::box("", {CbpItem::num("aiType", r.aiType),
-                                        CbpItem::num("moveStopInterval", r.moveStopInterval),
-                                        CbpItem::num("watchDistance", r.watchDistance),
-                                        CbpItem::num("checkenemyInterval", r.checkenemyInterval),
-                                        skillsOf(r.skills), numbersOf("movePath", r.movePath)}));
-    std::string dsl =
-        m_Dir.write("tables/ai.dsl",
-                    "array<table<double aiType, double moveStopInterval, double watchDistance,"
-                    " double checkenemyInterval, array<table<double id, double level, double event,"
-                    " bool autoCD>> skills, array<double> movePath, double transferDis,"
-                    " double battleFollowDis>> root");
-    std::string cbp =
-        m_Dir.write("tables/ai.cbp", qztest::cbpFile(qztest::cbpBody(CbpItem::box("root", items))));
-    QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
+    combattest::registerAiTable(m_Dir, rows);
   }
   BaseActor* monster(int x, int y, int nAi) {
     if (!m_bAi) {

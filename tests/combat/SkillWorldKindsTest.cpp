@@ -148,12 +148,7 @@ TEST_F(WorldKinds, MobEntityFindsTheFewFreeCellsOfACrowdedCorner) {
 }
 
 TEST_F(WorldKinds, ShoutSaysTheMonstersLine) {
-  std::string dsl = m_Dir.write("tables/monstersay.dsl", "array<string> root");
-  std::string cbp = m_Dir.write(
-      "tables/monstersay.cbp",
-      qztest::cbpFile(qztest::cbpBody(qztest::CbpItem::box(
-          "root", {qztest::CbpItem::str("", "grr"), qztest::CbpItem::str("", "you again")}))));
-  QZGameDataProvider::shareInstance()->addDataProvider("monstersay", dsl.c_str(), cbp.c_str());
+  combattest::registerMonsterSay(m_Dir, {"grr", "you again"});
   runScript("said = {} QZFloatMsg = { show = function(text) said[#said + 1] = text end }");
   Result r;
   r.type = 24;

@@ -17,6 +17,16 @@ void registerSkillTable(const QZTempDir& dir, const std::vector<Skill>& rows) {
   QZGameDataProvider::shareInstance()->addDataProvider("skill", dsl.c_str(), cbp.c_str());
 }
 
+void registerMonsterSay(const QZTempDir& dir, const std::vector<std::string>& lines) {
+  std::vector<qztest::CbpItem> items;
+  for (const std::string& line : lines) items.push_back(qztest::CbpItem::str("", line));
+  std::string dsl = dir.write("tables/monstersay.dsl", "array<string> root");
+  std::string cbp =
+      dir.write("tables/monstersay.cbp",
+                qztest::cbpFile(qztest::cbpBody(qztest::CbpItem::box("root", items))));
+  QZGameDataProvider::shareInstance()->addDataProvider("monstersay", dsl.c_str(), cbp.c_str());
+}
+
 // ---- the world ----
 
 TestWorld::TestWorld() : m_pActors(new engine::Array()) {}
@@ -98,26 +108,31 @@ void CombatActor::ChangeHP(int nDelta, BaseActor* pAttacker, bool bFlag) {
   }
 }
 
-void CombatActor::setPlainFighter(int nAttack, int nDefence) {
-  m_nMinPhysicalAtta = m_nMaxPhysicalAtta = nAttack;
-  m_nMinMagicAtta = m_nMaxMagicAtta = nAttack;
-  m_nMinWizardAtta = m_nMaxWizardAtta = nAttack;
-  m_nMinHysicalDefence = m_nMaxHysicalDefence = nDefence;
-  m_nMinMagicDefence = m_nMaxMagicDefence = nDefence;
-  m_nHitrate = 100;
-  m_nDogerate = 0;
-  m_fMagicHitRate = 1.0f;
-  m_fMagicDogerate = 0.0f;
-  m_fToxicDogerate = 0.0f;
-  m_nCrit = 0;
-  m_nTenacity = 0;
-  m_fCritValue = 1.0f;
-  m_fDamagePower = 1.0f;
-  m_fDeductDamagePower = 1.0f;
-  m_nSelfAttackAppend = 0;
-  m_fDamageReboundPower = 0.0f;
-  m_nDelActorValue = 0;
-  m_nDelActorRate = 0;
+void setPlainFighter(BaseActor* p, int nAttack, int nDefence) {
+  p->setMinPhysicalAtta(nAttack);
+  p->setMaxPhysicalAtta(nAttack);
+  p->setMinMagicAtta(nAttack);
+  p->setMaxMagicAtta(nAttack);
+  p->setMinWizardAtta(nAttack);
+  p->setMaxWizardAtta(nAttack);
+  p->setMinHysicalDefence(nDefence);
+  p->setMaxHysicalDefence(nDefence);
+  p->setMinMagicDefence(nDefence);
+  p->setMaxMagicDefence(nDefence);
+  p->setHitrate(100);
+  p->setDogerate(0);
+  p->setMagicHitRate(1.0f);
+  p->setMagicDogerate(0.0f);
+  p->setToxicDogerate(0.0f);
+  p->setCrit(0);
+  p->setTenacity(0);
+  p->setCritValue(1.0f);
+  p->setDamagePower(1.0f);
+  p->setDeductDamagePower(1.0f);
+  p->setSelfAttackAppend(0);
+  p->setDamageReboundPower(0.0f);
+  p->setDelActorValue(0);
+  p->setDelActorRate(0);
 }
 
 // ---- the fixture ----

@@ -24,6 +24,15 @@ namespace combattest {
 // Writes tables/skill.dsl and .cbp into the folder and registers "skill".
 void registerSkillTable(const QZTempDir& dir, const std::vector<Skill>& rows);
 
+// Writes tables/monstersay.dsl and .cbp (line i is text i) and registers
+// "monstersay".
+void registerMonsterSay(const QZTempDir& dir, const std::vector<std::string>& lines);
+
+// Plain numbers for draw-free hits: attack a..a (physical, magic, wizard),
+// defence d..d, hit above dodge, no crit, powers 1 and 1, nothing absorbed,
+// rebounded or reduced.
+void setPlainFighter(BaseActor* pActor, int nAttack, int nDefence);
+
 // The actors of the test by server id and cell (the main player first on
 // its cell), and every world message the combat code sent.
 class TestWorld : public ICombatWorld {
@@ -88,9 +97,9 @@ class CombatActor : public BaseActor {
   void setJob(int n) { m_nJob = n; }
   int getcircel() override { return m_nCircle; }
   int getJob() override { return m_nJob; }
-  // Plain numbers for draw-free hits: attack a..a, defence d..d, hit above
-  // dodge, no crit, powers 1 and 1.
-  void setPlainFighter(int nAttack, int nDefence);
+  void setPlainFighter(int nAttack, int nDefence) {
+    combattest::setPlainFighter(this, nAttack, nDefence);
+  }
 
   std::vector<std::pair<int, BaseActor*>> hpChanges;
   std::vector<BaseActor*> attackedBy;

@@ -1,0 +1,24 @@
+#pragma once
+// The "ai" data table of the monster AI tests, written as a real CBP file
+// (row i is AI configuration i) and registered with the data provider.
+#include <vector>
+
+class QZTempDir;
+
+namespace combattest {
+
+struct AiSkill {
+  double id = 0, level = 1, event = 0;
+  bool autoCD = false;
+};
+struct AiRow {
+  double aiType = 0, moveStopInterval = 0, watchDistance = 8, checkenemyInterval = 0;
+  std::vector<AiSkill> skills;
+  std::vector<double> movePath;
+  double transferDis = 0, battleFollowDis = 0;
+};
+
+// Writes tables/ai.dsl and .cbp into the folder and registers "ai".
+void registerAiTable(const QZTempDir& dir, const std::vector<AiRow>& rows);
+
+}  // namespace combattest
