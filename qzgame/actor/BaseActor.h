@@ -186,7 +186,8 @@ class BaseActor : public MapMoveObject {
   uint32_t getBodyColor() const { return m_dwBodyColor; }
   uint32_t getNameColor() const { return m_dwNameColor; }
   int getMainActor() const { return m_nMainActor; }
-  bool getAIType() const { return m_bAIType; }
+  // Overridden by the local player (its local-logic flag).
+  virtual bool getAIType() const { return m_bAIType; }
   void setAIType(bool b) { m_bAIType = b; }
 
   int getMinPhysicalAtta() const { return m_nMinPhysicalAtta; }
@@ -250,7 +251,8 @@ class BaseActor : public MapMoveObject {
   int getBattlePower() const { return m_nBattlePower; }
   void setBattlePower(int n) { m_nBattlePower = n; }
   uint32_t getContinuousChop() const { return m_dwContinuousChop; }
-  void setContinuousChop(uint32_t n) { m_dwContinuousChop = n; }
+  // Overridden by the local player (it tells the scripts).
+  virtual void setContinuousChop(uint32_t n) { m_dwContinuousChop = n; }
   uint32_t getLastChopTick() const { return m_dwLastChopTick; }
   void setLastChopTick(uint32_t n) { m_dwLastChopTick = n; }
   int getSelfAttackAppend() const { return m_nSelfAttackAppend; }
@@ -264,7 +266,8 @@ class BaseActor : public MapMoveObject {
   int getMonsterActID() const { return m_nMonsterActID; }
   void setMonsterActID(int n) { m_nMonsterActID = n; }
   bool getEnemy() const { return m_bEnemy; }
-  uint64_t getTarget() const { return m_qwTarget; }
+  // Overridden by the local player (the selected actor's id).
+  virtual uint64_t getTarget() const { return m_qwTarget; }
   uint64_t getOnwerRecog() const { return m_qwOwner; }
   uint32_t getNextAIThinkTime() const { return m_dwNextAIThinkTime; }
   uint64_t getKillHandler() const { return m_qwKiller; }

@@ -116,9 +116,9 @@ class LocalPlayer : public Human {
   // The player's own forms of these actor accessors: its AI type is the
   // local-logic flag, a chop count change tells the scripts (data event 21),
   // its target is the selected actor's id (0 when none).
-  bool getAIType() const { return getLocalLogic(); }
-  void setContinuousChop(uint32_t n);
-  uint64_t getTarget() const;
+  bool getAIType() const override { return getLocalLogic(); }
+  void setContinuousChop(uint32_t n) override;
+  uint64_t getTarget() const override;
   virtual int getAttackMode() { return m_nAttackMode; }
   void setAttackMode(int nMode) { m_nAttackMode = nMode; }
 

@@ -16,6 +16,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
+#include "qzgame/world/QZFire.h"
 #include "qzgame/world/QZMsgSender.h"
 
 namespace {
@@ -86,6 +87,8 @@ int LocalPlayer::doNextAction() {
       if (!getLocalLogic())
         QZMsgSender::sendMove(nType == ACT_RUN ? 1 : 0, uint16_t(getCurrentX()),
                               uint16_t(getCurrentY()), uint16_t(nStepDir));
+      else
+        QZFire::CollideAt(m_MoveAction.targetX, m_MoveAction.targetY, this);
       GameSounds::getInstance()->playSound(kStepSound);
       setAction(nType, nStepDir);
       break;

@@ -2,8 +2,9 @@
 // with a wall: a monster made from its "monster" row with an "ai" row finds
 // the local player inside its watch distance (not outside), walks around
 // the wall one step per think through the world's walk handler and hits in
-// melee next to the player; kind 12 turns an AI on its caster; an AI ended
-// by its own think is deleted only after the think returns.
+// melee next to the player; kind 12 turns an AI on its caster; the combat
+// code sees the local player's own AI flag, target and hit chain; an AI
+// ended by its own think is deleted only after the think returns.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,73 +16,16 @@
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/combat/CSkillResult.h"
 #include "qzgame/combat/QZAnimalAI.h"
-#include "tests/combat/support/AiTable.h"
+#include "tests/combat/MonsterAIFixture.h"
 #include "tests/combat/support/CombatSupport.h"
 #include "tests/combat/support/SkillTable.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/QZCbpWriter.h"
-#include "tests/world/WorldTest.h"
 
 namespace {
 
-using qztest::CbpItem;
-
 using combattest::AiRow;
 using combattest::AiSkill;
-
-class MonsterAI : public worldtest::WorldTest {
- protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    // A wall at x = 12 from y = 9 to 11 between the monster and the hero.
-    std::vector<std::string> rows(30, std::string(40, '.'));
-    for (int y = 9; y <= 11; ++y) rows[y][12] = '#';
-    loadMap(qztest::MapSpec::fromPicture(rows));
-    registerMonsters({worldtest::MonsterRow()});
-    hero = makeMainPlayer(7, 14, 10);
-    ASSERT_NE(hero, nullptr);
-    hero->setLocalLogic(true);
-    QZActorProperty prop;
-    prop.curHp = prop.maxHp = 100000;
-    world->doPropertyChange(0, prop);
-  }
-  void TearDown() override {
-    if (hero != nullptr) hero->setLocalLogic(false);
-    WorldTest::TearDown();
-  }
-  // Registers the "ai" table (once a test; monster() registers the default
-  // rows when the test did not).
-  void registerAi(const std::vector<AiRow>& rows) {
-    m_bAi = true;
-    combattest::registerAiTable(m_Dir, rows);
-  }
-  BaseActor* monster(int x, int y, int nAi) {
-    if (!m_bAi) {
-      // Row 0 unused; 1: watch 8 cells; 2: watch -5 (only its own cell).
-      AiRow blind;
-      blind.watchDistance = -5;
-      registerAi({AiRow(), AiRow(), blind});
-    }
-    BaseActor* m = world->createEntityByConfig(1, x, y);
-    EXPECT_NE(m, nullptr);
-    if (m == nullptr) return nullptr;
-    m->setMinPhysicalAtta(100);
-    m->setMaxPhysicalAtta(100);
-    m->setHitrate(100);
-    m->initAI(nAi);
-    EXPECT_NE(m->GetAI(), nullptr);
-    return m;
-  }
-  static int chebyshev(BaseActor* a, BaseActor* b) {
-    int ax = 0, ay = 0, bx = 0, by = 0;
-    a->GetPosition(ax, ay);
-    b->GetPosition(bx, by);
-    return std::max(std::abs(ax - bx), std::abs(ay - by));
-  }
-
-  LocalPlayer* hero = nullptr;
-  bool m_bAi = false;
-};
+using combattest::MonsterAI;
 
 TEST_F(MonsterAI, ChasesAroundTheWallAndHitsInMelee) {
   BaseActor* near = monster(8, 10, 1);    // 6 cells away, behind the wall
@@ -188,6 +132,33 @@ TEST_F(MonsterAI, SetAttackTargetTurnsTheAiOnItsCaster) {
   EXPECT_EQ(hero->getTarget(), 0u);
 }
 
+// The combat code reaches the local player through BaseActor: its AI flag is
+// the local-logic flag, its target the selected actor, and a hit it lands
+// counts the chain and tells the scripts (data event 21).
+TEST_F(MonsterAI, TheLocalPlayersOwnFormsReachTheCombatCode) {
+  BaseActor* m = monster(15, 10, 2);  // next to the hero, blind
+  ASSERT_NE(m, nullptr);
+  BaseActor* self = hero;
+  EXPECT_TRUE(self->getAIType());
+  hero->setLocalLogic(false);
+  EXPECT_FALSE(self->getAIType());
+  hero->setLocalLogic(true);
+  EXPECT_EQ(self->getTarget(), 0u);
+  BaseActor::setSelectedActor(m);
+  EXPECT_EQ(self->getTarget(), m->getServerRecog());
+
+  recordDataEvents();
+  hero->setMinPhysicalAtta(50);
+  hero->setMaxPhysicalAtta(50);
+  hero->setHitrate(100);
+  const int hp = m->getHP();
+  ASSERT_EQ(hero->getSkillSystem()->NearAttack(nullptr, 0, 0), 0);  // at the selected actor
+  for (int i = 0; i < 80 && m->getHP() == hp; ++i) frame(25);
+  EXPECT_LT(m->getHP(), hp);
+  EXPECT_EQ(hero->getContinuousChop(), 1u);
+  EXPECT_NE(dataEvents().find("21:"), std::string::npos) << dataEvents();
+}
+
 // An AI whose think ends it (as DestroyAi from a script reacting to its
 // cast would), then goes on reading and writing its own fields.
 class SelfEndingAI : public QZAnimalAI {
@@ -217,17 +188,33 @@ TEST_F(MonsterAI, AnAiEndedDuringItsThinkIsDeletedAfterIt) {
   EXPECT_EQ(hero->getTarget(), 0u);
 }
 
-TEST_F(MonsterAI, ATrapSpringsUnderTheLocalPlayerOnly) {
+// The trap's effect is its event skill 1 (MP 7), cast as it dies.
+TEST_F(MonsterAI, ATrapSpringsUnderTheLocalPlayerOnlyAndCastsItsEventSkill) {
+  using combattest::Level;
+  using combattest::Skill;
+  std::vector<Skill> skills(2);
+  skills[1].levels = {Level{}};
+  skills[1].levels[0].spellConds = {{8, 7, 0, true}};
+  combattest::registerSkillTable(m_Dir, skills);
   AiRow trap;
   trap.aiType = 20;
+  trap.skills = {{1, 1, 1, false}};
   registerAi({AiRow(), trap});
   BaseActor* beside = monster(15, 10, 1);
   BaseActor* under = monster(14, 10, 1);  // the hero's cell
   ASSERT_TRUE(beside && under);
+  for (BaseActor* t : {beside, under}) {
+    QZActorProperty prop;
+    prop.curMp = prop.maxMp = 100;
+    world->doPropertyChange(t->getServerRecog(), prop);
+  }
   for (int i = 0; i < 40; ++i) frame(25);
   EXPECT_FALSE(beside->isDied());
   EXPECT_GT(beside->getHP(), 0);
+  EXPECT_EQ(beside->getMP(), 100);
   EXPECT_EQ(under->getHP(), 0);
+  EXPECT_TRUE(under->isDied());
+  EXPECT_EQ(under->getMP(), 93);
   EXPECT_EQ(beside->getTarget(), 0u);
 }
 

@@ -1,7 +1,8 @@
 // Burning cells in the real world registry: a fire lit under the local
 // player by a monster hurts at once and then on its interval, goes out at its
 // expiry or with its master, spares the master's own side, hurts an actor
-// knocked onto it, and refuses blocked and burning cells.
+// knocked onto it and the local player stepping onto it in local logic, and
+// refuses blocked and burning cells.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +111,20 @@ TEST_F(Fires, HurtsAnActorKnockedOntoIt) {
   frame(25);  // the first interval damage finds no one
   const int start = hero->getHP();
   ASSERT_TRUE(hero->BeatBack(2, 1, true));  // east, onto the fire
+  EXPECT_LT(hero->getHP(), start);
+}
+
+TEST_F(Fires, HurtsTheLocalPlayerSteppingOntoItInLocalLogic) {
+  hero->setLocalLogic(true);
+  ASSERT_NE(light(13, 10, 20000), nullptr);
+  frame(25);  // the first interval damage finds no one
+  const int start = hero->getHP();
+  // A step east, as the control loop plays it: it hurts as it starts, long
+  // before the fire's next interval.
+  ASSERT_EQ(hero->doMove(1, 2), 1);
+  ASSERT_EQ(hero->getMoveAction().targetX, 13);
+  hero->doNextAction();
+  EXPECT_EQ(hero->getDestX(), 13);
   EXPECT_LT(hero->getHP(), start);
 }
 

@@ -25,6 +25,8 @@ struct MonsterRow {
   // (each range min = max), hit rates, the attack interval and the "ai" row.
   double attack = 0, defence = 0, nHitrate = 0, fMagicHitRate = 0, attackInterval = 0;
   double aiConfigId = 0;
+  // The row's "flags".
+  bool CanAttackMonster = false, DenyMove = false;
 };
 // One skill: its sub-levels, each a list of (act, effect, type) steps.
 struct SkillStep {

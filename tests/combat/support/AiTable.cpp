@@ -1,16 +1,20 @@
 #include "tests/combat/support/AiTable.h"
 
-#include <string>
-
 #include "qzcore/core/qzGameDataProvider.h"
 #include "tests/support/QZCbpWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace combattest {
 
-namespace {
-
 using qztest::CbpItem;
+
+const char* const kAiSchema =
+    "array<table<double aiType, double moveStopInterval, double watchDistance,"
+    " double checkenemyInterval, array<table<double id, double level, double event,"
+    " bool autoCD>> skills, array<double> movePath, double transferDis,"
+    " double battleFollowDis>> root";
+
+namespace {
 
 CbpItem numbersOf(const std::string& name, const std::vector<double>& v) {
   std::vector<CbpItem> items;
@@ -29,7 +33,7 @@ CbpItem skillsOf(const std::vector<AiSkill>& v) {
 
 }  // namespace
 
-void registerAiTable(const QZTempDir& dir, const std::vector<AiRow>& rows) {
+std::string aiBody(const std::vector<AiRow>& rows) {
   std::vector<CbpItem> items;
   for (const AiRow& r : rows)
     items.push_back(CbpItem::box(
@@ -38,14 +42,12 @@ void registerAiTable(const QZTempDir& dir, const std::vector<AiRow>& rows) {
              CbpItem::num("checkenemyInterval", r.checkenemyInterval), skillsOf(r.skills),
              numbersOf("movePath", r.movePath), CbpItem::num("transferDis", r.transferDis),
              CbpItem::num("battleFollowDis", r.battleFollowDis)}));
-  std::string dsl =
-      dir.write("tables/ai.dsl",
-                "array<table<double aiType, double moveStopInterval, double watchDistance,"
-                " double checkenemyInterval, array<table<double id, double level, double event,"
-                " bool autoCD>> skills, array<double> movePath, double transferDis,"
-                " double battleFollowDis>> root");
-  std::string cbp =
-      dir.write("tables/ai.cbp", qztest::cbpFile(qztest::cbpBody(CbpItem::box("root", items))));
+  return qztest::cbpBody(CbpItem::box("root", items));
+}
+
+void registerAiTable(const QZTempDir& dir, const std::vector<AiRow>& rows) {
+  std::string dsl = dir.write("tables/ai.dsl", kAiSchema);
+  std::string cbp = dir.write("tables/ai.cbp", qztest::cbpFile(aiBody(rows)));
   QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The "ai" data table of the monster AI tests, written as a real CBP file
-// (row i is AI configuration i) and registered with the data provider.
+// The "ai" data table of the monster AI tests and the combat fuzzer: its rows
+// as plain records (row i is AI configuration i), its schema, and its
+// inflated CBP body.
+#include <string>
 #include <vector>
 
 class QZTempDir;
@@ -18,6 +20,10 @@ struct AiRow {
   double transferDis = 0, battleFollowDis = 0;
 };
 
+// The schema of the "ai" table the tests write.
+extern const char* const kAiSchema;
+// The table's inflated body.
+std::string aiBody(const std::vector<AiRow>& rows);
 // Writes tables/ai.dsl and .cbp into the folder and registers "ai".
 void registerAiTable(const QZTempDir& dir, const std::vector<AiRow>& rows);
 
