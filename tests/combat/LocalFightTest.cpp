@@ -221,14 +221,17 @@ TEST_F(LocalFight, MonstersAndThePlayerFightUntilTheMonsterDies) {
   const int heroStart = hero->getHP();
   std::vector<std::pair<int, int>> cells{cellOf(wolf)};
   bool walked = false, farTargeted = false;
+  int biteDistance = 0;  // the wolf's distance at the first loss
   for (int i = 0; i < 800 && heroStart - hero->getHP() < 2 * kMonsterHit; ++i) {
     frame(25);
+    if (biteDistance == 0 && hero->getHP() < heroStart) biteDistance = chebyshev(wolf, hero);
     walked = walked || wolf->getAction() == ACT_WALK;
     farTargeted = farTargeted || far->getTarget() != 0;
     if (cells.back() != cellOf(wolf)) cells.push_back(cellOf(wolf));
   }
   EXPECT_EQ(wolf->getTarget(), hero->getServerRecog());
   ASSERT_EQ(heroStart - hero->getHP(), 2 * kMonsterHit);
+  EXPECT_EQ(biteDistance, 3);
   EXPECT_EQ(chebyshev(wolf, hero), 1);
   EXPECT_TRUE(walked);
   EXPECT_GE(cells.size(), 5u);
