@@ -150,7 +150,8 @@ class LocalFight : public worldtest::WorldTest {
     skills[2].levels[0].spellConds = {{13, 1, 0, false}};
     skills[2].levels[0].cooldownTime = 6000;
     skills[2].levels[0].actRange = {cellRange({hit, tint, fire})};
-    // 3: the normal skill, range 1, half the physical attack, once a second.
+    // 3: the normal skill, range 1, half the physical attack on the player's
+    // target, once a second.
     Result half;
     half.type = 3;
     half.rate = 5000;
@@ -158,7 +159,7 @@ class LocalFight : public worldtest::WorldTest {
     skills[3].commonCd = 1000;
     skills[3].NormalAttackSkill = true;
     skills[3].levels[0].spellConds = {{13, 1, 0, false}};
-    skills[3].levels[0].actRange = {cellRange({half})};
+    skills[3].levels[0].actRange = {targetRange({half})};  // at the selected actor
     combattest::registerSkillTable(m_Dir, skills);
 
     bufftest::BuffRow green;
