@@ -19,6 +19,7 @@
 #include "qzgame/actor/QZDynamicBuff.h"
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/actor/QZTableNumber.h"
+#include "qzgame/combat/CBuffSystem.h"
 
 namespace {
 
@@ -250,7 +251,8 @@ void BaseActor::onTick(uint32_t nNow) {
   updateEffects(nNow);
   regenerate(nNow);
   if (m_dwBodyColorEndTime != 0 && m_dwBodyColorEndTime <= nNow) {
-    setBodyColor(0);
+    // A passing tint (a hit's flash) gives way to the buffs' lasting one.
+    setBodyColor(m_pBuffSystem != nullptr ? m_pBuffSystem->GetShownColor() : 0);
     m_dwBodyColorEndTime = 0;
   }
   release();

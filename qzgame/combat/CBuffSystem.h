@@ -14,6 +14,7 @@
 // Every step that changes HP reaches the scripts, which may append or remove
 // buffs meanwhile: the walks over the list re-check their index at each
 // step and hold the buff they work on. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -92,6 +93,12 @@ class CBuffSystem {
   void RemoveBuffColor(int nType, int nGroup);
   void ClearAllColor();
   int GetShownColorIndex() const { return m_nColorIndex; }
+  // The colour of the shown tint, 0 when none is shown.
+  uint32_t GetShownColor() const {
+    return m_nColorIndex >= 0 && m_nColorIndex < int(m_vColors.size())
+               ? m_vColors[std::size_t(m_nColorIndex)].color
+               : 0;
+  }
   const std::vector<tagBuffColorData>& GetColors() const { return m_vColors; }
 
   BaseActor* getOwner() const { return m_pOwner; }

@@ -5,8 +5,9 @@
 // one step per think, casts its ranged skill (which shouts a "monstersay"
 // line) and hits in melee; the player fights back on its own with its fight
 // skill (damage, a tinting buff and a burning cell from a kind-35 row) and
-// its normal skill, the fire hurts on its interval, damage numbers show, and
-// the monster dies. A player struck down dies on its next tick.
+// its normal skill, the fire hurts on its interval, damage numbers show, the
+// buff's tint comes back after every hit's flash, and the monster dies. A
+// player struck down dies on its next tick. The monsters are the real ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/Array.h"
+#include "qzgame/actor/ActorMakers.h"
 #include "qzgame/actor/GameActions.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/combat/CBuffSystem.h"
@@ -49,6 +51,7 @@ class LocalFight : public worldtest::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    installActorMakers();  // the real monsters (their struck flash and all)
     rendertest::useView(64, 64);
     actortest::loadUIAtlases(m_Dir);  // the damage numbers' strips
     worldtest::writeFrames(m_Dir, "otherentity", kFireKind, 2, false);
@@ -249,15 +252,22 @@ TEST_F(LocalFight, MonstersAndThePlayerFightUntilTheMonsterDies) {
   EXPECT_TRUE(numbersOn(wolf).empty());
 
   // The player fights back on its own until the wolf dies.
+  ASSERT_NE(wolf->getBuffSystem(), nullptr);
   hero->startAutoFight();
   std::vector<uint32_t> fireTimes;  // world times of the fire's hits
   int hpBefore = wolf->getHP();
+  uint32_t lastLoss = 0;
+  int tinted = 0, untinted = 0;  // frames with the buff and no hit's flash
   for (int i = 0; i < 1200 && wolf->getHP() > 0; ++i) {
     frame(25);
+    const uint32_t now = world->getWorldTime();
     farTargeted = farTargeted || far->getTarget() != 0;
     const int delta = hpBefore - wolf->getHP();
-    if (delta > 0 && delta % kNormalHit == kFireHit) fireTimes.push_back(world->getWorldTime());
+    if (delta > 0) lastLoss = now;
+    if (delta > 0 && delta % kNormalHit == kFireHit) fireTimes.push_back(now);
     hpBefore = wolf->getHP();
+    if (wolf->getBuffSystem()->ExistsById(1) && now - lastLoss > 150)
+      ++(wolf->getBodyColor() == 0x00FF00u ? tinted : untinted);
   }
   ASSERT_EQ(wolf->getHP(), 0);
   EXPECT_FALSE(farTargeted);  // outside its watch distance all along
@@ -269,10 +279,10 @@ TEST_F(LocalFight, MonstersAndThePlayerFightUntilTheMonsterDies) {
   EXPECT_EQ(numbers.front(), "-100");
   for (const char* want : {"-50", "-37"})
     EXPECT_NE(std::find(numbers.begin(), numbers.end(), want), numbers.end()) << want;
-  // The buff's tint.
-  ASSERT_NE(wolf->getBuffSystem(), nullptr);
+  // The buff's tint, back after every hit's red flash.
   EXPECT_TRUE(wolf->getBuffSystem()->ExistsById(1));
-  EXPECT_EQ(wolf->getBodyColor(), 0x00FF00u);
+  EXPECT_GT(tinted, 0);
+  EXPECT_EQ(untinted, 0);
   // The fire hurt once every 3000 ms.
   ASSERT_GE(fireTimes.size(), 2u);
   for (size_t i = 1; i < fireTimes.size(); ++i)
