@@ -1,26 +1,47 @@
 // Skill rows from the data table: the input is decoded as the body of a
 // "skill" table under the tests' schema, and each row (at most 8) is learned
-// by a monster and cast in a small world of four actors: use conditions,
-// act ranges (boxes, rings, projections), target conditions, results and
-// damage, then the delayed act ranges and results the cast left on the
-// actors' ticks.
+// by a monster and cast in a small world of four actors on a small open map:
+// use conditions, act ranges (boxes, rings, projections), target conditions,
+// results and damage, then the delayed act ranges and results the cast left
+// on the actors' ticks.
+//
+// An input that starts with "AI" also gives the monster an "ai" row:
+//   "AI", row byte, 16-bit length n, n bytes of an "ai" table body, then the
+//   skill table body.
+// The body is written as a real "ai" table, the monster's AI is made from
+// row 1 + (row byte & 3) (its kind by "aiType"), serves actor 2 as its master
+// when the row byte's bit 2 is set, starts without a target with bit 3 and
+// with the other actors far away with bit 4, and thinks 301 times 100 ms
+// apart with the actors ticking between (its steps move it on the map), is
+// attacked and killed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/base/QZMemPool.h"
+#include "common/base/QZStreamBuffer.h"
 #include "platform/engine/Array.h"
 #include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/log/SystemLog.h"
 #include "qzcore/cbp/qzCbpReader.h"
 #include "qzcore/cbp/qzDslParser.h"
+#include "qzcore/core/qzGameDataProvider.h"
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/combat/CSkillCondition.h"
 #include "qzgame/combat/CSkillSubSystem.h"
 #include "qzgame/combat/CombatWorld.h"
+#include "qzgame/combat/QZAnimalAI.h"
 #include "qzgame/combat/QZUserSkill.h"
+#include "qzgame/map/GameMap.h"
+#include "tests/combat/support/AiTable.h"
 #include "tests/combat/support/SkillTable.h"
+#include "tests/support/MapWriter.h"
+#include "tests/support/QZCbpWriter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -45,7 +66,9 @@ class FuzzActor : public BaseActor {
     m_nDogerate = 40;
     m_fMagicHitRate = 0.5f;
     m_nHitSpeed = 300;
+    m_bAIType = false;
   }
+  void setAIType(bool b) { m_bAIType = b; }
   // Drops every entity message (they point into this run's rows).
   void dropEntityMsgs() { m_pEntityMsgs->removeAllObjects(); }
 };
@@ -65,7 +88,30 @@ class FuzzWorld : public ICombatWorld {
   void getAllActors(engine::Array* out) override {
     for (FuzzActor* a : actors) out->addObject(a);
   }
-  int onNetMessage(uint16_t, QZStreamBuffer*) override { return 1; }
+  // The AI's walk (sub-id 9: id, cell x and y) moves the actor.
+  int onNetMessage(uint16_t wSubId, QZStreamBuffer* pBody) override {
+    if (wSubId != 9 || pBody == nullptr) return 1;
+    unsigned long long id = 0;
+    uint16_t x = 0, y = 0;
+    *pBody >> id >> x >> y;
+    if (BaseActor* a = findActor(id)) a->setCurrentXY(x, y);
+    return 1;
+  }
+};
+
+// The folder of the "ai" tables and the map the monster walks on.
+struct Files {
+  QZTempDir dir{"qzskillfuzz"};
+  Files() {
+    SystemLog::set_echo(false);
+    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
+    files->setWritablePath(dir.path());
+    files->setSearchPaths({dir.path() + "/"});
+    std::string path =
+        dir.write("clientdata/map/fuzz.dkm", qztest::mapFile(qztest::MapSpec::open(24, 24)));
+    GameMap::shareInstance()->loadFile(path.c_str());
+    GameMap::shareInstance()->setLoadingMap(false);
+  }
 };
 
 FuzzWorld* world() {
@@ -90,8 +136,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string schema = combattest::kSkillSchema;
     return QZDSLParser::genDSLTree(schema);
   }();
+  static Files* s_pFiles = new Files();
   if (size > (1u << 16)) return 0;
   FuzzWorld* w = world();
+  // The "ai" part.
+  bool bAi = false;
+  uint8_t btRow = 0;
+  if (size >= 5 && data[0] == 'A' && data[1] == 'I') {
+    btRow = data[2];
+    const size_t n = std::min<size_t>(size_t(data[3]) | (size_t(data[4]) << 8), size - 5);
+    QZGameDataProvider::destroyInstance();
+    std::string dsl = s_pFiles->dir.write("tables/ai.dsl", combattest::kAiSchema);
+    std::string cbp = s_pFiles->dir.write(
+        "tables/ai.cbp", qztest::cbpFile(std::string(reinterpret_cast<const char*>(data) + 5, n)));
+    QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
+    data += 5 + n;
+    size -= 5 + n;
+    bAi = true;
+  }
   char* block = nullptr;
   if (QZCBPReader::decodeBody(reinterpret_cast<const char*>(data), uint32_t(size), s_pTree,
                               &block) != 0)
@@ -127,9 +189,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The delayed act ranges and results (with no application, posted at 0).
   for (int t = 0; t < 3; ++t)
     for (FuzzActor* a : w->actors) a->tick(0xFFFFFFFFu);
+  if (bAi) {
+    caster->setAIType(true);
+    caster->setOnwer((btRow & 4) != 0 ? w->actors[1] : nullptr);
+    if (btRow & 8) caster->setTarget(nullptr);
+    if (btRow & 16) {
+      w->actors[1]->setCurrentXY(18, 18);
+      w->actors[2]->setCurrentXY(3, 20);
+      w->actors[3]->setCurrentXY(20, 4);
+    }
+    caster->initAI(1 + (btRow & 3));
+    for (uint32_t now = 1000; now <= 31000; now += 100) {
+      caster->onUpdataAI(now);
+      for (FuzzActor* a : w->actors) a->tick(now);
+      if (now == 16000) caster->OnAttacked(w->actors[3]);
+    }
+    QZAnimalAI::OwnerKilled(caster->GetAI(), w->actors[2]);
+    caster->DestroyAi();
+    caster->setOnwer(nullptr);
+  }
   for (FuzzActor* a : w->actors) a->dropEntityMsgs();
   caster->createSkillSubSystem();  // the learned rows go with the old one
   engine::AutoreleasePool::sharedPool()->clear();
   QZSingleton<QZMemPool>::get_instance().cleanup();
+  if (bAi) QZGameDataProvider::destroyInstance();
   return 0;
 }
