@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string schema = combattest::kSkillSchema;
     return QZDSLParser::genDSLTree(schema);
   }();
-  static Files* s_pFiles = new Files();
+  static Files s_Files;  // its folder goes at exit
   if (size > (1u << 16)) return 0;
   FuzzWorld* w = world();
   // The "ai" part.
@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     btRow = data[2];
     const size_t n = std::min<size_t>(size_t(data[3]) | (size_t(data[4]) << 8), size - 5);
     QZGameDataProvider::destroyInstance();
-    std::string dsl = s_pFiles->dir.write("tables/ai.dsl", combattest::kAiSchema);
-    std::string cbp = s_pFiles->dir.write(
+    std::string dsl = s_Files.dir.write("tables/ai.dsl", combattest::kAiSchema);
+    std::string cbp = s_Files.dir.write(
         "tables/ai.cbp", qztest::cbpFile(std::string(reinterpret_cast<const char*>(data) + 5, n)));
     QZGameDataProvider::shareInstance()->addDataProvider("ai", dsl.c_str(), cbp.c_str());
     data += 5 + n;
