@@ -96,7 +96,12 @@ struct Script {
     tolua_pushusertype(L, &g_noSelector, "SEL_CallFuncO");
     lua_setglobal(L, "noSelector");
   }
+  // A setup that keeps objects defines a global `done` that lets them go.
   ~Script() {
+    lua_getglobal(L, "done");
+    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 0, 0) != 0)
+      fprintf(stderr, "bench script: %s\n", lua_tostring(L, -1));
+    lua_settop(L, 0);
     engine::LuaEngine::purgeDefaultEngine();
     engine::AutoreleasePool::sharedPool()->clear();
   }
@@ -137,7 +142,7 @@ void runCalls(benchmark::State& state, const std::string& setup, const std::stri
   state.SetItemsProcessed(state.iterations() * calls);
 }
 
-const char kNode[] = "n = ProbeNode:create() n:retain()";
+const char kNode[] = "n = ProbeNode:create() n:retain() function done() n:release() end";
 
 void BM_GeneratedGetter(benchmark::State& state) {
   runCalls(state, kNode, "n:getTag()");
@@ -181,7 +186,9 @@ std::string rowsSetup() {
   qztest::writeBytes(path, qztest::cbpFile(qztest::cbpBody(qztest::CbpItem::box("rows", rows))));
   return "r = QZCBPReader:new() "
          "r:loadFile('array<table<int id, double v, string name>> rows', '" +
-         path + "') rows = r:getDSLData() row = rows[500]";
+         path +
+         "') rows = r:getDSLData() row = rows[500] "
+         "function done() r:delete() end";
 }
 
 void BM_DSLDataField(benchmark::State& state) {
@@ -211,11 +218,14 @@ void BM_OpenModules(benchmark::State& state) {
   state.counters["all_kb"] = allKb;
 }
 
-const char kGrid[] = "g = QZGridCtrl:create(2, 2, 1, 1, 8, 8) g:retain()";
+const char kGrid[] =
+    "g = QZGridCtrl:create(2, 2, 1, 1, 8, 8) g:retain() function done() g:release() end";
 const char kLabel[] =
     "l = QZLabel:create('12', QZTextFormat:create('Arial', 12)) l:retain() "
+    "function done() l:release() end "
     "texts = {} for k = 0, 9 do texts[k] = tostring(100000 + k) end";
-const char kBar[] = "b = QZProgressBar:create() b:retain() b:setMax(100)";
+const char kBar[] =
+    "b = QZProgressBar:create() b:retain() b:setMax(100) function done() b:release() end";
 
 void BM_GridGetSelectIndex(benchmark::State& state) {
   runCalls(state, kGrid, "g:getSelectIndex()");
@@ -243,7 +253,8 @@ void BM_PlainBarSetPercent(benchmark::State& state) {
 void runFactory(benchmark::State& state, const std::string& body) {
   constexpr int kMade = 10000;
   Script script;
-  script.prepare("f = QZTextFormat:create('Arial', 12) f:retain()", body);
+  script.prepare("f = QZTextFormat:create('Arial', 12) f:retain() function done() f:release() end",
+                 body);
   for (auto _ : state) {
     if (!script.call(kMade)) {
       state.SkipWithError("script failed");

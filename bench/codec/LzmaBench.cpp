@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "bench/support/QZHeapHooks.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ std::vector<unsigned char> packed_body() {
   return out;
 }
 
-// Heap accounting for the peak-memory figure: malloc and free of this
-// program go through glibc's own entry points and are counted here.
+// Heap accounting for the peak-memory figure: every malloc and free of
+// this program is counted here (bench/support/QZHeapHooks.h).
 std::atomic<long> g_heapNow{0};
 std::atomic<long> g_heapPeak{0};
 
@@ -92,33 +92,9 @@ BENCHMARK(BM_LzmaDecodePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 }  // namespace
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-
-void* malloc(size_t size) {
-  void* p = __libc_malloc(size);
-  if (p) heap_add(long(malloc_usable_size(p)));
-  return p;
+void qzbenchOnAlloc(void*, size_t nBytes) {
+  heap_add(long(nBytes));
 }
-
-void* calloc(size_t count, size_t size) {
-  void* p = __libc_calloc(count, size);
-  if (p) heap_add(long(malloc_usable_size(p)));
-  return p;
-}
-
-void* realloc(void* old, size_t size) {
-  const long before = old ? long(malloc_usable_size(old)) : 0;
-  void* p = __libc_realloc(old, size);
-  if (p || size == 0) heap_add((p ? long(malloc_usable_size(p)) : 0) - before);
-  return p;
-}
-
-void free(void* p) {
-  if (p) heap_add(-long(malloc_usable_size(p)));
-  __libc_free(p);
-}
+void qzbenchOnFree(void*, size_t nBytes) {
+  heap_add(-long(nBytes));
 }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/base/QZMemPool.h"
@@ -71,6 +72,7 @@ void BM_CbpDecode(benchmark::State& state) {
 BENCHMARK(BM_CbpDecode)->Unit(benchmark::kMillisecond);
 
 DSLData* wideRecord() {
+  static std::unique_ptr<QZCBPReader> reader;  // freed at exit
   static DSLData* record = [] {
     std::string schema = "table<";
     std::vector<CbpItem> fields;
@@ -80,7 +82,7 @@ DSLData* wideRecord() {
     }
     schema += "> wide";
     std::string file = qztest::cbpFile(qztest::cbpBody(CbpItem::box("wide", fields)));
-    QZCBPReader* reader = new QZCBPReader();
+    reader.reset(new QZCBPReader());
     reader->loadData(schema, file.data(), static_cast<uint32_t>(file.size()), "wide");
     return reader->getDSLData();
   }();

@@ -18,27 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/QZHeapHooks.h"
 #include "qznet/QZNetParser.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/QZTestGameServer.h"
 
 // Every heap allocation of the process is counted.
 static std::atomic<long> g_allocs{0};
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n) {
+void qzbenchOnAlloc(void*, size_t) {
   g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
 }
-extern "C" void* calloc(size_t a, size_t b) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
+void qzbenchOnFree(void*, size_t) {}
 
 namespace {
 
