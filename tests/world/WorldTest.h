@@ -12,22 +12,11 @@
 #include "qzgame/world/QZGameWorld.h"
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/world/StandInActors.h"
+#include "tests/worldsupport/MonsterTable.h"
 #include "tests/worldsupport/WorldFixture.h"
 
 namespace worldtest {
 
-struct MonsterRow {
-  std::string name = "wolf";
-  double race = 1, entityType = 0, level = 7, nMoveOneSlotTime = 600, nAttackSpeed = 900;
-  double monsterType = 0, modelid = 3, nMaxHp = 500, nMaxMp = 50, modelsize = 150, actionid = 2;
-  double weaponid = 0, swingid = 0;
-  // What a row configures for the local-logic combat: attack and defence
-  // (each range min = max), hit rates, the attack interval and the "ai" row.
-  double attack = 0, defence = 0, nHitrate = 0, fMagicHitRate = 0, attackInterval = 0;
-  double aiConfigId = 0;
-  // The row's "flags".
-  bool CanAttackMonster = false, DenyMove = false;
-};
 // One skill: its sub-levels, each a list of (act, effect, type) steps.
 struct SkillStep {
   double act, effect, type;
