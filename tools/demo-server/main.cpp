@@ -1,11 +1,12 @@
 // A small stand-alone game server for the demo: serves the handshake on
-// 127.0.0.1, echoes every verified client packet and sends a "tick" message
-// (category 35, sub-id 1, a running count) to the client every 2 seconds.
+// 127.0.0.1, plays the demo scene to each client that connects (DemoScene.h)
+// and answers the client's requests.
 //
 //   qzdemo_server [--port N] [--seconds S] [--selftest]
 //
-// --selftest also connects our own client to it, exchanges a few messages
-// and exits 0 when every one came back intact.
+// --selftest connects our own client to it, plays the scene ten times
+// faster, sends a move and a turn, and exits 0 when the whole scene and the
+// move's acceptance (and nothing for the turn) came back intact.
 #include <unistd.h>
 
 #include <chrono>
@@ -14,55 +15,90 @@
 #include <cstring>
 #include <thread>
 
+#include "DemoScene.h"
 #include "qznet/QZNetParser.h"
 #include "tests/support/QZTestGameServer.h"
-#include "tests/support/ServerMsgWriter.h"
 
 namespace {
 
-using qztest::Bytes;
-
-// Each wait ends once its condition holds; the ceiling is generous for a
-// busy machine.
-std::chrono::steady_clock::time_point deadline() {
-  return std::chrono::steady_clock::now() + std::chrono::seconds(10);
+uint32_t nowMs() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int run_selftest(uint16_t port) {
+// What the self-test's client received.
+struct Seen {
+  int mapChanges = 0, appears = 0, walks = 0, hits = 0, damage = 0, deaths = 0;
+  int moveAccepted = 0, otherAnswers = 0;
+  int done = -1;  // the step count of the scene's end
+};
+
+void readOne(QZStreamBuffer* m, Seen& seen) {
+  const int category = m->readUnsignedChar();
+  const int sub = m->readUnsignedChar();
+  if (category == 0 && sub == 13) ++seen.mapChanges;
+  if (category == 0 && (sub == 2 || sub == 4)) ++seen.appears;
+  if (category == 0 && sub == 9) ++seen.walks;
+  if (category == 0 && sub == 26) ++seen.hits;
+  if (category == 5 && sub == 7) ++seen.damage;
+  if (category == 0 && sub == 35) ++seen.deaths;
+  if (category == 0 && sub == 24) {
+    const int result = m->readUnsignedChar(), action = m->readUnsignedChar();
+    if (result == 1 && action == 1)
+      ++seen.moveAccepted;
+    else
+      ++seen.otherAnswers;
+  }
+  if (category == demoserver::kSceneDoneCategory && sub == demoserver::kSceneDoneSubId)
+    seen.done = m->readInt();
+}
+
+int runSelftest(qztest::QZTestGameServer& server) {
+  demoserver::ScenePlayer player(server, 0.1);
   QZNetParser* client = QZNetParser::shareInstance();
-  client->setServerInfo("127.0.0.1", port);
+  client->setServerInfo("127.0.0.1", server.port());
   if (client->startup() != 0) return 1;
-  for (auto end = deadline(); std::chrono::steady_clock::now() < end &&
-                              client->getCurNetworkState() != NET_STATE_VERIFIED;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (client->getCurNetworkState() != NET_STATE_VERIFIED) {
-    fprintf(stderr, "selftest: no verified connection\n");
-    return 1;
-  }
-  printf("selftest: connected, state %d\n", client->getCurNetworkState());
-  int echoed = 0;
-  const int total = 3;
-  for (int i = 0; i < total; ++i) {
-    QZStreamBuffer* msg = QZStreamBuffer::alloc_buffer(0);
-    *msg << static_cast<unsigned char>(1) << static_cast<unsigned char>(i)
-         << static_cast<unsigned int>(1000 + i);
-    client->pushMsg(msg);
-    msg->release();
-  }
-  for (auto end = deadline(); std::chrono::steady_clock::now() < end && echoed < total;) {
+  Seen seen;
+  bool sentMove = false;
+  // Each wait ends once its condition holds; the ceiling is generous for a
+  // busy machine.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end && (seen.done < 0 || seen.moveAccepted == 0)) {
+    player.poll(nowMs());
     while (QZStreamBuffer* m = client->peekMsg()) {
-      int category = m->readUnsignedChar();
-      int sub = m->readUnsignedChar();
-      int value = m->readInt();
-      printf("selftest: message category %d, sub-id %d, value %d\n", category, sub, value);
-      if (category == 1) ++echoed;
+      readOne(m, seen);
       client->clearMsg(QZNetParser::RECV_TYPE);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!sentMove && seen.mapChanges > 0) {
+      // A turn (no answer), then a walk from the hero's cell to the east.
+      QZStreamBuffer* turn = QZStreamBuffer::alloc_buffer(0);
+      *turn << static_cast<unsigned char>(1) << static_cast<unsigned char>(4)
+            << static_cast<unsigned char>(2);
+      client->pushMsg(turn);
+      turn->release();
+      QZStreamBuffer* move = QZStreamBuffer::alloc_buffer(0);
+      *move << static_cast<unsigned char>(1) << static_cast<unsigned char>(1)
+            << static_cast<unsigned short>(demoserver::kHeroX)
+            << static_cast<unsigned short>(demoserver::kHeroY) << static_cast<unsigned short>(2)
+            << static_cast<unsigned int>(0);
+      client->pushMsg(move);
+      move->release();
+      sentMove = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   client->cleanup();
-  printf("selftest: %d of %d messages echoed\n", echoed, total);
-  return echoed == total ? 0 : 1;
+  const size_t steps = demoserver::demoScene().size();
+  printf(
+      "selftest: %d map change, %d appear, %d walks, %d hits, %d damage, %d death, "
+      "end after %d steps (%zu expected), move accepted %d, other answers %d\n",
+      seen.mapChanges, seen.appears, seen.walks, seen.hits, seen.damage, seen.deaths, seen.done,
+      steps - 1, seen.moveAccepted, seen.otherAnswers);
+  const bool ok = seen.mapChanges == 1 && seen.appears == 5 && seen.walks > 0 && seen.hits > 0 &&
+                  seen.damage > 0 && seen.deaths == 1 && seen.done == int(steps - 1) &&
+                  seen.moveAccepted == 1 && seen.otherAnswers == 0;
+  printf("selftest: %s\n", ok ? "passed" : "FAILED");
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -84,25 +120,21 @@ int main(int argc, char** argv) {
     }
   }
   qztest::QZTestGameServer server;
-  server.setEcho(true);
   if (!server.start(port)) {
     fprintf(stderr, "demo server: cannot listen on 127.0.0.1:%u\n", port);
     return 1;
   }
   printf("demo server: listening on 127.0.0.1:%u\n", server.port());
   fflush(stdout);
-  if (selftest) return run_selftest(server.port());
+  if (selftest) return runSelftest(server);
 
-  auto start = std::chrono::steady_clock::now();
-  unsigned count = 0;
-  while (seconds <= 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    if (server.handshakes() > 0 && server.hasClient()) {
-      server.sendPacket(qztest::ServerMsg(35, 1).u32(count).bytes());
-      ++count;
-    }
+  demoserver::ScenePlayer player(server);
+  const uint32_t start = nowMs();
+  while (seconds <= 0 || nowMs() - start < uint32_t(seconds) * 1000u) {
+    player.poll(nowMs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  printf("demo server: %d connections, %d handshakes, %zu packets received\n", server.connections(),
-         server.handshakes(), server.packets().size());
+  printf("demo server: %d connections, %d handshakes, %zu scene steps sent, %zu answers\n",
+         server.connections(), server.handshakes(), player.stepsSent(), player.answersSent());
   return 0;
 }

@@ -27,7 +27,7 @@ trap cleanup EXIT
 pids+=($!)
 port=""
 game_port=$(( 20000 + RANDOM % 20000 ))
-"$game" --port "$game_port" --seconds 30 > "$out/server.log" 2>&1 &
+"$game" --port "$game_port" --seconds 60 > "$out/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$out/http.port" ] && break
@@ -50,6 +50,24 @@ status=0
         > "$out/demo.log" 2>&1 || status=$?
 grep -E '^demo:|^qzhost:' "$out/demo.log" || true
 echo "demo: screen captures in $out/captures/ ($(ls "$out/captures" | wc -l) files), log in $out/demo.log"
+
+# The world demo: a fresh store again, a new connection to the game server,
+# which plays its scene (map change, monsters and players that appear and
+# walk, a fight with damage numbers and a death) while the hero walks a
+# path across the map. Captures of the map shown, mid-walk, the death and
+# the scene's end; one summary line.
+mkdir -p "$out/world/captures" "$out/world/writable"
+sed -e "s|^store=.*|store=$out/world/writable/master.spk|" \
+    -e "s|^writable=.*|writable=$out/world/writable/|" \
+    -e "s|^preload=.*|preload=ui;map;clientdata;human;monster;tables|" \
+    "$out/demo.settings" > "$out/world.settings"
+echo "captures=$out/world/captures/" >> "$out/world.settings"
+wostatus=0
+"$host" --size 800x480 --seconds 25 --world-demo "$out/world.settings" \
+        > "$out/world.log" 2>&1 || wostatus=$?
+grep -E '^world:' "$out/world.log" | grep -v '^world: update ' || true
+echo "demo: world captures in $out/world/captures/ ($(ls "$out/world/captures" | wc -l) files), log in $out/world.log"
+[ "$status" -eq 0 ] && status=$wostatus
 
 # The widget demo, first a screen a script builds through the widget module
 # (its handlers update a label and a bar), then the layout-built screen:

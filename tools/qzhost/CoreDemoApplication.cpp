@@ -1,13 +1,13 @@
 #include "CoreDemoApplication.h"
 
+#include "DemoAssetUpdate.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include "common/log/QZLog.h"
-#include "common/storage/AssetStorage.h"
-#include "common/storage/Sqlite3Storage.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
@@ -18,7 +18,6 @@
 #include "qzcore/core/qzCoreApp.h"
 #include "qzcore/core/qzEventDispatcher.h"
 #include "qzcore/core/qzResourceManager.h"
-#include "qzcore/core/qzUpdateManager.h"
 #include "qzcore/loader/QZMapResLoader.h"
 #include "qzcore/loader/QZSprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
@@ -128,29 +127,6 @@ void onSocketState(const EVENT* event, void*) {
   say(text);
 }
 
-void onManifestState(const EVENT* event, void*) {
-  int state = event->m_vArgs.empty() ? 0 : atoi(event->m_vArgs[0].c_str());
-  if (state == 1) {
-    say("manifest received: preloading");
-    if (QZUpdateManager::sharedInstance()->updatePreloadFiles() == 0) loadScene();
-  } else if (state == 2) {
-    say("store up to date");
-    loadScene();
-  } else {
-    say("manifest failure");
-  }
-}
-
-void onPreloadState(const EVENT* event, void*) {
-  const std::vector<std::string>& a = event->m_vArgs;
-  if (a.size() < 2) return;
-  int done = atoi(a[0].c_str()), total = atoi(a[1].c_str());
-  char text[96];
-  snprintf(text, sizeof(text), "update %d of %d files", done, total);
-  say(text);
-  if (total != 0 && (done == total || done == -1)) loadScene();
-}
-
 void onLoadComplete(const EVENT*, void*) {
   if (g_demo.movie && g_demo.movie->getMovie() && g_demo.movie->getMovie()->getLoadComplete()) {
     say("animation anim/00001 loaded: playing");
@@ -166,26 +142,9 @@ void DemoCoreApp::start() {
   setWriteAblePath(m_Settings.writablePath.c_str());
   QZEventDispatcher& bus = QZSingleton<QZEventDispatcher>::get_instance();
   bus.registerEventHandler(uint32_t(QZ_SOCKET_STATE_CHANGE), &onSocketState, nullptr);
-  bus.registerEventHandler(uint32_t(QZ_PARSE_MANIFEST_STATE), &onManifestState, nullptr);
-  bus.registerEventHandler(uint32_t(QZ_ASSET_PRELOAD_STATE), &onPreloadState, nullptr);
   bus.registerEventHandler(uint32_t(QZ_MDP_LOAD_COMPLETE), &onLoadComplete, nullptr);
   addTicker(QZSyncAnimationManager::getInstance());
-  QZSingleton<QZResourceManager>::get_instance().initial(m_Settings.resourceUrl.c_str());
-
-  // A fresh asset store for the schemes the update fills.
-  remove(m_Settings.storePath.c_str());
-  Sqlite3Storage* store = Sqlite3Storage::shareInstance();
-  store->setDefaultStorage(m_Settings.storePath.c_str());
-  store->saveFileSchemes(nullptr, {"ui", "anim", "map"});
-  store->setStorageVersionMD5(nullptr, "00000000000000000000000000000000");
-  store->flush();
-  if (!AssetStorage::shareInstance()->initial(m_Settings.storePath.c_str()))
-    say("asset store failure");
-  else
-    say(("fresh asset store " + m_Settings.storePath).c_str());
-  QZUpdateManager* update = QZUpdateManager::sharedInstance();
-  update->initial(m_Settings.resourceUrl.c_str(), "manifest.bin", m_Settings.preload.c_str());
-  update->loadRemoteManifest();
+  startDemoAssetUpdate(m_Settings, {"ui", "anim", "map"}, &say, &loadScene);
   if (!initial(m_Settings.serverHost.c_str(), uint16_t(m_Settings.serverPort)))
     say("connection start failure");
 }
@@ -212,6 +171,8 @@ bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* s) {
       s->writablePath = v;
     else if (k == "preload")
       s->preload = v;
+    else if (k == "captures")
+      s->captureFolder = v;
   }
   return !s->resourceUrl.empty() && s->serverPort > 0 && !s->storePath.empty() &&
          !s->writablePath.empty();

@@ -17,9 +17,11 @@ struct CoreDemoSettings {
   std::string storePath;     // the fresh asset store file
   std::string writablePath;  // ends in "/"
   std::string preload = "ui;anim;map";
+  std::string captureFolder;  // the world demo's captures, ends in "/"
 };
 
-// Reads "key=value" lines: url, host, port, store, writable, preload.
+// Reads "key=value" lines: url, host, port, store, writable, preload,
+// captures.
 bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* settings);
 
 class CoreDemoApplication : public engine::Application {

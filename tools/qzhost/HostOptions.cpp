@@ -27,6 +27,7 @@ void printUsage() {
       "usage: qzhost [--size WxH] [--design WxH] [--policy 0|1|2] [--frames N | --seconds S]\n"
       "              [--interval S] [--fast] [--touches FILE] [--capture FILE.png]\n"
       "              [--capture-every N PATTERN%%d.png] [--core-demo SETTINGS]\n"
+      "              [--world-demo SETTINGS]\n"
       "              [--widgets DIR [--screen-script FILE.lua]]\n"
       "Runs the director's loop on an offscreen view. Touch script lines:\n"
       "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
@@ -86,6 +87,9 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
     } else if (arg == "--core-demo") {
       if (!(value = next("a settings file"))) return false;
       o->coreDemo = value;
+    } else if (arg == "--world-demo") {
+      if (!(value = next("a settings file"))) return false;
+      o->worldDemo = value;
     } else if (arg == "--widgets") {
       if (!(value = next("a folder"))) return false;
       o->widgets = value;
@@ -99,8 +103,8 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
       return false;
     }
   }
-  if (!o->coreDemo.empty() && !o->widgets.empty()) {
-    std::fprintf(stderr, "qzhost: --core-demo and --widgets are two demos: one at a time\n");
+  if (int(!o->coreDemo.empty()) + int(!o->widgets.empty()) + int(!o->worldDemo.empty()) > 1) {
+    std::fprintf(stderr, "qzhost: --core-demo, --world-demo and --widgets: one demo at a time\n");
     return false;
   }
   if (o->frames == 0 && o->seconds == 0) o->frames = 40;

@@ -14,6 +14,7 @@
 #include "HostOptions.h"
 #include "TouchScript.h"
 #include "WidgetDemoApplication.h"
+#include "WorldDemoApplication.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/render/GLView.h"
@@ -45,10 +46,19 @@ int main(int argc, char** argv) {
   std::unique_ptr<qzhost::DemoApplication> touchDemo;
   std::unique_ptr<qzhost::CoreDemoApplication> coreDemo;
   std::unique_ptr<qzhost::WidgetDemoApplication> widgetDemo;
+  std::unique_ptr<qzhost::WorldDemoApplication> worldDemo;
   engine::Application* application = nullptr;
   if (widgets) {
     widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets, options.screenScript));
     application = widgetDemo.get();
+  } else if (!options.worldDemo.empty()) {
+    qzhost::CoreDemoSettings worldSettings;
+    if (!qzhost::loadCoreDemoSettings(options.worldDemo, &worldSettings)) {
+      std::fprintf(stderr, "qzhost: bad world demo settings %s\n", options.worldDemo.c_str());
+      return 2;
+    }
+    worldDemo.reset(new qzhost::WorldDemoApplication(worldSettings));
+    application = worldDemo.get();
   } else if (!options.coreDemo.empty()) {
     qzhost::CoreDemoSettings coreSettings;
     if (!qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
@@ -75,6 +85,10 @@ int main(int argc, char** argv) {
     qzhost::injectTouches(touches, frame);
     director->mainLoop(static_cast<float>(interval));
     if (!qzhost::writeCaptures(touches, frame)) status = 1;
+    if (worldDemo) {
+      worldDemo->afterFrame(view);
+      if (worldDemo->finished()) frames = frame + 1;  // this frame is the last
+    }
     if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
       char path[1024];
       std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
@@ -97,8 +111,9 @@ int main(int argc, char** argv) {
     std::printf("qzhost: %d frames\n", director->getTotalFrames());
   }
   if (coreDemo && coreDemo->finish() != 0) status = 1;
+  if (worldDemo && worldDemo->finish() != 0) status = 1;
   director->end();
   director->mainLoop(0);
-  if (widgets) engine::LuaEngine::purgeDefaultEngine();
+  if (widgets || worldDemo) engine::LuaEngine::purgeDefaultEngine();
   return status;
 }

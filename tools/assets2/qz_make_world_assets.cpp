@@ -1,0 +1,413 @@
+// Writes the world demo's assets into OUT/res beside the core demo's:
+//   clientdata/map/meadow.dkm   the map (48 x 30 cells of 32 x 32, tile set 7)
+//   clientdata/map/meadow.jpg   its minimap picture
+//   map/7/NNNNN.jpg             one 256 x 256 JPEG tile per 8 x 8 block
+//   ui/common_x_new.mpk         bars, border, shadow, placeholder, miss, crit
+//   ui/number_x_new.mpk         the digit strips of the damage numbers
+//   human/model/00001.mdp       the player characters' body frames
+//   monster/0000N.mdp           the monsters' body frames (model ids 1, 2)
+// The data tables are written from tools/assets2/world-tables by
+// tools/core/cbp_write.py (see CMakeLists.txt).
+//
+//   qz_make_world_assets OUT
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/render/Image.h"
+#include "tests/support/MapWriter.h"
+#include "tests/support/PackageWriter.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  for (size_t i = 1; i <= folder.size(); ++i)
+    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+  FILE* fp = fopen(path.c_str(), "wb");
+  if (fp == nullptr) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  return fclose(fp) == 0 && ok;
+}
+
+// RGBA canvas with a few drawing helpers.
+struct Canvas {
+  int w, h;
+  std::vector<uint8_t> px;
+  Canvas(int width, int height) : w(width), h(height), px(size_t(width) * height * 4, 0) {}
+  void put(int x, int y, Rgb c, int a = 255) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* p = &px[(size_t(y) * w + x) * 4];
+    p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = uint8_t(a);
+  }
+  void rect(int x0, int y0, int rw, int rh, Rgb c, int a = 255) {
+    for (int y = y0; y < y0 + rh; ++y)
+      for (int x = x0; x < x0 + rw; ++x) put(x, y, c, a);
+  }
+  void ellipse(int cx, int cy, int rx, int ry, Rgb c, int a = 255) {
+    for (int y = cy - ry; y <= cy + ry; ++y)
+      for (int x = cx - rx; x <= cx + rx; ++x) {
+        double dx = double(x - cx) / rx, dy = double(y - cy) / ry;
+        if (dx * dx + dy * dy <= 1.0) put(x, y, c, a);
+      }
+  }
+};
+
+// The canvas scaled up by a whole factor (each pixel a block), as PNG.
+std::string scaledPng(const Canvas& c, int k) {
+  Canvas big(c.w * k, c.h * k);
+  for (int y = 0; y < big.h; ++y)
+    for (int x = 0; x < big.w; ++x) {
+      const uint8_t* p = &c.px[(size_t(y / k) * c.w + x / k) * 4];
+      if (p[3]) big.put(x, y, {p[0], p[1], p[2]}, p[3]);
+    }
+  return QZPackageWriter::png(big.w, big.h, big.px, true);
+}
+
+// ---- the map ----
+
+const int kMapW = 48, kMapH = 30, kCell = 32, kBlock = 8, kTileSet = 7;
+
+// The map's picture: '.' grass, '#' blocked (the pond and the rocks).
+std::vector<std::string> mapPicture() {
+  std::vector<std::string> rows(kMapH, std::string(kMapW, '.'));
+  for (int y = 0; y < kMapH; ++y)
+    for (int x = 0; x < kMapW; ++x) {
+      double dx = (x - 24.0) / 5.5, dy = (y - 15.0) / 3.5;  // the pond
+      if (dx * dx + dy * dy <= 1.0) rows[y][x] = '#';
+    }
+  const int rocks[][2] = {{10, 6}, {11, 6}, {10, 7}, {36, 22}, {37, 22}, {37, 23}, {33, 9}};
+  for (const auto& r : rocks) rows[r[1]][r[0]] = '#';
+  return rows;
+}
+
+// Grass with a little noise, a path of sand along row 20 and column 8,
+// water and rocks on the blocked cells, faint cell lines.
+Rgb groundAt(const std::vector<std::string>& pic, int px, int py) {
+  int cx = px / kCell, cy = py / kCell;
+  uint32_t n = uint32_t(px * 73856093u) ^ uint32_t(py * 19349663u);
+  n = (n ^ (n >> 13)) * 1274126177u;
+  int jitter = int((n >> 24) % 16);
+  Rgb c{58 + jitter, 128 + jitter, 54};
+  if ((cy == 20 || cx == 8) && cy < kMapH) c = {176 + jitter, 150 + jitter, 96};
+  if (cy >= 0 && cy < kMapH && cx >= 0 && cx < kMapW && pic[cy][cx] == '#') {
+    bool pond = std::abs(cx - 24) < 7 && std::abs(cy - 15) < 5;
+    c = pond ? Rgb{40, 90 + jitter, 170 + jitter} : Rgb{110 + jitter, 104 + jitter, 100};
+  }
+  if (px % kCell == 0 || py % kCell == 0) c = {c.r - 12, c.g - 12, c.b - 12};
+  return c;
+}
+
+bool saveJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h) {
+  engine::Image* img = new engine::Image();
+  bool ok = img->initWithRawData(rgb.data(), int(rgb.size()), w, h, false, false);
+  writeFile(path, "");  // creates the folders
+  ok = ok && img->saveToFile(path.c_str());
+  img->release();
+  return ok;
+}
+
+bool writeMap(const std::string& out) {
+  std::vector<std::string> pic = mapPicture();
+  qztest::MapSpec spec = qztest::MapSpec::fromPicture(pic);
+  spec.fileId = kTileSet;
+  spec.cellWidth = spec.cellHeight = kCell;
+  spec.tileHBlock = spec.tileVBlock = kBlock;
+  if (!writeFile(out + "clientdata/map/meadow.dkm", qztest::mapFile(spec))) return false;
+  const int T = kCell * kBlock, across = (kMapW + kBlock - 1) / kBlock;
+  const int down = (kMapH + kBlock - 1) / kBlock;
+  for (int by = 0; by < down; ++by)
+    for (int bx = 0; bx < across; ++bx) {
+      std::vector<uint8_t> rgb(size_t(T) * T * 3);
+      for (int y = 0; y < T; ++y)
+        for (int x = 0; x < T; ++x) {
+          Rgb c = groundAt(pic, bx * T + x, by * T + y);
+          uint8_t* p = &rgb[(size_t(y) * T + x) * 3];
+          p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b);
+        }
+      char name[64];
+      snprintf(name, sizeof(name), "map/%d/%05d.jpg", kTileSet, by * across + bx);
+      if (!saveJpeg(out + name, rgb, T, T)) return false;
+    }
+  // The minimap: one pixel per 8 x 8 map pixels.
+  const int mw = kMapW * kCell / 8, mh = kMapH * kCell / 8;
+  std::vector<uint8_t> mini(size_t(mw) * mh * 3);
+  for (int y = 0; y < mh; ++y)
+    for (int x = 0; x < mw; ++x) {
+      Rgb c = groundAt(pic, x * 8 + 4, y * 8 + 4);
+      uint8_t* p = &mini[(size_t(y) * mw + x) * 3];
+      p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b);
+    }
+  return saveJpeg(out + "clientdata/map/meadow.jpg", mini, mw, mh);
+}
+
+// ---- UI atlases ----
+
+struct Box {
+  const char* name;
+  int x, y, w, h;
+  Rgb color;  // r < 0: drawn apart
+};
+
+// 7-segment digits of 10 x 14 pixels, with a dark outline.
+void glyph(Canvas& c, int x0, char ch, Rgb colour) {
+  static const char* const kSegments[] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                          "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+  std::string seg;
+  if (ch >= '0' && ch <= '9') seg = kSegments[ch - '0'];
+  if (ch == '-' || ch == '+') seg = "g";
+  struct S {
+    char s;
+    int x, y, w, h;
+  };
+  const S shapes[] = {{'a', 2, 1, 6, 2}, {'b', 7, 2, 2, 5}, {'c', 7, 7, 2, 5}, {'d', 2, 11, 6, 2},
+                      {'e', 1, 7, 2, 5}, {'f', 1, 2, 2, 5}, {'g', 2, 6, 6, 2}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const S& s : shapes)
+      if (seg.find(s.s) != std::string::npos) {
+        if (pass == 0)
+          c.rect(x0 + s.x - 1, s.y - 1, s.w + 2, s.h + 2, {20, 10, 10});  // the outline
+        else
+          c.rect(x0 + s.x, s.y, s.w, s.h, colour);
+      }
+  if (ch == '+') {
+    c.rect(x0 + 3, 3, 4, 8, {20, 10, 10});
+    c.rect(x0 + 4, 4, 2, 6, colour);
+  }
+}
+
+bool writeUIAtlases(const std::string& out) {
+  std::vector<Box> common = {{"actorborder", 0, 0, 64, 10, {30, 24, 20}},
+                             {"actorbar", 2, 12, 60, 6, {40, 210, 60}},
+                             {"monsterbar", 2, 20, 60, 6, {220, 40, 30}},
+                             {"actorbar1", 2, 28, 60, 6, {240, 220, 60}},
+                             {"ActorShadow0", 64, 0, 32, 16, {-1, 0, 0}},
+                             {"LoadingDefaultBody", 96, 0, 16, 32, {120, 120, 140}},
+                             {"exp", 64, 16, 12, 8, {250, 200, 0}},
+                             {"battlemiss", 76, 16, 20, 8, {220, 220, 220}},
+                             {"battlecrit", 112, 32, 16, 8, {250, 40, 40}},
+                             {"guildState1", 96, 32, 8, 8, {150, 60, 200}}};
+  {
+    Canvas c(128, 48);
+    QZMpkSpec spec;
+    spec.imageKind = 0;
+    for (const Box& b : common) {
+      spec.frames.push_back(
+          {b.name, 0, 0, int16_t(b.x), int16_t(b.y), int16_t(b.w), int16_t(b.h), 0});
+      if (b.color.r >= 0) c.rect(b.x, b.y, b.w, b.h, b.color);
+    }
+    c.ellipse(80, 8, 15, 7, {0, 0, 0}, 110);  // the shadow, soft
+    spec.image = QZPackageWriter::png(c.w, c.h, c.px, true);
+    if (!writeFile(out + "ui/common_x_new.mpk", QZPackageWriter::mpk(spec))) return false;
+  }
+  // Digit strips: battlenum1/2/4/5 hold "-0123456789" (11 glyphs),
+  // battlenum3 "+-0123456789" (12), one strip per row.
+  struct Strip {
+    const char* name;
+    const char* glyphs;
+    Rgb colour;
+  };
+  const Strip strips[] = {{"battlenum1", "-0123456789", {250, 70, 50}},
+                          {"battlenum2", "-0123456789", {250, 200, 60}},
+                          {"battlenum3", "+-0123456789", {255, 190, 40}},
+                          {"battlenum4", "-0123456789", {250, 130, 240}},
+                          {"battlenum5", "-0123456789", {250, 250, 250}}};
+  // Glyphs drawn on 10 x 14 and stored at twice that.
+  const int GW = 10, GH = 14, K = 2, W = 128 * K, H = 5 * 16 * K;
+  Canvas c(W, H);
+  QZMpkSpec spec;
+  spec.imageKind = 0;
+  for (int s = 0; s < 5; ++s) {
+    Canvas row(W / K, GH);
+    int n = int(std::string(strips[s].glyphs).size());
+    for (int i = 0; i < n; ++i) glyph(row, i * GW, strips[s].glyphs[i], strips[s].colour);
+    for (int y = 0; y < GH * K; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint8_t* p = &row.px[(size_t(y / K) * row.w + x / K) * 4];
+        if (p[3]) c.put(x, s * 16 * K + y, {p[0], p[1], p[2]}, p[3]);
+      }
+    spec.frames.push_back(
+        {strips[s].name, 0, 0, 0, int16_t(s * 16 * K), int16_t(n * GW * K), GH * K, 0});
+  }
+  spec.image = QZPackageWriter::png(W, H, c.px, true);
+  return writeFile(out + "ui/number_x_new.mpk", QZPackageWriter::mpk(spec));
+}
+
+// ---- actor packages ----
+
+// One frame of a figure: the action's pose from its frame index in the
+// rows of world-tables/actionconfig.json; row 1 (facing away) darker.
+struct Pose {
+  int step = 0;  // walk phase
+  bool lunge = false;
+  bool struck = false;
+  int fall = 0;  // 0 standing .. 3 lying
+  bool back = false;
+};
+
+Pose humanPose(int k) {
+  Pose p;
+  auto in = [&](int start, int count, int& phase, bool& back) {
+    if (k < start || k >= start + 2 * count) return false;
+    phase = (k - start) % count;
+    back = (k - start) >= count;
+    return true;
+  };
+  int ph = 0;
+  bool bk = false;
+  if (in(0, 2, ph, bk) || in(20, 2, ph, bk)) {
+    p.back = bk;
+  } else if (in(4, 4, ph, bk) || in(12, 4, ph, bk)) {
+    p.step = ph % 2 == 0 ? 1 : -1;
+    p.back = bk;
+  } else if (in(24, 3, ph, bk)) {
+    p.lunge = ph == 1;
+    p.back = bk;
+  } else if (in(30, 2, ph, bk)) {
+    p.struck = true;
+    p.back = bk;
+  } else if (k >= 34 && k < 38) {
+    p.fall = k - 34;
+  }
+  return p;
+}
+
+Pose monsterPose(int k) {
+  Pose p;
+  if (k < 4) {
+    p.back = k >= 2;
+  } else if (k < 12) {
+    p.step = (k - 4) % 2 == 0 ? 1 : -1;
+    p.back = k >= 8;
+  } else if (k < 18) {
+    p.lunge = (k - 12) % 3 == 1;
+    p.back = k >= 15;
+  } else if (k < 22) {
+    p.struck = true;
+    p.back = k >= 20;
+  } else if (k < 26) {
+    p.fall = k - 22;
+  } else {
+    p.fall = 3;
+  }
+  return p;
+}
+
+Rgb shade(Rgb c, double f) {
+  auto s = [f](int v) { return std::max(0, std::min(255, int(v * f))); };
+  return {s(c.r), s(c.g), s(c.b)};
+}
+
+// A person drawn on 40 x 64 and shown at twice that (the name and bar of
+// an actor stand 130 pixels over its feet); the feet at the bottom.
+std::string humanFrame(const Pose& p, Rgb tunic) {
+  const int W = 40, H = 64;
+  Canvas c(W, H);
+  Rgb skin{236, 196, 160}, legs{60, 50, 80}, hair{70, 40, 20};
+  if (p.back) tunic = shade(tunic, 0.75);
+  if (p.struck) tunic = {250, 250, 250};
+  if (p.fall > 0) {
+    // Lying down by degrees: the figure turned and lowered.
+    int lie = p.fall;
+    int y = H - 10 - (3 - lie) * 6;
+    c.ellipse(W / 2, y, 8 + lie * 3, 7 - lie, tunic);
+    c.ellipse(W / 2 + 10 + lie, y - 2, 5, 5, skin);
+    c.ellipse(W / 2 - 12 - lie, y + 2, 4, 3, legs);
+    return scaledPng(c, 2);
+  }
+  c.rect(14 + p.step * 2, 44, 5, 18, legs);
+  c.rect(21 - p.step * 2, 44, 5, 18, legs);
+  c.ellipse(20, 34, 10, 13, tunic);
+  c.rect(8 + (p.lunge ? -4 : 0), 26, 4, 16, skin);
+  c.rect(28 + (p.lunge ? 6 : 0), 26 + (p.lunge ? -4 : 0), 4, 16, skin);
+  if (p.lunge) c.rect(34, 6, 3, 22, {200, 200, 210});  // the blade
+  c.ellipse(20, 14, 8, 9, p.back ? hair : skin);
+  if (!p.back) {
+    c.rect(12, 5, 16, 5, hair);
+    c.put(17, 14, {20, 20, 20});
+    c.put(23, 14, {20, 20, 20});
+  }
+  return scaledPng(c, 2);
+}
+
+// A four-legged beast drawn on 56 x 40 and shown at twice that.
+std::string monsterFrame(const Pose& p, Rgb fur) {
+  const int W = 56, H = 40;
+  Canvas c(W, H);
+  if (p.back) fur = shade(fur, 0.75);
+  if (p.struck) fur = {255, 255, 255};
+  if (p.fall > 0) {
+    // Falling on its side by degrees: the legs turn out, the head drops.
+    const int lift = (3 - p.fall) * 4, y = H - 12 + p.fall - lift / 2;
+    for (int leg = 0; leg < 4; ++leg)
+      c.rect(14 + leg * 8, y + 4 - (p.fall >= 2 ? 2 : 0), 3 + (p.fall >= 2 ? 6 : 0),
+             p.fall >= 2 ? 3 : 9, shade(fur, 0.6));
+    c.ellipse(27, y, 19, 7 - p.fall / 2, fur);
+    c.ellipse(46, y + p.fall, 7, 6, fur);
+    c.rect(44, y - 6 + p.fall, 3, 4, shade(fur, 0.6));
+    return scaledPng(c, 2);
+  }
+  for (int leg = 0; leg < 4; ++leg) {
+    int x = 12 + leg * 9 + ((leg % 2 == 0) ? p.step * 2 : -p.step * 2);
+    c.rect(x, 26, 4, 13, shade(fur, 0.6));
+  }
+  c.ellipse(27, 22, 19, 9, fur);
+  int hx = p.lunge ? 48 : 44;
+  c.ellipse(hx, 14, 8, 7, fur);
+  c.rect(hx - 4, 5, 3, 5, shade(fur, 0.6));
+  c.rect(hx + 2, 5, 3, 5, shade(fur, 0.6));
+  c.put(hx + 3, 13, {250, 230, 40});
+  c.rect(6, 16, 6, 3, fur);  // the tail
+  return scaledPng(c, 2);
+}
+
+bool writeActors(const std::string& out) {
+  // Offsets place the frame's feet on the cell point.
+  {
+    std::vector<std::string> frames;
+    std::vector<int16_t> offsets;
+    for (int k = 0; k < 44; ++k) {
+      frames.push_back(humanFrame(humanPose(k), {60, 110, 200}));
+      offsets.insert(offsets.end(), {-40, -120});
+    }
+    if (!writeFile(out + "human/model/00001.mdp", QZPackageWriter::mdp(frames, offsets)))
+      return false;
+  }
+  const Rgb furs[] = {{130, 130, 140}, {140, 90, 50}};
+  for (int m = 0; m < 2; ++m) {
+    std::vector<std::string> frames;
+    std::vector<int16_t> offsets;
+    for (int k = 0; k < 27; ++k) {
+      frames.push_back(monsterFrame(monsterPose(k), furs[m]));
+      offsets.insert(offsets.end(), {-56, -72});
+    }
+    char name[64];
+    snprintf(name, sizeof(name), "monster/%05d.mdp", m + 1);
+    if (!writeFile(out + name, QZPackageWriter::mdp(frames, offsets))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s OUT\n", argv[0]);
+    return 2;
+  }
+  std::string out = std::string(argv[1]) + "/res/";
+  if (!writeMap(out) || !writeUIAtlases(out) || !writeActors(out)) {
+    fprintf(stderr, "qz_make_world_assets: cannot write into %s\n", out.c_str());
+    return 1;
+  }
+  printf("world assets in %s\n", out.c_str());
+  return 0;
+}

@@ -1,0 +1,1 @@
+array<table<string name, double entityid, double race, double entityType, double level, double nMoveOneSlotTime, double nAttackSpeed, double monsterType, double modelid, double nMaxHp, double nMaxMp, double modelsize, double actionid, double weaponid, double swingid>> root

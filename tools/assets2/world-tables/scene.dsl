@@ -1,0 +1,1 @@
+array<table<array<table<double scenceid, string scencename, double sceneType, string music, array<table<double posx, double posy, double toSceneid, double dist>> teleport, array<table<double id, double posx, double posy>> npc, array<table<double entityid, double mapx1, double mapx2, double mapy1, double mapy2>> refresh>> scenes>> root

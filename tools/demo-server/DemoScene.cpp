@@ -1,0 +1,152 @@
+#include "DemoScene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/support/ServerMsgWriter.h"
+
+namespace demoserver {
+
+namespace {
+
+using qztest::ServerMsg;
+
+// Monster ids of the "monster" table: 1 wolf, 2 boar (model ids alike).
+constexpr int kWolf = 1, kBoar = 2;
+
+ServerMsg monsterAppears(unsigned long long id, int kind, const char* name, int x, int y, int dir,
+                         uint32_t hp) {
+  ServerMsg m(0, 2);
+  m.u8(1).u64(id).text(name).u16(uint16_t(x)).u16(uint16_t(y)).u32(uint32_t(kind)).u8(uint8_t(dir));
+  m.u32(uint32_t(kind)).u8(5).u32(hp).u32(0).u32(hp).u32(0).u16(700).u16(1000);
+  m.u32(0).u32(0).u32(0).u32(0xFFFFFF).u8(0);
+  return m.u8(0).u8(0);  // no buffs, no effects
+}
+
+// A player character of body 1 with full health.
+ServerMsg playerAppears(unsigned long long id, const char* name, int x, int y, int dir,
+                        uint32_t hp) {
+  ServerMsg m(0, 4);
+  m.u64(id).text(name).u8(1).u16(uint16_t(x)).u16(uint16_t(y));
+  m.u32(1).u32(hp).u32(50).u32(hp).u32(50).u16(500);  // body, life, mana, move speed
+  m.u8(1).u8(1).u8(20).u32(0);                        // sex, job, level, circle
+  m.u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);        // weapon, mount, wing, reserved, social
+  m.u16(0).u16(900).u8(uint8_t(dir)).u32(0);          // face, attack speed, direction, state
+  m.u8(0).u32(0).u32(0).u8(0).u32(0).u32(0).u32(0);   // titles, vip, team, ride
+  m.u32(0xFFFFFF).u32(0).u32(0).u32(0);               // name colour, colour, mount, power
+  return m.u8(0);                                     // no effects
+}
+
+ServerMsg walk(unsigned long long id, int x, int y, int dir) {
+  return ServerMsg(0, 9).u64(id).u16(uint16_t(x)).u16(uint16_t(y)).u8(uint8_t(dir));
+}
+
+ServerMsg hit(unsigned long long id, int dir) {
+  return ServerMsg(0, 26).u64(id).u8(1).u8(uint8_t(dir)).u16(0).i32(0);
+}
+
+// The target's health after the hit, and the damage shown.
+ServerMsg hurt(unsigned long long id, int hpLeft, int damage) {
+  return ServerMsg(5, 7).u64(id).i32(hpLeft).i32(damage).i32(0);
+}
+
+}  // namespace
+
+std::vector<SceneStep> demoScene() {
+  std::vector<SceneStep> s;
+  auto at = [&s](uint32_t ms, const ServerMsg& m, const std::string& what) {
+    s.push_back({ms, m.bytes(), what});
+  };
+  const unsigned long long wolfA = 1001, wolfB = 1002, boar = 1003;
+  const unsigned long long aria = 2001, bram = 2002;
+
+  at(300, ServerMsg(0, 13).text("meadow").text("meadow").u16(1).u16(kHeroX).u16(kHeroY).u8(0).u8(0),
+     "map change to meadow");
+  // Near the hero's start: Aria walks along row 23, a wolf prowls.
+  at(900, playerAppears(aria, "Aria", 3, 22, 2, 300), "Aria appears");
+  at(900, monsterAppears(wolfA, kWolf, "wolf", 10, 17, 6, 120), "wolf 1001 appears");
+  // Above the pond, halfway along the hero's walk: Bram and a wolf.
+  at(900, playerAppears(bram, "Bram", 18, 6, 2, 300), "Bram appears");
+  at(900, monsterAppears(wolfB, kWolf, "wolf", 24, 6, 6, 120), "wolf 1002 appears");
+  // Near the hero's goal: a boar.
+  at(900, monsterAppears(boar, kBoar, "boar", 35, 6, 6, 200), "boar 1003 appears");
+
+  for (int i = 0; i < 5; ++i) {
+    at(1400 + 600 * i, walk(aria, 4 + i, 22, 2), "Aria walks");
+    at(1500 + 800 * i, walk(boar, 34 - i, 6, 6), "boar 1003 walks");
+  }
+  for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 10 - i, 18, 5), "wolf 1001 walks");
+  // Bram walks up to wolf 1002 and fights it; the wolf bites back.
+  for (int i = 0; i < 5; ++i) at(1200 + 400 * i, walk(bram, 19 + i, 6, 2), "Bram walks");
+  const int damage[] = {23, 31, 27, 39};
+  int hp = 120;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t t = 3400 + 800 * uint32_t(i);
+    hp -= damage[i];
+    at(t, hit(bram, 2), "Bram hits wolf 1002");
+    at(t + 250, hurt(wolfB, hp, damage[i]), "wolf 1002 loses health");
+    if (i < 3) {
+      at(t + 450, hit(wolfB, 6), "wolf 1002 bites Bram");
+      at(t + 650, hurt(bram, 300 - 14 * (i + 1), 14), "Bram loses health");
+    }
+  }
+  at(6100, ServerMsg(0, 35).u64(wolfB).u64(bram).i32(0), "wolf 1002 dies");
+  // The boar charges the hero's goal and Bram strikes it once.
+  at(7600, walk(bram, 24, 5, 1), "Bram walks");
+  at(8000, hit(boar, 6), "boar 1003 gores");
+  at(8200, hurt(boar, 165, 35), "boar 1003 loses health");
+  at(8400, ServerMsg(0, 5).u64(wolfB), "wolf 1002 disappears");
+  at(9000, ServerMsg(kSceneDoneCategory, kSceneDoneSubId).u32(0), "scene done");
+
+  std::stable_sort(s.begin(), s.end(),
+                   [](const SceneStep& a, const SceneStep& b) { return a.atMs < b.atMs; });
+  // The count of steps before the end goes into the end message.
+  SceneStep& done = s.back();
+  const uint32_t n = uint32_t(s.size() - 1);
+  for (int i = 0; i < 4; ++i) done.msg[2 + size_t(i)] = uint8_t(n >> (8 * i));
+  return s;
+}
+
+qztest::Bytes answerFor(const qztest::Bytes& request) {
+  if (request.size() < 2) return {};
+  const uint8_t category = request[0], sub = request[1];
+  if (category == 1 && (sub == 1 || sub == 2))
+    return ServerMsg(0, 24).u8(1).u8(sub).u8(0).u8(0).bytes();
+  if (category == 5 && sub == 6) return ServerMsg(0, 24).u8(1).u8(sub).u8(0).u8(0).bytes();
+  if (category == 5 && sub == 2) return ServerMsg(0, 24).u8(1).u8(sub).u8(1).u8(0).bytes();
+  return {};
+}
+
+ScenePlayer::ScenePlayer(qztest::QZTestGameServer& server, double timeScale)
+    : m_Server(server), m_Steps(demoScene()), m_fScale(timeScale) {}
+
+void ScenePlayer::poll(uint32_t nowMs) {
+  if (!m_Server.hasClient()) return;
+  const int handshakes = m_Server.handshakes();
+  if (handshakes != m_nHandshake) {  // a new client: the scene from the start
+    m_nHandshake = handshakes;
+    m_nStartMs = nowMs;
+    m_nNext = 0;
+    m_nSeenPackets = 0;
+    m_Server.clearPackets();
+  }
+  while (m_nNext < m_Steps.size() &&
+         double(nowMs - m_nStartMs) >= m_Steps[m_nNext].atMs * m_fScale) {
+    const SceneStep& step = m_Steps[m_nNext++];
+    if (m_Server.sendPacket(step.msg)) ++m_nSent;
+    printf("demo server: %5u ms  %s\n", step.atMs, step.what.c_str());
+  }
+  std::vector<qztest::ReceivedPacket> got = m_Server.packets();
+  for (; m_nSeenPackets < got.size(); ++m_nSeenPackets) {
+    const qztest::ReceivedPacket& p = got[m_nSeenPackets];
+    if (!p.body_ok) {
+      printf("demo server: a client packet failed its check, ignored\n");
+      continue;
+    }
+    qztest::Bytes answer = answerFor(p.body);
+    if (!answer.empty() && m_Server.sendPacket(answer)) ++m_nAnswers;
+  }
+  fflush(stdout);
+}
+
+}  // namespace demoserver

@@ -1,0 +1,69 @@
+// The demo game server's scene: the server messages it plays to a client
+// after the handshake, each at its time, and the answers it gives to the
+// client's requests instead of echoing them.
+//
+// The scene, on the map "meadow" (scene 1, the demo assets): the map change
+// that puts the hero on (6, 20); monsters and players that appear and walk;
+// a fight of normal hits and health changes (the damage numbers) that ends
+// in a wolf's death; and last the scene's end (category 35, sub-id 9, the
+// number of scene steps), after which the client goes on alone.
+//
+// Answers: a move body (category 1, sub-id 1 walk or 2 run) and a normal
+// hit (5.6) are accepted by sub-id 24 (result 1, the request's sub-id, no
+// skill check, no value); a skill (5.2) is accepted with its skill check.
+// Other requests get no answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/QZTestGameServer.h"
+
+namespace demoserver {
+
+constexpr uint8_t kSceneDoneCategory = 35;
+constexpr uint8_t kSceneDoneSubId = 9;
+// The hero the client makes its main actor, and where the scene puts it.
+constexpr unsigned long long kHeroId = 7;
+constexpr int kHeroX = 6, kHeroY = 20;
+
+struct SceneStep {
+  uint32_t atMs;      // after the handshake
+  qztest::Bytes msg;  // category, sub-id, body
+  std::string what;   // for the log
+};
+
+// The whole scene in time order.
+std::vector<SceneStep> demoScene();
+
+// The answer to one client request; empty when it gets none.
+qztest::Bytes answerFor(const qztest::Bytes& request);
+
+// Plays the scene over the server to the client of its latest handshake
+// and answers that client's requests; poll often from one thread.
+class ScenePlayer {
+ public:
+  // timeScale < 1 plays the scene faster (the self-test).
+  explicit ScenePlayer(qztest::QZTestGameServer& server, double timeScale = 1.0);
+  // Sends the steps due and answers the requests that arrived; a new
+  // handshake starts the scene again.
+  void poll(uint32_t nowMs);
+  bool sceneDone() const { return m_nNext >= m_Steps.size() && m_nHandshake > 0; }
+  size_t stepsSent() const { return m_nSent; }
+  size_t answersSent() const { return m_nAnswers; }
+
+ private:
+  qztest::QZTestGameServer& m_Server;
+  std::vector<SceneStep> m_Steps;
+  double m_fScale;
+  int m_nHandshake = 0;
+  uint32_t m_nStartMs = 0;
+  size_t m_nNext = 0;
+  size_t m_nSeenPackets = 0;
+  size_t m_nSent = 0;
+  size_t m_nAnswers = 0;
+};
+
+}  // namespace demoserver
