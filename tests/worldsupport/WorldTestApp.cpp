@@ -4,6 +4,7 @@
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzcore/core/qzTimeSystem.h"
 #include "qzgame/world/QZGameWorld.h"
+#include "qzgame/world/QZWorldRouting.h"
 
 namespace worldtest {
 
@@ -29,34 +30,7 @@ uint32_t WorldTestApp::getWorldTime() {
 }
 
 bool routeServerMessage(QZGameWorld* pWorld, QZStreamBuffer* pMsg, int* pLeft) {
-  if (pWorld == nullptr || pMsg == nullptr) return false;
-  const int nCategory = pMsg->is_read_able() ? pMsg->readUnsignedChar() : 0;
-  const uint16_t wSubId = pMsg->is_read_able() ? pMsg->readUnsignedChar() : 0;
-  int nResult = 0;
-  switch (nCategory) {
-    case 0:
-      nResult = pWorld->onNetMessage(wSubId, pMsg);
-      break;
-    case 4:
-      nResult = pWorld->catchBuffMsg(wSubId, pMsg);
-      break;
-    case 5:
-      nResult = pWorld->catchSkillMsg(wSubId, pMsg);
-      break;
-    case 15:
-      pWorld->onDropMsg(wSubId, pMsg);
-      break;
-    case 35:
-      pWorld->catchTrafficMsg(wSubId, pMsg);
-      break;
-    default:
-      break;
-  }
-  if (nResult != 0) return false;
-  if (pLeft != nullptr) *pLeft = pMsg->get_data_size();
-  callGlobalLuaFunction("onServerMessage", "iip>", nCategory, int(wSubId),
-                        static_cast<void*>(pMsg));
-  return true;
+  return qzworld::routeServerMessage(pWorld, pMsg, pLeft);
 }
 
 void WorldTestApp::onServerMessage(QZStreamBuffer* pMsg) {

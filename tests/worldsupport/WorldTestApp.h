@@ -73,10 +73,8 @@ class WorldTestApp : private detail::SteppedClock, public qztest::TestCoreApp {
   bool m_bToScripts = false;
 };
 
-// The game application's routing of one message (category and sub-id
-// still in the buffer): the world's handler by category, then the script
-// function "onServerMessage" unless a handler of category 0, 4 or 5
-// answered non-zero. True when the scripts were called.
+// The game application's routing of one message: the world library's
+// (qzworld::routeServerMessage). True when the scripts were called.
 // pLeft: the unread bytes the scripts were given.
 bool routeServerMessage(QZGameWorld* pWorld, QZStreamBuffer* pMsg, int* pLeft = nullptr);
 

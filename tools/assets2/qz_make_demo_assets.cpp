@@ -3,8 +3,6 @@
 // tiles (map/1/0000k.jpg) and, through qz_make_manifest, the manifest.
 //
 //   qz_make_demo_assets OUT [--key HEX]
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,21 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Image.h"
 #include "tests/support/PackageWriter.h"
+#include "tools/assets2/AssetFiles.h"
 
 namespace {
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-  std::string folder = path.substr(0, path.rfind('/'));
-  std::string cmd;
-  for (size_t i = 1; i <= folder.size(); ++i)
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
-  FILE* fp = fopen(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  return fclose(fp) == 0 && ok;
-}
+using qzassets::writeFile;
 
 void disc(std::vector<uint8_t>& px, int w, int cx, int cy, int r, uint8_t cr, uint8_t cg,
           uint8_t cb) {
@@ -102,15 +91,9 @@ int main(int argc, char** argv) {
         p[0] = uint8_t(line ? 30 : 60 + k * 30), p[1] = uint8_t(line ? 60 : 140 - k * 10),
         p[2] = 50;
       }
-    engine::Image* img = new engine::Image();
-    img->initWithRawData(px.data(), int(px.size()), T, T, false, false);
     char path[64];
     snprintf(path, sizeof(path), "map/1/%05d.jpg", k);
-    std::string full = out + path;
-    writeFile(full, "");
-    bool ok = img->saveToFile(full.c_str());
-    img->release();
-    if (!ok) return 1;
+    if (!qzassets::writeJpeg(out + path, px, T, T)) return 1;
   }
   printf("demo assets in %s\n", out.c_str());
   return 0;

@@ -7,8 +7,6 @@
 // (widgets-screen.lua) with its touch script (widgets-screen-touches.txt).
 //
 //   qz_make_widget_assets OUT
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -16,8 +14,11 @@
 #include <vector>
 
 #include "tests/support/PackageWriter.h"
+#include "tools/assets2/AssetFiles.h"
 
 namespace {
+
+using qzassets::writeFile;
 
 constexpr int kW = 256, kH = 256;
 constexpr int kFrameH = 480;  // the window's height: touch scripts are in view points, y down
@@ -70,16 +71,6 @@ class Canvas {
  private:
   std::vector<uint8_t> m_px;
 };
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-  const std::string folder = path.substr(0, path.rfind('/'));
-  for (size_t i = 1; i <= folder.size(); ++i)
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
-  FILE* fp = fopen(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  return fclose(fp) == 0 && ok;
-}
 
 std::string atlas() {
   Canvas c;

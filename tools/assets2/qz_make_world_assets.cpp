@@ -10,33 +10,23 @@
 // tools/core/cbp_write.py (see CMakeLists.txt).
 //
 //   qz_make_world_assets OUT
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/render/Image.h"
 #include "tests/support/MapWriter.h"
 #include "tests/support/PackageWriter.h"
+#include "tools/assets2/AssetFiles.h"
 
 namespace {
+
+using qzassets::writeFile;
 
 struct Rgb {
   int r, g, b;
 };
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-  std::string folder = path.substr(0, path.rfind('/'));
-  for (size_t i = 1; i <= folder.size(); ++i)
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
-  FILE* fp = fopen(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  return fclose(fp) == 0 && ok;
-}
 
 // RGBA canvas with a few drawing helpers.
 struct Canvas {
@@ -106,15 +96,6 @@ Rgb groundAt(const std::vector<std::string>& pic, int px, int py) {
   return c;
 }
 
-bool saveJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h) {
-  engine::Image* img = new engine::Image();
-  bool ok = img->initWithRawData(rgb.data(), int(rgb.size()), w, h, false, false);
-  writeFile(path, "");  // creates the folders
-  ok = ok && img->saveToFile(path.c_str());
-  img->release();
-  return ok;
-}
-
 bool writeMap(const std::string& out) {
   std::vector<std::string> pic = mapPicture();
   qztest::MapSpec spec = qztest::MapSpec::fromPicture(pic);
@@ -135,7 +116,7 @@ bool writeMap(const std::string& out) {
         }
       char name[64];
       snprintf(name, sizeof(name), "map/%d/%05d.jpg", kTileSet, by * across + bx);
-      if (!saveJpeg(out + name, rgb, T, T)) return false;
+      if (!qzassets::writeJpeg(out + name, rgb, T, T)) return false;
     }
   // The minimap: one pixel per 8 x 8 map pixels.
   const int mw = kMapW * kCell / 8, mh = kMapH * kCell / 8;
@@ -146,7 +127,7 @@ bool writeMap(const std::string& out) {
       uint8_t* p = &mini[(size_t(y) * mw + x) * 3];
       p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b);
     }
-  return saveJpeg(out + "clientdata/map/meadow.jpg", mini, mw, mh);
+  return qzassets::writeJpeg(out + "clientdata/map/meadow.jpg", mini, mw, mh);
 }
 
 // ---- UI atlases ----

@@ -2,7 +2,10 @@
 // 127.0.0.1, plays the demo scene to each client that connects (DemoScene.h)
 // and answers the client's requests.
 //
-//   qzdemo_server [--port N] [--seconds S] [--selftest]
+//   qzdemo_server [--port N] [--port-file FILE] [--seconds S] [--selftest]
+//
+// With port 0 (the default) a free port is taken; --port-file writes the
+// port listened on into the file (the demo script reads it).
 //
 // --selftest connects our own client to it, plays the scene ten times
 // faster, sends a move and a turn, and exits 0 when the whole scene and the
@@ -107,15 +110,19 @@ int main(int argc, char** argv) {
   uint16_t port = 0;
   int seconds = 0;
   bool selftest = false;
+  const char* portFile = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--port") && i + 1 < argc) {
       port = static_cast<uint16_t>(atoi(argv[++i]));
+    } else if (!strcmp(argv[i], "--port-file") && i + 1 < argc) {
+      portFile = argv[++i];
     } else if (!strcmp(argv[i], "--seconds") && i + 1 < argc) {
       seconds = atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--selftest")) {
       selftest = true;
     } else {
-      fprintf(stderr, "usage: %s [--port N] [--seconds S] [--selftest]\n", argv[0]);
+      fprintf(stderr, "usage: %s [--port N] [--port-file FILE] [--seconds S] [--selftest]\n",
+              argv[0]);
       return 2;
     }
   }
@@ -126,6 +133,15 @@ int main(int argc, char** argv) {
   }
   printf("demo server: listening on 127.0.0.1:%u\n", server.port());
   fflush(stdout);
+  if (portFile != nullptr) {
+    FILE* f = fopen(portFile, "w");
+    bool written = f != nullptr && fprintf(f, "%u\n", server.port()) > 0;
+    if (f != nullptr && fclose(f) != 0) written = false;
+    if (!written) {
+      fprintf(stderr, "demo server: cannot write %s\n", portFile);
+      return 1;
+    }
+  }
   if (selftest) return runSelftest(server);
 
   demoserver::ScenePlayer player(server);

@@ -20,7 +20,6 @@
 #include "qzcore/core/qzCoreApp.h"
 #include "qzcore/core/qzEventDispatcher.h"
 #include "qzcore/core/qzGameDataProvider.h"
-#include "qzcore/core/qzLuaFunction.h"
 #include "qzcore/core/qzResourceManager.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
 #include "qzcore/loader/WriteAblePath.h"
@@ -31,6 +30,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
+#include "qzgame/world/QZWorldRouting.h"
 #include "qznet/QZNetParser.h"
 
 namespace qzhost {
@@ -44,6 +44,8 @@ constexpr int kHeroX = 6, kHeroY = 20;
 constexpr int kWalkToX = 36, kWalkToY = 9;
 // The scene's end, as the demo server sends it.
 constexpr int kSceneDoneCategory = 35, kSceneDoneSubId = 9;
+// The actor packages, read in place (MDP) on the main thread.
+const char* const kPackages[] = {"human/model", "monster"};
 // Frames (25 ms) between a death and its capture: the fall has played.
 constexpr int kDeathCaptureFrames = 30;
 
@@ -56,44 +58,20 @@ struct WorldState {
 };
 WorldState g_world;
 
-// The game application's routing of a server message (its category and
-// sub-id still in the buffer): the world's handler by category, then the
-// scripts' "onServerMessage" unless a handler of category 0, 4 or 5
-// answered non-zero.
+// The game application's routing, counting the health changes that show a
+// number over an actor that is there.
 void routeToWorld(QZGameWorld* world, QZStreamBuffer* msg) {
-  const int category = msg->is_read_able() ? msg->readUnsignedChar() : 0;
-  const uint16_t sub = msg->is_read_able() ? msg->readUnsignedChar() : 0;
-  // A health change shows its number over an actor that is there.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(msg->get_data_ptr());
+  const int n = msg->get_data_size();
+  const int category = n > 0 ? p[0] : -1, sub = n > 1 ? p[1] : -1;
   bool actorKnown = false;
-  if (category == 5 && sub == 7 && msg->get_data_size() >= 8) {
+  if (category == 5 && sub == 7 && n >= 10) {
     unsigned long long id = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(msg->get_data_ptr());
-    for (int i = 7; i >= 0; --i) id = (id << 8) | p[i];
+    for (int i = 9; i >= 2; --i) id = (id << 8) | p[i];
     actorKnown = world->findActor(id) != nullptr;
   }
-  int handled = 0;
-  switch (category) {
-    case 0:
-      handled = world->onNetMessage(sub, msg);
-      break;
-    case 4:
-      handled = world->catchBuffMsg(sub, msg);
-      break;
-    case 5:
-      handled = world->catchSkillMsg(sub, msg);
-      break;
-    case 15:
-      world->onDropMsg(sub, msg);
-      break;
-    case 35:
-      world->catchTrafficMsg(sub, msg);
-      break;
-    default:
-      break;
-  }
+  qzworld::routeServerMessage(world, msg);
   if (g_world.app) g_world.app->onServerMessage(category, sub, actorKnown);
-  if (handled == 0)
-    callGlobalLuaFunction("onServerMessage", "iip>", category, int(sub), static_cast<void*>(msg));
 }
 
 // The application core of the world demo: the world's time and routing.
@@ -192,8 +170,7 @@ void WorldDemoApplication::onAssetsReady() {
   QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/common_x_new");
   QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/number_x_new");
   QZResourceManager& rm = QZSingleton<QZResourceManager>::get_instance();
-  rm.registerMDPResource("human/model", 0, 0);
-  rm.registerMDPResource("monster", 0, 0);
+  for (const char* package : kPackages) rm.registerMDPResource(package, 0, 0);
   if (!installWorldDemoScript()) say("world script failure");
   installActorMakers();
   g_world.layer = WorldSceneLayer::create(g_core);
@@ -338,6 +315,9 @@ int WorldDemoApplication::finish() {
     g_world.layer->removeFromParent();
     g_world.layer = nullptr;
   }
+  QZResourceManager& rm = QZSingleton<QZResourceManager>::get_instance();
+  for (const char* package : kPackages) rm.unregisterMDPResource(package);
+  QZGameDataProvider::destroyInstance();
   QZAsyncWorker::shareInstance()->close();
   if (g_core != nullptr) {
     g_core->release();

@@ -9,9 +9,13 @@
 // scene plays. Captures are taken when the map is shown, mid-walk, after
 // the death and at the scene's end; the run ends with one summary line.
 //
-// The scene's end (the server's message 35.9) calls onSceneDone; what
-// follows the scene starts there. The summary is printed from
-// WorldDemoCounters.
+// What follows the server's scene starts in onSceneDone (called on the
+// server's message 35.9); finished() says when the run may end, so a part
+// that runs after the scene keeps it false until it is done. The summary
+// line prints every field of WorldDemoCounters (add a field there and to
+// summary()). The demo's data tables are tools/assets2/world-tables/
+// (schema and JSON rows per table), the server's scene is
+// tools/demo-server/DemoScene.cpp.
 #pragma once
 
 #include <string>
@@ -48,7 +52,8 @@ class WorldDemoApplication : public engine::Application {
   // After each frame the host drew: follows the walk and writes the
   // captures that are due.
   void afterFrame(engine::GLView* view);
-  // True once the scene is done and the hero has arrived (the run may end).
+  // True once the scene is done, the hero has arrived and the captures
+  // asked for are written (the run may end).
   bool finished() const;
   // Prints the summary line and frees the world; 0 when an actor was shown.
   int finish();
@@ -58,7 +63,7 @@ class WorldDemoApplication : public engine::Application {
   void onConnected();
   void onMapShown(int sceneId);
   void onServerMessage(int category, int subId, bool actorKnown);
-  // The end of the server's scene.
+  // The end of the server's scene: the capture "world-scene-end.png".
   void onSceneDone();
 
   WorldDemoCounters& counters() { return m_Counters; }
