@@ -28,8 +28,14 @@ namespace {
 // The types the system reads specially, then any type.
 const int kTypes[] = {1, 2, 3, 149, 49, 175, 161, 154, 29, 31, 53, 163, 117, 0, 7, 255};
 
+// The folder outlives the world, which is never torn down; it goes at exit.
+QZTempDir& folder() {
+  static QZTempDir s_Dir{"qzbufffuzz"};
+  return s_Dir;
+}
+
 struct Env {
-  QZTempDir dir{"qzbufffuzz"};
+  QZTempDir& dir = folder();
   std::unique_ptr<worldtest::WorldTestApp> app;
   Env() {
     SystemLog::set_echo(false);
