@@ -122,19 +122,10 @@ ScenePlayer::ScenePlayer(qztest::QZTestGameServer& server, double timeScale)
 
 void ScenePlayer::poll(uint32_t nowMs) {
   if (!m_Server.hasClient()) return;
-  const int handshakes = m_Server.handshakes();
-  if (handshakes != m_nHandshake) {  // a new client: the scene from the start
-    m_nHandshake = handshakes;
-    m_nStartMs = nowMs;
-    m_nNext = 0;
-    m_nSeenPackets = 0;
-    m_Server.clearPackets();
-  }
-  while (m_nNext < m_Steps.size() &&
-         double(nowMs - m_nStartMs) >= m_Steps[m_nNext].atMs * m_fScale) {
-    const SceneStep& step = m_Steps[m_nNext++];
-    if (m_Server.sendPacket(step.msg)) ++m_nSent;
-    printf("demo server: %5u ms  %s\n", step.atMs, step.what.c_str());
+  if (m_Server.connections() != m_nConnection) {  // a new client: no scene until it asks
+    m_nConnection = m_Server.connections();
+    m_bPlaying = false;
+    printf("demo server: connection %d\n", m_nConnection);
   }
   std::vector<qztest::ReceivedPacket> got = m_Server.packets();
   for (; m_nSeenPackets < got.size(); ++m_nSeenPackets) {
@@ -143,8 +134,21 @@ void ScenePlayer::poll(uint32_t nowMs) {
       printf("demo server: a client packet failed its check, ignored\n");
       continue;
     }
+    if (p.body.size() == 2 && p.body[0] == kEnterCategory && p.body[1] == kEnterSubId) {
+      printf("demo server: the client enters the world: the scene starts\n");
+      m_bPlaying = true;
+      m_nStartMs = nowMs;
+      m_nNext = 0;
+      continue;
+    }
     qztest::Bytes answer = answerFor(p.body);
     if (!answer.empty() && m_Server.sendPacket(answer)) ++m_nAnswers;
+  }
+  while (m_bPlaying && m_nNext < m_Steps.size() &&
+         double(nowMs - m_nStartMs) >= m_Steps[m_nNext].atMs * m_fScale) {
+    const SceneStep& step = m_Steps[m_nNext++];
+    if (m_Server.sendPacket(step.msg)) ++m_nSent;
+    printf("demo server: %5u ms  %s\n", step.atMs, step.what.c_str());
   }
   fflush(stdout);
 }

@@ -2,6 +2,10 @@
 // after the handshake, each at its time, and the answers it gives to the
 // client's requests instead of echoing them.
 //
+// The scene starts when the connected client asks to enter the world (the
+// entry request: category 0, sub-id 1, no body; the demo's stand-in for the
+// login), and starts again for each client that asks anew.
+//
 // The scene, on the map "meadow" (scene 1, the demo assets): the map change
 // that puts the hero on (6, 20); monsters and players that appear and walk;
 // a fight of normal hits and health changes (the damage numbers) that ends
@@ -23,6 +27,7 @@
 
 namespace demoserver {
 
+constexpr uint8_t kEnterCategory = 0, kEnterSubId = 1;
 constexpr uint8_t kSceneDoneCategory = 35;
 constexpr uint8_t kSceneDoneSubId = 9;
 // The hero the client makes its main actor, and where the scene puts it.
@@ -47,10 +52,11 @@ class ScenePlayer {
  public:
   // timeScale < 1 plays the scene faster (the self-test).
   explicit ScenePlayer(qztest::QZTestGameServer& server, double timeScale = 1.0);
-  // Sends the steps due and answers the requests that arrived; a new
-  // handshake starts the scene again.
+  // Answers the requests that arrived (an entry request starts the scene)
+  // and sends the steps due; a new connection stops the scene until its
+  // client asks to enter.
   void poll(uint32_t nowMs);
-  bool sceneDone() const { return m_nNext >= m_Steps.size() && m_nHandshake > 0; }
+  bool sceneDone() const { return m_bPlaying && m_nNext >= m_Steps.size(); }
   size_t stepsSent() const { return m_nSent; }
   size_t answersSent() const { return m_nAnswers; }
 
@@ -58,7 +64,8 @@ class ScenePlayer {
   qztest::QZTestGameServer& m_Server;
   std::vector<SceneStep> m_Steps;
   double m_fScale;
-  int m_nHandshake = 0;
+  int m_nConnection = 0;
+  bool m_bPlaying = false;
   uint32_t m_nStartMs = 0;
   size_t m_nNext = 0;
   size_t m_nSeenPackets = 0;

@@ -7,8 +7,8 @@
 // With port 0 (the default) a free port is taken; --port-file writes the
 // port listened on into the file (the demo script reads it).
 //
-// --selftest connects our own client to it, plays the scene ten times
-// faster, sends a move and a turn, and exits 0 when the whole scene and the
+// --selftest connects our own client to it, asks to enter the world, plays
+// the scene ten times faster, sends a move and a turn, and exits 0 when the whole scene and the
 // move's acceptance (and nothing for the turn) came back intact.
 #include <unistd.h>
 
@@ -62,7 +62,7 @@ int runSelftest(qztest::QZTestGameServer& server) {
   client->setServerInfo("127.0.0.1", server.port());
   if (client->startup() != 0) return 1;
   Seen seen;
-  bool sentMove = false;
+  bool entered = false, sentMove = false;
   // Each wait ends once its condition holds; the ceiling is generous for a
   // busy machine.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -71,6 +71,13 @@ int runSelftest(qztest::QZTestGameServer& server) {
     while (QZStreamBuffer* m = client->peekMsg()) {
       readOne(m, seen);
       client->clearMsg(QZNetParser::RECV_TYPE);
+    }
+    if (!entered && client->getCurNetworkState() == NET_STATE_VERIFIED) {
+      QZStreamBuffer* enter = QZStreamBuffer::alloc_buffer(0);
+      *enter << demoserver::kEnterCategory << demoserver::kEnterSubId;
+      client->pushMsg(enter);
+      enter->release();
+      entered = true;
     }
     if (!sentMove && seen.mapChanges > 0) {
       // A turn (no answer), then a walk from the hero's cell to the east.

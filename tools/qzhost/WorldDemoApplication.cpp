@@ -42,7 +42,8 @@ constexpr unsigned long long kHeroId = 7;
 constexpr int kHeroX = 6, kHeroY = 20;
 // Where the hero walks: across the meadow, round the pond.
 constexpr int kWalkToX = 36, kWalkToY = 9;
-// The scene's end, as the demo server sends it.
+// The demo server's entry request (it starts the scene) and the scene's end.
+constexpr int kEnterCategory = 0, kEnterSubId = 1;
 constexpr int kSceneDoneCategory = 35, kSceneDoneSubId = 9;
 // The actor packages, read in place (MDP) on the main thread.
 const char* const kPackages[] = {"human/model", "monster"};
@@ -207,6 +208,13 @@ void WorldDemoApplication::onConnected() {
   player->setCurrentXY(kHeroX, kHeroY);
   player->setMoveSpeed(500);
   say("the hero is the main player");
+  // The login's last step: the demo server plays its scene from here.
+  QZStreamBuffer* enter = QZStreamBuffer::alloc_buffer(0);
+  if (enter != nullptr) {
+    *enter << static_cast<unsigned char>(kEnterCategory) << static_cast<unsigned char>(kEnterSubId);
+    QZNetParser::shareInstance()->pushMsg(enter);
+    enter->release();
+  }
 }
 
 void WorldDemoApplication::onMapShown(int sceneId) {
@@ -307,8 +315,8 @@ bool WorldDemoApplication::finished() const {
 }
 
 int WorldDemoApplication::finish() {
-  printf("world: paths started %d, ended %d (data events 1 and 2)\n", worldDemoDataEvents(1),
-         worldDemoDataEvents(2));
+  QZSingleton<QZLog>::get_instance().info(" ... world demo: paths started %d, ended %d",
+                                          worldDemoDataEvents(1), worldDemoDataEvents(2));
   printf("%s\n", m_Counters.summary().c_str());
   fflush(stdout);
   if (g_world.layer) {
