@@ -5,7 +5,8 @@
 # store, loads the UI atlas, the map tiles and the animation package, plays
 # the animation and writes screen captures to the folder named at the end.
 # Then the world demo: the game world as the demo game server plays its
-# scene, the hero walking across the map. Then the widget demo: a screen
+# scene, the hero walking across the map, then a fight the client resolves
+# itself (local logic). Then the widget demo: a screen
 # built from a layout file, driven by scripted touches and typed text, whose
 # taps reach a Lua script.
 #
@@ -62,13 +63,16 @@ fi
 # The world demo: a fresh store again, a new connection to the game server,
 # which plays its scene (map change, monsters and players that appear and
 # walk, a fight with damage numbers and a death) while the hero walks a
-# path across the map. Captures of the map shown, mid-walk, the death and
-# the scene's end; one summary line.
+# path across the map. Then the local fight: local logic on, monsters made
+# from their rows around the hero, which fights them on its own while their
+# AI fights back. Captures of the map shown, mid-walk, the death, the
+# scene's end, the fight's first hit, its fire and its first death; one
+# summary line.
 if part world; then
   mkdir -p "$out/world/captures" "$out/world/writable"
   sed -e "s|^store=.*|store=$out/world/writable/master.spk|" \
       -e "s|^writable=.*|writable=$out/world/writable/|" \
-      -e "s|^preload=.*|preload=ui;map;clientdata;human;monster;tables|" \
+      -e "s|^preload=.*|preload=ui;map;clientdata;human;monster;otherentity;tables|" \
       "$out/demo.settings" > "$out/world.settings"
   echo "captures=$out/world/captures/" >> "$out/world.settings"
   wostatus=0

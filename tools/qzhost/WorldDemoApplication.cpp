@@ -45,8 +45,9 @@ constexpr int kWalkToX = 36, kWalkToY = 9;
 // The demo server's entry request (it starts the scene) and the scene's end.
 constexpr int kEnterCategory = 0, kEnterSubId = 1;
 constexpr int kSceneDoneCategory = 35, kSceneDoneSubId = 9;
-// The actor packages, read in place (MDP) on the main thread.
-const char* const kPackages[] = {"human/model", "monster"};
+// The animation packages, read in place (MDP) on the main thread: the
+// actors' bodies and the fight's burning cells.
+const char* const kPackages[] = {"human/model", "monster", "otherentity"};
 // Frames (25 ms) between a death and its capture: the fall has played.
 constexpr int kDeathCaptureFrames = 30;
 
@@ -118,8 +119,9 @@ std::string WorldDemoCounters::summary() const {
   char line[256];
   snprintf(line, sizeof(line),
            "world: map %d shown, %d actors shown, player walked %d cells, %d damage numbers, "
-           "%d death%s",
-           mapShown, actorsShown, cellsWalked, damageNumbers, deaths, deaths == 1 ? "" : "s");
+           "%d death%s; fight: %d hits, %d death%s, player HP %d",
+           mapShown, actorsShown, cellsWalked, damageNumbers, deaths, deaths == 1 ? "" : "s",
+           fight.hits, fight.deaths, fight.deaths == 1 ? "" : "s", fight.playerHp);
   return line;
 }
 
@@ -161,13 +163,15 @@ bool WorldDemoApplication::applicationDidFinishLaunching() {
   QZSingleton<QZEventDispatcher>::get_instance().registerEventHandler(
       uint32_t(QZ_SOCKET_STATE_CHANGE), &onSocketState, nullptr);
   return startDemoAssetUpdate(
-      m_Settings, {"ui", "map", "clientdata", "human", "monster", "tables"},
+      m_Settings, {"ui", "map", "clientdata", "human", "monster", "otherentity", "tables"},
       [this](const char* text) { say(text); }, [this] { onAssetsReady(); });
 }
 
 void WorldDemoApplication::onAssetsReady() {
   say("assets in the store: tables, atlases, packages");
-  for (const char* table : {"scene", CBP_ACTIONCONFIG, "monster", "skill"}) registerTable(table);
+  for (const char* table :
+       {"scene", CBP_ACTIONCONFIG, "monster", "skill", "ai", "buff", "monstersay"})
+    registerTable(table);
   QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/common_x_new");
   QZUISpriteFrameCache::getInstance()->loadMPKFile("ui/number_x_new");
   QZResourceManager& rm = QZSingleton<QZResourceManager>::get_instance();
@@ -240,7 +244,7 @@ void WorldDemoApplication::onMapShown(int sceneId) {
 
 void WorldDemoApplication::onServerMessage(int category, int subId, bool actorKnown) {
   if (category == 5 && subId == 7 && actorKnown) ++m_Counters.damageNumbers;
-  if (category == 0 && subId == 35) {
+  if (category == 0 && subId == 35 && !m_pFight) {  // the fight counts its own
     ++m_Counters.deaths;
     requestCapture("world-death.png", kDeathCaptureFrames);
   }
@@ -291,6 +295,7 @@ void WorldDemoApplication::afterFrame(engine::GLView* view) {
       say(text);
     }
   }
+  runFight();
   for (size_t i = 0; i < m_vCaptures.size();) {
     if (m_vCaptures[i].frame > m_nFrame) {
       ++i;
@@ -308,10 +313,36 @@ void WorldDemoApplication::afterFrame(engine::GLView* view) {
   }
 }
 
+void WorldDemoApplication::runFight() {
+  if (m_bFightDone || !m_bSceneDone || (m_bWalkStarted && !m_bArrived)) return;
+  const uint32_t now = g_core != nullptr ? g_core->getWorldTime() : 0;
+  if (!m_pFight) {
+    m_pFight.reset(new WorldFightPhase([this](const std::string& name) { requestCapture(name); }));
+    if (!m_pFight->begin(LocalPlayer::getMainPlayer(), now)) {
+      m_bFightDone = true;
+      return;
+    }
+    char text[96];
+    snprintf(text, sizeof(text), "the fight begins: local logic on, %d monsters around the hero",
+             m_pFight->counters().monsters);
+    say(text);
+  }
+  const bool going = m_pFight->onFrame(now);
+  m_Counters.fight = m_pFight->counters();
+  if (going) return;
+  m_pFight->end();
+  m_bFightDone = true;
+  char text[128];
+  snprintf(text, sizeof(text), "the fight is over: %d of %d monsters dead, %d fires, %d buffed",
+           m_Counters.fight.deaths, m_Counters.fight.monsters, m_Counters.fight.fires,
+           m_Counters.fight.buffs);
+  say(text);
+}
+
 bool WorldDemoApplication::finished() const {
   LocalPlayer* player = LocalPlayer::getMainPlayer();
   const bool arrived = !m_bWalkStarted || (player != nullptr && !player->getUnderPath());
-  return m_bSceneDone && arrived && m_vCaptures.empty();
+  return m_bSceneDone && arrived && m_bFightDone && m_vCaptures.empty();
 }
 
 int WorldDemoApplication::finish() {
@@ -319,6 +350,10 @@ int WorldDemoApplication::finish() {
                                           worldDemoDataEvents(1), worldDemoDataEvents(2));
   printf("%s\n", m_Counters.summary().c_str());
   fflush(stdout);
+  // The fight lets go of its actors while the world still stands.
+  const bool fought = m_pFight && m_pFight->fought();
+  if (!fought) fprintf(stderr, "world: no local fight took place\n");
+  m_pFight.reset();
   if (g_world.layer) {
     g_world.layer->removeFromParent();
     g_world.layer = nullptr;
@@ -331,7 +366,7 @@ int WorldDemoApplication::finish() {
     g_core->release();
     g_core = nullptr;
   }
-  return m_Counters.actorsShown > 0 ? 0 : 1;
+  return m_Counters.actorsShown > 0 && fought ? 0 : 1;
 }
 
 }  // namespace qzhost

@@ -18,10 +18,12 @@
 // tools/demo-server/DemoScene.cpp.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CoreDemoApplication.h"
+#include "WorldFightPhase.h"
 #include "platform/engine/Application.h"
 
 namespace engine {
@@ -37,6 +39,7 @@ struct WorldDemoCounters {
   int cellsWalked = 0;    // cells the hero moved
   int damageNumbers = 0;  // health changes shown over an actor
   int deaths = 0;
+  FightCounters fight;  // the local fight after the scene
   std::string summary() const;
 };
 
@@ -70,6 +73,9 @@ class WorldDemoApplication : public engine::Application {
 
  private:
   void say(const char* text);
+  // The local fight once the scene is done and the hero has arrived, then
+  // each frame until it is over.
+  void runFight();
   void requestCapture(const std::string& name, int afterFrames = 0);
   int countActorsOnScreen() const;
 
@@ -89,6 +95,8 @@ class WorldDemoApplication : public engine::Application {
   bool m_bArrived = false;
   bool m_bSceneDone = false;
   int m_nPathCells = 0;
+  std::unique_ptr<WorldFightPhase> m_pFight;
+  bool m_bFightDone = false;
 };
 
 }  // namespace qzhost

@@ -35,6 +35,13 @@ function onServerMessage(category, sub, buffer)
   worldDemo.messages = worldDemo.messages + 1
 end
 
+-- A monster's line (the shout of a skill result).
+QZFloatMsg = { said = 0 }
+function QZFloatMsg.show(text)
+  QZFloatMsg.said = QZFloatMsg.said + 1
+  print("world: a monster says \"" .. tostring(text) .. "\"")
+end
+
 function ShowLoadingPanel(kind)
   worldDemo.loading = true
 end

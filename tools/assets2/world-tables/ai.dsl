@@ -1,0 +1,1 @@
+array<table<double aiType, double moveStopInterval, double watchDistance, double checkenemyInterval, array<table<double id, double level, double event, bool autoCD>> skills, array<double> movePath, double transferDis, double battleFollowDis>> root
