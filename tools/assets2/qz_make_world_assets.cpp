@@ -225,7 +225,8 @@ bool writeUIAtlases(const std::string& out) {
 // ---- actor packages ----
 
 // One frame of a figure: the action's pose from its frame index in the
-// rows of world-tables/actionconfig.json; row 1 (facing away) darker.
+// rows of world-tables/actionconfig.json. Row 0 serves the directions 7, 0
+// and 1 (facing away, the back shown), row 1 the others (the face shown).
 struct Pose {
   int step = 0;  // walk phase
   bool lunge = false;
@@ -239,7 +240,7 @@ Pose humanPose(int k) {
   auto in = [&](int start, int count, int& phase, bool& back) {
     if (k < start || k >= start + 2 * count) return false;
     phase = (k - start) % count;
-    back = (k - start) >= count;
+    back = (k - start) < count;
     return true;
   };
   int ph = 0;
@@ -264,16 +265,16 @@ Pose humanPose(int k) {
 Pose monsterPose(int k) {
   Pose p;
   if (k < 4) {
-    p.back = k >= 2;
+    p.back = k < 2;
   } else if (k < 12) {
     p.step = (k - 4) % 2 == 0 ? 1 : -1;
-    p.back = k >= 8;
+    p.back = k < 8;
   } else if (k < 18) {
     p.lunge = (k - 12) % 3 == 1;
-    p.back = k >= 15;
+    p.back = k < 15;
   } else if (k < 22) {
     p.struck = true;
-    p.back = k >= 20;
+    p.back = k < 20;
   } else if (k < 26) {
     p.fall = k - 22;
   } else {

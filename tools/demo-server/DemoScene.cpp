@@ -77,7 +77,7 @@ std::vector<SceneStep> demoScene() {
   }
   for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 10 - i, 18, 5), "wolf 1001 walks");
   // Bram walks up to wolf 1002 and fights it; the wolf bites back.
-  for (int i = 0; i < 5; ++i) at(1200 + 400 * i, walk(bram, 19 + i, 6, 2), "Bram walks");
+  for (int i = 0; i < 3; ++i) at(1200 + 500 * i, walk(bram, 19 + i, 6, 2), "Bram walks");
   const int damage[] = {23, 31, 27, 39};
   int hp = 120;
   for (int i = 0; i < 4; ++i) {
@@ -92,7 +92,7 @@ std::vector<SceneStep> demoScene() {
   }
   at(6100, ServerMsg(0, 35).u64(wolfB).u64(bram).i32(0), "wolf 1002 dies");
   // The boar charges the hero's goal and Bram strikes it once.
-  at(7600, walk(bram, 24, 5, 1), "Bram walks");
+  at(7600, walk(bram, 22, 5, 1), "Bram walks");
   at(8000, hit(boar, 6), "boar 1003 gores");
   at(8200, hurt(boar, 165, 35), "boar 1003 loses health");
   at(8400, ServerMsg(0, 5).u64(wolfB), "wolf 1002 disappears");
