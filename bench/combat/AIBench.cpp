@@ -24,6 +24,7 @@
 
 #include "bench/combat/AIScene.h"
 #include "bench/support/QZAllocCounter.h"
+#include "common/encrypt/wrand.h"
 #include "platform/engine/Array.h"
 #include "qzcore/cbp/qzCbpReader.h"
 #include "qzcore/core/qzGameDataProvider.h"
@@ -299,6 +300,15 @@ void BM_IdleFrame_GridSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrame_GridSearch)->Unit(benchmark::kMicrosecond);
 
+// The same game rolls in every fight (the application seeds them from the
+// clock).
+void sameDraws() {
+  WrandState s{};
+  uint32_t v = 2463534242u;
+  for (uint32_t& w : s.m_uState) w = v = v * 1664525u + 1013904223u;
+  wrand_restore_state(s);
+}
+
 // n monsters (watch distance 30, 1000 HP, 20 damage a hit) on the cells
 // nearest the local player, at least two cells apart; the player fights
 // back automatically. Each run is a new fight of 600 frames.
@@ -312,6 +322,7 @@ void fight(benchmark::State& state) {
     row.attack = 20;
     AIScene scene(qztest::MapSpec::open(96, 96), {{}, watching(30)}, row);
     scene.actionTimes();
+    sameDraws();
     LocalPlayer* hero = scene.hero(48, 48, 50000000);
     hero->setMinPhysicalAtta(150);
     hero->setMaxPhysicalAtta(150);
