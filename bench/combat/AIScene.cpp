@@ -9,6 +9,7 @@
 #include "platform/log/SystemLog.h"
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzgame/actor/CharDescription.h"
+#include "qzgame/actor/GameActions.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
@@ -23,8 +24,7 @@ AIScene::AIScene(const qztest::MapSpec& map, const std::vector<combattest::AiRow
                  const worldtest::MonsterRow& monster) {
   SystemLog::set_echo(false);
   engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
-  // The clock never goes back from one scene to the next.
-  app.reset(new worldtest::WorldTestApp(worldtest::appClock() + 100000));
+  app.reset(new worldtest::WorldTestApp());
   engine::LuaEngine::defaultEngine()->executeString(
       "function QZDataEventDispatcher_dispatchEvent() end\n"
       "function onServerMessage() end\n"
@@ -35,6 +35,7 @@ AIScene::AIScene(const qztest::MapSpec& map, const std::vector<combattest::AiRow
   GameMap::shareInstance()->loadFile(dir.write("bench.dkm", qztest::mapFile(map)).c_str());
   GameMap::shareInstance()->setLoadingMap(false);
   QZGameWorld::resetSettingsForTest();
+  GameActions::resetForTest();  // loaded once a run: this scene's tables
   world = QZGameWorld::shareInstance();
   world->setMaxHuman(1000);
   app->useWorld(world);

@@ -44,9 +44,10 @@ class AIScene {
   BaseActor* monster(int x, int y, int nAi);
   // A player character of the server's presence message, or null.
   BaseActor* human(unsigned long long qwId, int x, int y);
-  // The "actionconfig" rows of the player characters and monsters: without
-  // them every action takes no time, so an idle monster thinks every frame
-  // and the local player hits every frame.
+  // The "actionconfig" rows of the player characters and monsters, before
+  // the first actor is made: without them every action takes no time, so
+  // an idle monster thinks every frame and the local player hits every
+  // frame.
   void actionTimes();
   // One application frame of 25 ms (network pump, the world's tick,
   // events), then the autorelease pool drained as the engine's frame ends.
