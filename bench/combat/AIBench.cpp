@@ -6,10 +6,11 @@
 // watch distance, so each think without a target searches again: time and
 // heap allocations per frame. The AI's own search (a new array of every
 // actor of the registry, CanAttack on each) beside the same AI searching a
-// grid of 16 x 16-cell buckets that the benchmark fills once a frame; the
-// set-up checks on wider watch distances that both pick the same target
-// for every monster (the later actor of the registry's list on equal
-// distances).
+// grid of 16 x 16-cell buckets that the benchmark fills once a frame, and
+// beside a walk over the registry's own list testing the distance before
+// CanAttack; the set-up checks on wider watch distances that all three pick
+// the same target for every monster (the later actor of the registry's
+// list on equal distances).
 //
 // A fight: 20 and 100 monsters round the local player, which fights back
 // automatically, for 600 frames: the frame time's median, 99th percentile
@@ -57,12 +58,68 @@ worldtest::MonsterRow wolf() {
   return r;
 }
 
+constexpr int64_t kSearchBound = 0xFFFFFF;  // the AI's starting bound
+
+// The candidate the AI's search keeps: within r cells (squared distances),
+// living and attackable, the nearest, the later actor of the registry's
+// list on a tie. The distance is tested first.
+class Pick {
+ public:
+  Pick(BaseActor* pSelf, int64_t r) : m_pSelf(pSelf), m_nBound(std::min(r * r, kSearchBound)) {
+    pSelf->GetPosition(m_nX, m_nY);
+  }
+  void consider(BaseActor* a, int x, int y, int nOrder) {
+    const int64_t dx = x - m_nX, dy = y - m_nY, d2 = dx * dx + dy * dy;
+    if (d2 > m_nBound || (m_pBest != nullptr && d2 > m_nBest)) return;
+    if (a->isDied() || a->isDisappeared() || !m_pSelf->CanAttack(a, nullptr, false)) return;
+    if (m_pBest == nullptr || d2 < m_nBest) {
+      m_nTies = 1;
+    } else {
+      ++m_nTies;
+      if (nOrder < m_nBestOrder) return;
+    }
+    m_pBest = a;
+    m_nBestOrder = nOrder;
+    m_nBest = d2;
+  }
+  int64_t bound() const { return m_nBound; }
+  int x() const { return m_nX; }
+  int y() const { return m_nY; }
+  BaseActor* best(int* pTies) const {
+    if (pTies != nullptr) *pTies = m_nTies;
+    return m_pBest;
+  }
+
+ private:
+  BaseActor* m_pSelf;
+  int64_t m_nBound;
+  int m_nX = 0, m_nY = 0;
+  BaseActor* m_pBest = nullptr;
+  int m_nBestOrder = -1;
+  int64_t m_nBest = 0;
+  int m_nTies = 0;
+};
+
+// The AI's own walk over the registry's list (then the local player), in
+// place: no copy of the list, the distance before CanAttack.
+BaseActor* nearestByWalk(QZGameWorld* pWorld, BaseActor* pSelf, int64_t r, int* pTies = nullptr) {
+  Pick pick(pSelf, r);
+  int nOrder = 0;
+  auto walk = [&](BaseActor* a) {
+    int x = 0, y = 0;
+    a->GetPosition(x, y);
+    pick.consider(a, x, y, nOrder++);
+  };
+  for (engine::Object* p : *pWorld->getActors()) walk(static_cast<BaseActor*>(p));
+  if (BaseActor* pMain = QZCoreWorld::getMainPlayer()) walk(pMain);
+  return pick.best(pTies);
+}
+
 // The actors of the registry and then the local player (the order of
 // getAllActors), bucketed by cell into squares of kBucket cells.
 class EnemyGrid {
  public:
   static constexpr int kBucket = 16;
-  static constexpr int64_t kSearchBound = 0xFFFFFF;  // the AI's starting bound
 
   explicit EnemyGrid(QZGameWorld* pWorld) : m_pWorld(pWorld) {}
 
@@ -79,28 +136,11 @@ class EnemyGrid {
   // distances, the later actor on a tie), as the AI's own search picks it;
   // *pTies: how many candidates shared the best distance.
   BaseActor* nearest(BaseActor* pSelf, int64_t r, int* pTies = nullptr) const {
-    int ox = 0, oy = 0;
-    pSelf->GetPosition(ox, oy);
-    const int64_t bound = std::min(r * r, kSearchBound);
+    Pick pick(pSelf, r);
+    const int ox = pick.x(), oy = pick.y();
     int64_t reach = 0;
-    while ((reach + 1) * (reach + 1) <= bound) ++reach;
-    const Entry* pBest = nullptr;
-    int64_t nBest = 0;
-    int nTies = 0;
-    auto consider = [&](const Entry& e) {
-      const int64_t dx = e.x - ox, dy = e.y - oy, d2 = dx * dx + dy * dy;
-      if (d2 > bound || (pBest != nullptr && d2 > nBest)) return;
-      BaseActor* a = e.pActor;
-      if (a->isDied() || a->isDisappeared() || !pSelf->CanAttack(a, nullptr, false)) return;
-      if (pBest == nullptr || d2 < nBest) {
-        nTies = 1;
-      } else {
-        ++nTies;
-        if (e.nOrder < pBest->nOrder) return;
-      }
-      pBest = &e;
-      nBest = d2;
-    };
+    while ((reach + 1) * (reach + 1) <= pick.bound()) ++reach;
+    auto consider = [&](const Entry& e) { pick.consider(e.pActor, e.x, e.y, e.nOrder); };
     const int64_t bx0 = std::max<int64_t>(0, (ox - reach) / kBucket);
     const int64_t by0 = std::max<int64_t>(0, (oy - reach) / kBucket);
     const int64_t bx1 = std::min<int64_t>(m_nCols - 1, (ox + reach) / kBucket);
@@ -113,8 +153,7 @@ class EnemyGrid {
         }
     for (size_t i = m_vStart[m_vStart.size() - 2]; i < m_vEntries.size(); ++i)
       consider(m_vEntries[i]);  // off the map
-    if (pTies != nullptr) *pTies = nTies;
-    return pBest != nullptr ? pBest->pActor : nullptr;
+    return pick.best(pTies);
   }
 
  private:
@@ -162,18 +201,24 @@ class EnemyGrid {
   std::vector<size_t> m_vBucketOf, m_vStart, m_vFill;
 };
 
-// The monster AI with its enemy search over the grid; everything else is
-// the AI's own.
-class GridSearchAI : public QZAnimalAI {
+// The monster AI with its enemy search over the grid, or by the in-place
+// walk; everything else is the AI's own.
+class BenchSearchAI : public QZAnimalAI {
  public:
   static EnemyGrid* s_pGrid;
+  static QZGameWorld* s_pWalkWorld;
   static long s_nSearches;
 
   bool CheckEnemy() override {
     ++s_nSearches;
     if (m_pSelf == nullptr) return false;
-    s_pGrid->ensure();
-    BaseActor* pBest = s_pGrid->nearest(m_pSelf, radius());
+    BaseActor* pBest = nullptr;
+    if (s_pGrid != nullptr) {
+      s_pGrid->ensure();
+      pBest = s_pGrid->nearest(m_pSelf, radius());
+    } else if (s_pWalkWorld != nullptr) {
+      pBest = nearestByWalk(s_pWalkWorld, m_pSelf, radius());
+    }
     if (pBest == nullptr || !pBest->isAnimal()) return false;
     AttackStart(pBest);
     return true;
@@ -190,19 +235,20 @@ class GridSearchAI : public QZAnimalAI {
     return NearestEnemy(ox, oy, r * r, false);
   }
 };
-EnemyGrid* GridSearchAI::s_pGrid = nullptr;
-long GridSearchAI::s_nSearches = 0;
+EnemyGrid* BenchSearchAI::s_pGrid = nullptr;
+QZGameWorld* BenchSearchAI::s_pWalkWorld = nullptr;
+long BenchSearchAI::s_nSearches = 0;
 
 // The AI slot of any actor.
 struct AISlot : BaseActor {
   static QZAnimalAI*& of(BaseActor* a) { return a->*(&AISlot::m_pAI); }
 };
 
-// Gives the monster a GridSearchAI made from the same "ai" row.
-void useGridSearch(BaseActor* pMonster) {
+// Gives the monster a BenchSearchAI made from the same "ai" row.
+void useBenchSearch(BaseActor* pMonster) {
   QZAnimalAI*& slot = AISlot::of(pMonster);
   QZAnimalAI* pOld = slot;
-  GridSearchAI* pAI = new GridSearchAI();
+  BenchSearchAI* pAI = new BenchSearchAI();
   pAI->m_btAiType = pOld->m_btAiType;
   pAI->m_wID = pOld->m_wID;
   pAI->m_pSelf = pMonster;
@@ -245,13 +291,13 @@ struct IdleWorld {
 
 void runIdle(benchmark::State& state, IdleWorld& w) {
   for (int i = 0; i < 5; ++i) w.scene.frame();  // settle
-  const long searches = GridSearchAI::s_nSearches;
+  const long searches = BenchSearchAI::s_nSearches;
   const uint64_t allocs = qzbench::allocations();
   for (auto _ : state) w.scene.frame();
   const double frames = double(state.iterations());
   state.counters["allocs_per_frame"] = double(qzbench::allocations() - allocs) / frames;
-  if (GridSearchAI::s_pGrid != nullptr)
-    state.counters["searches_per_frame"] = double(GridSearchAI::s_nSearches - searches) / frames;
+  if (BenchSearchAI::s_pGrid != nullptr || BenchSearchAI::s_pWalkWorld != nullptr)
+    state.counters["searches_per_frame"] = double(BenchSearchAI::s_nSearches - searches) / frames;
   if (w.targets() != 0) state.SkipWithError("a monster found a target");
 }
 
@@ -265,28 +311,28 @@ void BM_IdleFrame_OwnSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrame_OwnSearch)->Unit(benchmark::kMicrosecond);
 
-void BM_IdleFrame_GridSearch(benchmark::State& state) {
+// The same frame with the grid's search, or with the in-place walk; both
+// first checked against the AI's own search for every monster at several
+// radii.
+void idleOtherSearch(benchmark::State& state, bool bGrid) {
   IdleWorld w;
   if (!w.ready()) {
     state.SkipWithError("the scene was not made");
     return;
   }
   EnemyGrid grid(w.scene.world);
-  GridSearchAI::s_pGrid = &grid;
-  for (BaseActor* m : w.monsters) useGridSearch(m);
-  // Both searches pick the same target for every monster at every radius.
+  for (BaseActor* m : w.monsters) useBenchSearch(m);
   long picks = 0, ties = 0;
   grid.ensure();
   for (BaseActor* m : w.monsters) {
-    GridSearchAI* pAI = static_cast<GridSearchAI*>(m->GetAI());
+    BenchSearchAI* pAI = static_cast<BenchSearchAI*>(m->GetAI());
     for (int64_t r : {int64_t(8), pAI->radius(), int64_t(12), int64_t(30), int64_t(100),
                       int64_t(400), int64_t(5000)}) {
       int nTies = 0;
+      BaseActor* pOwn = pAI->ownPick(r);
       BaseActor* pGrid = grid.nearest(m, r, &nTies);
-      if (pGrid != pAI->ownPick(r)) {
-        state.SkipWithError(
-            ("the grid picks another target at radius " + std::to_string(r)).c_str());
-        GridSearchAI::s_pGrid = nullptr;
+      if (pGrid != pOwn || nearestByWalk(w.scene.world, m, r) != pOwn) {
+        state.SkipWithError(("another target at radius " + std::to_string(r)).c_str());
         return;
       }
       picks += pGrid != nullptr;
@@ -295,10 +341,26 @@ void BM_IdleFrame_GridSearch(benchmark::State& state) {
   }
   state.counters["checked_picks"] = double(picks);
   state.counters["checked_ties"] = double(ties);
+  if (bGrid)
+    BenchSearchAI::s_pGrid = &grid;
+  else
+    BenchSearchAI::s_pWalkWorld = w.scene.world;
   runIdle(state, w);
-  GridSearchAI::s_pGrid = nullptr;
+  BenchSearchAI::s_pGrid = nullptr;
+  BenchSearchAI::s_pWalkWorld = nullptr;
+}
+
+void BM_IdleFrame_GridSearch(benchmark::State& state) {
+  idleOtherSearch(state, true);
 }
 BENCHMARK(BM_IdleFrame_GridSearch)->Unit(benchmark::kMicrosecond);
+
+// What the AI's own search costs without its list copies and with the
+// distance tested before CanAttack (same picks).
+void BM_IdleFrame_InPlaceWalk(benchmark::State& state) {
+  idleOtherSearch(state, false);
+}
+BENCHMARK(BM_IdleFrame_InPlaceWalk)->Unit(benchmark::kMicrosecond);
 
 // The same game rolls in every fight (the application seeds them from the
 // clock).
