@@ -28,8 +28,8 @@ const char kSchemaScript[] =
     "BEGIN DELETE FROM file_meta WHERE hash0 = OLD.hash0 AND hash1 = OLD.hash1 AND hash2 = "
     "OLD.hash2; END;";
 
-// Another thread's connection to the same file (a handle closing after a
-// registry flush while a new one opens) waits instead of failing at once.
+// Another process's connection to the same file (this process keeps one
+// per file) waits instead of failing at once.
 const int kBusyTimeoutMs = 5000;
 
 std::atomic<uint32_t> g_contentKey{Sqlite3Storage::kDefaultContentKey};
@@ -252,12 +252,31 @@ bool Sqlite3Storage::listAllFileInfo(std::vector<DBFileInfo*>& out) {
 }
 
 void Sqlite3Storage::flush() {
-  std::map<PathHash, DBHandlePtr> open;
+  std::vector<DBHandlePtr> open;
   {
     QZAutoLock lock(&m_mutex);
-    open.swap(m_mapHandles);
+    for (auto& entry : m_mapHandles) open.push_back(entry.second);
   }
-  // Each handle executes its pending writes and closes when its last user
-  // (this map, or an operation still running on another thread) lets go.
+  for (DBHandlePtr& h : open) h->flush();
   open.clear();
+
+  // A file stays registered, and open, while an operation on another thread
+  // still uses its handle: a second connection to the same file would
+  // contend with it for SQLite's file locks, and a waiter that keeps losing
+  // those gives up after the busy time-out (a miss, or lost batched writes).
+  // Nobody else can reach an unused handle, so it closes here.
+  std::vector<DBHandlePtr> unused;
+  {
+    QZAutoLock lock(&m_mutex);
+    for (auto it = m_mapHandles.begin(); it != m_mapHandles.end();) {
+      if (it->second.use_count() == 1) {
+        unused.push_back(std::move(it->second));
+        it = m_mapHandles.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Closed under the lock: a new connection to the file waits for it.
+    unused.clear();
+  }
 }

@@ -13,8 +13,8 @@
 #include "common/storage/DBRecords.h"
 #include "common/storage/StorageDeps.h"
 
-// A handle stays alive while any operation uses it, also when `flush`
-// removes it from the registry meanwhile; the last user closes it.
+// A handle stays alive while any operation uses it; a file has one handle,
+// and one connection, at a time.
 typedef std::shared_ptr<DBHandle> DBHandlePtr;
 
 class Sqlite3Storage {
@@ -53,8 +53,9 @@ class Sqlite3Storage {
   bool listFileVersion(const char* storage, std::map<PathHash, DBFileVersion*>& out);
   bool listAllFileInfo(std::vector<DBFileInfo*>& out);
 
-  // Executes every pending write and closes every storage file; they are
-  // opened again on demand.
+  // Executes every pending write and closes every storage file no operation
+  // is using (one still in use stays open for the next); they are opened
+  // again on demand.
   void flush();
 
   // Content bytes held by batched writes not yet executed, all files.

@@ -403,7 +403,31 @@ TEST_F(AssetStore, ReadsWhileAnotherThreadSavesAndFlushes) {
   writer.join();
   EXPECT_EQ(hits, reads);
   store()->flush();
-  EXPECT_EQ(read("ui/w198"), std::string(512, 'w'));
+  // No write, immediate or batched, was lost on the way.
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(read("ui/w" + std::to_string(i)), std::string(512, 'w')) << i;
+}
+
+// A flush while another thread still uses the file's handle (held here)
+// executes its pending writes at once and keeps that one connection: a
+// second connection to the file would contend with it for SQLite's locks.
+TEST_F(AssetStore, FlushWhileAHandleIsInUseKeepsItsOneConnection) {
+  DBHandlePtr held = store()->getDBHandle(nullptr, true);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(save("ui/held.txt", "held", true));
+  store()->flush();
+  {
+    RawDB raw(m_db);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM file_meta"), 1);
+  }
+  EXPECT_EQ(store()->getDBHandle(nullptr, false).get(), held.get());
+  EXPECT_EQ(read("ui/held.txt"), "held");
+  // Unused, it closes with the next flush and opens again on demand.
+  std::weak_ptr<DBHandle> was = held;
+  held.reset();
+  store()->flush();
+  EXPECT_TRUE(was.expired());
+  EXPECT_EQ(read("ui/held.txt"), "held");
 }
 
 }  // namespace
