@@ -29,6 +29,61 @@ void pushIdentityTable(lua_State* L) {
   lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+// Registry key of the class table: unique id -> the class name of the
+// object's value. Identity values are weak: one the collector took is made
+// again with that class, so a later push as a base class (a tap's sender
+// as an "Object") still reaches the methods of the object's own class.
+const char kClassKey[] = "engine.classes";
+
+void pushClassTable(lua_State* L) {
+  lua_pushstring(L, kClassKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Whether tolua++ knows `base` as `name` or one of its base classes.
+bool isClassOrBase(lua_State* L, const char* name, const char* base) {
+  if (std::strcmp(name, base) == 0) return true;
+  int top = lua_gettop(L);
+  bool found = false;
+  luaL_getmetatable(L, name);
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, -2);
+      lua_rawget(L, -2);
+      if (lua_istable(L, -1)) {
+        lua_pushstring(L, base);
+        lua_rawget(L, -2);
+        found = lua_toboolean(L, -1) != 0;
+      }
+    }
+  }
+  lua_settop(L, top);
+  return found;
+}
+
+// Pushes the object's value under the remembered class when `typeName`
+// is that class or one of its bases, else under `typeName`; then
+// remembers the class the value has.
+void pushWithClass(lua_State* L, Object* object, const char* typeName) {
+  pushClassTable(L);
+  lua_pushnumber(L, object->getID());
+  lua_rawget(L, -2);
+  const char* remembered = lua_tostring(L, -1);
+  const char* name = remembered && isClassOrBase(L, remembered, typeName) ? remembered : typeName;
+  const int top = lua_gettop(L);
+  tolua_pushusertype(L, object, name);
+  if (lua_gettop(L) == top) lua_pushnil(L);  // a class tolua++ does not know
+  lua_replace(L, -2);                        // the class table, the value
+  if (lua_isuserdata(L, -1)) {
+    lua_pushnumber(L, object->getID());
+    tolua_typename(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+}
+
 // Message handler of protected calls: the error with a traceback.
 int traceback(lua_State* L) {
   const char* message = lua_tostring(L, 1);
@@ -105,6 +160,9 @@ bool LuaStack::init() {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushstring(L, kClassKey);
+  lua_newtable(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
   tolua_engine_open(L);
   script::guardClassEvents(L);
   addLoader(L);
@@ -171,12 +229,12 @@ void LuaStack::pushEngineObject(lua_State* L, Object* object, const char* typeNa
     lua_pop(L, 1);
     // The same value; tolua++ finds it by pointer and may give it a more
     // derived type.
-    tolua_pushusertype(L, object, typeName);
+    pushWithClass(L, object, typeName);
     lua_remove(L, -2);
     return;
   }
   lua_pop(L, 1);
-  tolua_pushusertype(L, object, typeName);
+  pushWithClass(L, object, typeName);
   lua_pushnumber(L, object->getID());
   lua_pushvalue(L, -2);
   lua_rawset(L, -4);  // identity[id] = value
@@ -197,6 +255,10 @@ void LuaStack::removeScriptObjectByObject(Object* object) {
     script::invalidateValue(L, -1);
   }
   lua_pop(L, 1);
+  lua_pushnumber(L, object->getID());
+  lua_pushnil(L);
+  lua_rawset(L, -3);
+  pushClassTable(L);
   lua_pushnumber(L, object->getID());
   lua_pushnil(L);
   lua_rawset(L, -3);

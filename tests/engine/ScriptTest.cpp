@@ -182,6 +182,29 @@ TEST_F(ScriptTest, ADerivedObjectPassesTheCheckOfItsBase) {
   layer->release();
 }
 
+// A handler given an object as a base class (a tap's sender is an
+// "Object") reaches the methods of the object's own class, also after the
+// script dropped the value and the collector took it.
+TEST_F(ScriptTest, AnObjectKeepsItsClassWhenItsValueWasCollected) {
+  ASSERT_EQ(stack->executeString("function drop(n) end\n"
+                                 "function tagOf(n) return n:getTag() end"),
+            0);
+  Layer* layer = new Layer();
+  layer->setTag(11);
+  int drop = handlerOf("drop");
+  int tagOf = handlerOf("tagOf");
+  stack->pushObject(layer, script::kTypeLayer);
+  stack->executeFunctionByHandler(drop, 1);
+  ASSERT_EQ(stack->executeString("collectgarbage() collectgarbage()"), 0);
+  QZLogCapture log;
+  stack->pushObject(layer, script::kTypeObject);
+  EXPECT_EQ(stack->executeFunctionByHandler(tagOf, 1), 11);
+  EXPECT_FALSE(log.contains("engine", "getTag"));
+  stack->removeScriptHandler(drop);
+  stack->removeScriptHandler(tagOf);
+  layer->release();
+}
+
 TEST_F(ScriptTest, ScheduleCallbackGetsTheDelta) {
   ASSERT_EQ(stack->executeString("deltas = {}\nfunction onTick(dt) deltas[#deltas + 1] = dt end"),
             0);
