@@ -189,15 +189,16 @@ bool writeUIAtlases(const std::string& out) {
     spec.image = QZPackageWriter::png(c.w, c.h, c.px, true);
     if (!writeFile(out + "ui/common_x_new.mpk", QZPackageWriter::mpk(spec))) return false;
   }
-  // Digit strips: battlenum1/2/4/5 hold "-0123456789" (11 glyphs),
-  // battlenum3 "+-0123456789" (12), one strip per row.
+  // Digit strips, one per row: the damage strips battlenum1/4/5 hold
+  // "-0123456789" (11 glyphs), the heal and experience strip battlenum2
+  // "+0123456789" (11), battlenum3 "+-0123456789" (12).
   struct Strip {
     const char* name;
     const char* glyphs;
     Rgb colour;
   };
   const Strip strips[] = {{"battlenum1", "-0123456789", {250, 70, 50}},
-                          {"battlenum2", "-0123456789", {250, 200, 60}},
+                          {"battlenum2", "+0123456789", {250, 200, 60}},
                           {"battlenum3", "+-0123456789", {255, 190, 40}},
                           {"battlenum4", "-0123456789", {250, 130, 240}},
                           {"battlenum5", "-0123456789", {250, 250, 250}}};
