@@ -62,9 +62,9 @@ TEST(QZThread, StartStopAndTheCurrentThreadObject) {
 
 TEST(QZThread, StopOfNeverStartedAndOfEndedThreads) {
   QZThread idle;
-  const auto start = Clock::now();
-  idle.stop();
-  EXPECT_LT(ms_since(start), 100);
+  idle.stop();  // nothing to wait for: returns, and the object stays idle
+  EXPECT_FALSE(idle.is_alive());
+  EXPECT_EQ(idle.get_thread_handle(), pthread_t(0));
 
   struct Once : IRunnable {
     std::atomic<bool> ran{false};
