@@ -43,9 +43,12 @@ format-check: setup
 test: format-check build fuzz-check
 	cd $(ASAN) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
+# The demo builds only its programs and assets, not the tests.
+DEMO_TARGETS := qzhost qzdemo_http qzdemo_server qzdemo qz_demo_assets qz_widget_assets
+
 demo: setup
 	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(REL) -j $(JOBS)
+	cmake --build $(REL) -j $(JOBS) --target $(DEMO_TARGETS)
 	bash tools/demo/run-demo.sh $(REL)
 
 bench: setup
