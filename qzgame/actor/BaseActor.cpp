@@ -21,6 +21,7 @@
 
 BaseActor* BaseActor::s_pSelectedActor = nullptr;
 uint64_t BaseActor::s_qwLastSelectRecog = 0;
+int BaseActor::s_nRowsWithoutData = 0;
 
 namespace {
 
@@ -210,6 +211,7 @@ bool BaseActor::init() {
 }
 
 BaseActor::~BaseActor() {
+  setMonsterConfig(nullptr);
   if (s_pSelectedActor == this) setSelectedActor(nullptr);
   QZSingleton<QZEventDispatcher>::get_instance().unregisterEventHandler(
       uint32_t(QZ_MDP_LOAD_COMPLETE), &BaseActor::onBodyMovieLoaded, this);
@@ -267,11 +269,6 @@ void BaseActor::setNewXY(int x, int y) {
   m_wDestX = uint16_t(x);
   m_wDestY = uint16_t(y);
   fadeCurrentPoint(x, y);
-}
-
-void BaseActor::GetPosition(int& x, int& y) const {
-  x = m_wDestX;
-  y = m_wDestY;
 }
 
 void BaseActor::onSetCurrentXY(int x, int y) {

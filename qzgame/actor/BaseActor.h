@@ -95,8 +95,12 @@ class BaseActor : public MapMoveObject {
 
   // ---- map object ----
   void setNewXY(int x, int y) override;
-  // The destination cell.
-  void GetPosition(int& x, int& y) const override;
+  // The destination cell (inline: the enemy searches read it for every
+  // actor of the map).
+  void GetPosition(int& x, int& y) const final {
+    x = m_wDestX;
+    y = m_wDestY;
+  }
   void onTick(uint32_t nNow) override;
   void onSetCurrentXY(int x, int y) override;
   bool onIsTouchSelf(engine::Touch* pTouch) override;
@@ -301,7 +305,10 @@ class BaseActor : public MapMoveObject {
   uint64_t getServerRecog() const { return m_qwServerRecog; }
   DSLData* getMonsterConfig() const { return m_pMonsterConfig; }
   // The "monster" row the server names (no combat systems are made).
-  void setMonsterConfig(DSLData* pRow) { m_pMonsterConfig = pRow; }
+  void setMonsterConfig(DSLData* pRow);
+  // How many actors hold a configuration row that is set but holds no data
+  // (every lookup in it logs), as the rows were when they were set.
+  static int getRowsWithoutData() { return s_nRowsWithoutData; }
   CSkillSubSystem* getSkillSystem() const { return m_pSkillSystem; }
   CSkillFlagSystem* getSkillFlagSystem() const { return m_pSkillFlagSystem; }
   CBuffSystem* getBuffSystem() const { return m_pBuffSystem; }
@@ -611,4 +618,5 @@ class BaseActor : public MapMoveObject {
 
   static BaseActor* s_pSelectedActor;
   static uint64_t s_qwLastSelectRecog;
+  static int s_nRowsWithoutData;
 };

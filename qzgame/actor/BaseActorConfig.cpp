@@ -120,8 +120,14 @@ bool BaseActor::isSelectAble() const {
 
 // ---- configuration ----
 
+void BaseActor::setMonsterConfig(DSLData* pRow) {
+  auto withoutData = [](DSLData* p) { return p != nullptr && !p->isValid(); };
+  s_nRowsWithoutData += int(withoutData(pRow)) - int(withoutData(m_pMonsterConfig));
+  m_pMonsterConfig = pRow;
+}
+
 void BaseActor::initConfig(DSLData* pConfig) {
-  m_pMonsterConfig = pConfig;
+  setMonsterConfig(pConfig);
   m_bAIType = true;
   // The combat systems: skills, skill flags, buffs and movement.
   createSkillSubSystem();

@@ -49,6 +49,19 @@ void getAllActors(engine::Array* pOut) {
   if (pWorld != nullptr) pOut->addObjectsFromArray(pWorld->getAllActors());
 }
 
+engine::Array* getAllActorsInPlace(engine::Array* pScratch, BaseActor** ppLast) {
+  *ppLast = nullptr;
+  QZCoreWorld* pWorld = s_pWorld == nullptr ? registry() : nullptr;
+  if (pWorld != nullptr) {
+    // What the registry's getAllActors copies.
+    *ppLast = QZCoreWorld::getMainPlayer();
+    return pWorld->getActors();
+  }
+  pScratch->removeAllObjects();
+  getAllActors(pScratch);
+  return pScratch;
+}
+
 BaseActor* createEntityByConfig(int nMonsterId, int x, int y) {
   if (s_pWorld != nullptr) return s_pWorld->createEntityByConfig(nMonsterId, x, y);
   QZCoreWorld* pWorld = registry();

@@ -42,6 +42,11 @@ BaseActor* findActor(uint64_t qwId);
 // Empties the array, then appends the actors on the cell.
 void getVisibleList(int x, int y, engine::Array* pOut);
 void getAllActors(engine::Array* pOut);
+// The actors of getAllActors, in its order, without copying the registry's
+// list: the list to walk (the registry's own; for a test world pScratch,
+// emptied and filled from it; else pScratch emptied), then *ppLast when it
+// is not null (the main player). For walks that add or remove no actor.
+engine::Array* getAllActorsInPlace(engine::Array* pScratch, BaseActor** ppLast);
 BaseActor* createEntityByConfig(int nMonsterId, int x, int y);
 // Hands the body to the world and gives the buffer back to its pool.
 int sendWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody);

@@ -1,10 +1,12 @@
 #include "qzgame/combat/QZAnimalAI.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "common/encrypt/wrand.h"
 #include "platform/engine/Array.h"
+#include "qzcore/cbp/qzDslData.h"
 #include "qzcore/core/qzCoreApp.h"
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/combat/CSkillSubSystem.h"
@@ -104,6 +106,11 @@ uint32_t QZAnimalAI::after(uint32_t t, int64_t d) {
 
 bool QZAnimalAI::gone(BaseActor* p) {
   return p == nullptr || p->isDied() || p->isDisappeared();
+}
+
+bool QZAnimalAI::rowLogs(const BaseActor* p) {
+  const DSLData* pRow = p->getMonsterConfig();
+  return pRow != nullptr && !pRow->isValid();
 }
 
 bool QZAnimalAI::isFightingSkill(QZUserSkill* pSkill) {
@@ -213,27 +220,38 @@ BaseActor* QZAnimalAI::NearestEnemy(int cx, int cy, int64_t r2, bool bMonstersOn
   if (m_pSelf == nullptr) return nullptr;
   int ox = 0, oy = 0;
   m_pSelf->GetPosition(ox, oy);
-  m_pScratch->removeAllObjects();
-  CombatWorld::getAllActors(m_pScratch);
+  // The tests of a candidate change nothing, so the walk goes over the
+  // registry's own list, and a candidate that cannot be kept (outside the
+  // circle, or farther than the best so far: a later actor at the same
+  // distance still wins) skips them. The one trace CanAttack can leave is
+  // the log line of a row that is set but holds no data; while any actor
+  // holds one, candidates whose CanAttack could read one still take the
+  // tests, so the log sees the lines it saw when every candidate did.
+  const bool bRowsLog = BaseActor::getRowsWithoutData() > 0;
+  const bool bOwnRowLogs = bRowsLog && rowLogs(m_pSelf);
+  // Around the owner's own cell the circle's edge bounds the same distance:
+  // the bound starts at the nearer of the two.
+  const bool bOwnCentre = cx == ox && cy == oy;
   BaseActor* pBest = nullptr;
-  int64_t nBest = kSearchBound;
-  for (engine::Object* p : *m_pScratch) {
-    BaseActor* pActor = static_cast<BaseActor*>(p);
-    if (gone(pActor) || (bMonstersOnly && !pActor->isMonster()) ||
-        !m_pSelf->CanAttack(pActor, nullptr, false))
-      continue;
+  int64_t nBest = bOwnCentre ? std::min(kSearchBound, r2) : kSearchBound;
+  auto consider = [&](BaseActor* pActor) {
     int ex = 0, ey = 0;
     pActor->GetPosition(ex, ey);
-    const int64_t cdx = ex - cx, cdy = ey - cy;
-    if (cdx * cdx + cdy * cdy > r2) continue;
     const int64_t dx = ex - ox, dy = ey - oy, d2 = dx * dx + dy * dy;
-    if (d2 <= nBest) {
-      nBest = d2;
-      pBest = pActor;
-    }
-  }
-  // Every actor of the list lives in the world registry, which outlives the
-  // clearing of this copy.
+    const int64_t cdx = ex - cx, cdy = ey - cy;
+    const bool bKept = d2 <= nBest && (bOwnCentre || cdx * cdx + cdy * cdy <= r2);
+    if (!bKept && !bOwnRowLogs && !(bRowsLog && rowLogs(pActor))) return;
+    if (gone(pActor) || (bMonstersOnly && !pActor->isMonster()) ||
+        !m_pSelf->CanAttack(pActor, nullptr, false) || !bKept)
+      return;
+    nBest = d2;
+    pBest = pActor;
+  };
+  BaseActor* pLast = nullptr;
+  engine::Array* pList = CombatWorld::getAllActorsInPlace(m_pScratch, &pLast);
+  for (engine::Object* p : *pList) consider(static_cast<BaseActor*>(p));
+  if (pLast != nullptr) consider(pLast);
+  // A test world's actors were copied; the registry outlives the copy.
   m_pScratch->removeAllObjects();
   return pBest;
 }

@@ -88,6 +88,8 @@ class QZAnimalAI {
   static uint32_t after(uint32_t t, int64_t d);
   // Null, dead or disappeared.
   static bool gone(BaseActor* p);
+  // A configuration row set but holding no data: each lookup in it logs.
+  static bool rowLogs(const BaseActor* p);
   // bEvent 0, not disabled (bNoAutoCast), not passive.
   static bool isFightingSkill(class QZUserSkill* pSkill);
 

@@ -242,6 +242,7 @@ BaseActor* QZGameWorld::findHumanByName(const char* szName) {
   return nullptr;
 }
 
+// CombatWorld::getAllActorsInPlace hands out the same two without the copy.
 engine::Array* QZGameWorld::getAllActors() {
   engine::Array* pAll = engine::Array::createWithCapacity(m_pActors->count() + 1);
   pAll->addObjectsFromArray(m_pActors);
