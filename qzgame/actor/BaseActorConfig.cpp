@@ -23,6 +23,7 @@
 #include "qzgame/combat/CQueenAI.h"
 #include "qzgame/combat/CTowerAI.h"
 #include "qzgame/combat/CTrapAI.h"
+#include "qzgame/combat/CombatNumbers.h"
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/combat/QZAnimalAI.h"
 #include "qzgame/effect/BaseMagicEffect.h"
@@ -403,7 +404,9 @@ void BaseActor::onChangePropertys(const QZActorProperty& p) {
   if (P::isSet(p.curMp)) {
     const int nOld = m_nMP;
     m_nMP = int(p.curMp);
-    if (m_nMainActor && m_nMP > nOld) makeDamageEffect(0, false, false, m_nMP - nOld, false, false);
+    if (m_nMainActor && m_nMP > nOld)
+      makeDamageEffect(0, false, false, CombatNumbers::saturate(int64_t(m_nMP) - nOld), false,
+                       false);
   }
   if (P::isSet(p.curHp)) changeHealth(int(p.curHp));
   if (P::isSet(p.maxHp)) {

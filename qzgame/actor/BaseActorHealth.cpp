@@ -1,6 +1,7 @@
 // Health, damage display and motion of the base actor: HP and MP changes
 // with the property messages the scripts read, the floating numbers, death
 // and revival, the jump, the sprint and the knock-back.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,7 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/GameActions.h"
 #include "qzgame/actor/QZEntityMsg.h"
+#include "qzgame/combat/CombatNumbers.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/QZEffectLabel.h"
 #include "qzgame/world/QZFire.h"
@@ -122,7 +124,8 @@ void BaseActor::changeHealth(int nHp) {
   const int nOld = m_nHP;
   m_nHP = nHp;
   if (m_pHPBar) m_pHPBar->setValue(float(nHp));
-  healthSpellChanged(nOld - nHp, false);
+  // Both values may come from the server: the difference of any two is cut to int.
+  healthSpellChanged(CombatNumbers::saturate(int64_t(nOld) - nHp), false);
 }
 
 void BaseActor::healthSpellChanged(int nDelta, bool bFlag) {
@@ -137,6 +140,9 @@ void BaseActor::makeDamageEffect(int nValue, bool bFlag1, bool bFlag2, int nValu
                                  bool bCrit) {
   if (!isVisible() || m_nRace == 22 || !showSkillEffects()) return;
   if (m_qDamageData.size() > kMaxQueuedNumbers) return;
+  // A healing is shown as the negated value: the lowest int has none.
+  if (nValue == INT32_MIN) nValue = -INT32_MAX;
+  if (nValue2 == INT32_MIN) nValue2 = -INT32_MAX;
   m_qDamageData.emplace_back(nValue, bFlag1, bFlag2, nValue2, bExp, bCrit);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/render/SpriteFrame.h"
 #include "qzcore/core/qzCoreApp.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/actor/QZEntityMsg.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/QZEffectLabel.h"
@@ -253,6 +254,32 @@ bool showsFrame(engine::Node* n, const char* frame) {
   const engine::Rect& r = s->getTextureRect();
   return r.origin == f->getRect().origin && r.size.width == f->getRect().size.width &&
          r.size.height == f->getRect().size.height;
+}
+
+// Server values anywhere in the int range: a change between the two ends
+// is shown as the largest number, never wraps.
+TEST_F(ActorHealth, ChangesAcrossTheWholeIntRangeShowTheLargestNumber) {
+  LiveActor* me = actor(120, 0, true);
+  me->setLife(400, 500, 0, 50);
+  const auto shown = [&] {
+    tick(me, 31);
+    QZEffectLabel* label = dynamic_cast<QZEffectLabel*>(lastNumber(me));
+    return std::string(label ? label->getString() : "(none)");
+  };
+  me->changeHealth(INT32_MIN);
+  EXPECT_EQ(me->getHP(), INT32_MIN);
+  EXPECT_EQ(shown(), "-2147483647");
+  me->changeHealth(INT32_MAX);
+  EXPECT_EQ(shown(), "+2147483647");
+  QZActorProperty p;
+  p.curMp = uint32_t(INT32_MIN);
+  me->changePropertys(p);
+  p.curMp = uint32_t(INT32_MAX);
+  me->changePropertys(p);
+  EXPECT_EQ(me->getMP(), INT32_MAX);
+  EXPECT_EQ(shown(), "+2147483647");
+  me->makeDamageEffect(INT32_MIN, false, true, 0, false, false);  // a healing
+  EXPECT_EQ(shown(), "+2147483647");
 }
 
 TEST_F(ActorHealth, NumberPicturesByCase) {
