@@ -62,6 +62,7 @@ BaseActor* QZGameWorld::getNearestTarget(bool bWantPlayers, const engine::Point&
   const engine::Point own{float(pPlayer->getDestX()), float(pPlayer->getDestY())};
   const bool bLocal = LocalPlayer::getLocalLogic();
   const bool bByName = pNames != nullptr && !pNames->empty();
+  const bool bRowsLog = BaseActor::getRowsWithoutData() > 0;
   BaseActor* pNearest = nullptr;
   BaseActor* pFront = nullptr;
   int nNearest = 0, nFront = 0;
@@ -77,8 +78,12 @@ BaseActor* QZGameWorld::getNearestTarget(bool bWantPlayers, const engine::Point&
     const int dx = std::abs(int(pActor->getDestX()) - int(ox));
     const int dy = std::abs(int(pActor->getDestY()) - int(oy));
     if (dx > rx || dy > ry) continue;
-    if (!pPlayer->isAttackTarget(pActor)) continue;
     const int d = dx > dy ? dx : dy;
+    // No nearer than the choice in front (nor than the nearest, which is no
+    // farther): neither choice can change. The attack test changes nothing
+    // but the log, and only with a row that holds no data.
+    if (pFront != nullptr && d >= nFront && !bRowsLog) continue;
+    if (!pPlayer->isAttackTarget(pActor)) continue;
     if (pNearest == nullptr || d < nNearest) {
       pNearest = pActor;
       nNearest = d;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/AutoreleasePool.h"
+#include "qzcore/cbp/qzDslData.h"
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzgame/combat/QZUserSkill.h"
@@ -179,6 +180,24 @@ TEST_F(PlayerFight, TargetChoicePrefersTheFacingAndSwitchingWraps) {
   EXPECT_EQ(BaseActor::getSelectedActor(), right);
   ASSERT_TRUE(world->doSwitchActor());
   EXPECT_EQ(BaseActor::getSelectedActor(), upLeft);
+}
+
+// Actors no nearer than the choice in front skip the attack test, except
+// while a row without data is about: its lookup logs, as when every actor
+// in range was tested.
+TEST_F(PlayerFight, TargetChoiceLogsTheLookupOfARowWithoutData) {
+  player->setCurrentXY(5, 5);
+  player->setDirection(2);
+  BaseActor* right = appear(101, 1, 6, 5);
+  BaseActor* far = appear(102, 1, 9, 5);  // in front too, farther
+  ASSERT_TRUE(right && far);
+  static DSLData s_noData;
+  far->setMonsterConfig(&s_noData);
+  const engine::Point none;
+  QZLogCapture log;
+  EXPECT_EQ(world->getNearestTarget(false, none, none, nullptr, nullptr), right);
+  EXPECT_EQ(log.count("ANDROID_E", "DSLData::getTableData"), 1);
+  far->setMonsterConfig(nullptr);
 }
 
 TEST_F(PlayerFight, ATargetTwoCellsAwayTakesOneStepAFarOneAChasePath) {
