@@ -3,7 +3,10 @@
 // floating chat text and the touch test.
 #include <lua.hpp>
 
+#include <cstdint>
+
 #include "common/base/QZSingleton.h"
+#include "common/log/QZLog.h"
 #include "platform/engine/Array.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/LuaStack.h"
@@ -93,8 +96,14 @@ bool runningById(engine::Array* pEffects, int nEffectId) {
 void BaseActor::onSetBodyMovieIndex(int nBody) {
   if (nBody <= 0) return;
   int nId = nBody;
-  if (m_bActionBodyMovies)
+  if (m_bActionBodyMovies) {
+    // Entry body * 100 + the action's group: a body past that range names none.
+    if (nBody > (INT32_MAX - 99) / 100) {
+      QZSingleton<QZLog>::get_instance().error("actor body %d has no action movies", nBody);
+      return;
+    }
     nId = nBody * 100 + StandardActions::getMDPMovieByAction(m_nAction, false);
+  }
   MDPFrameCache* pMovie = onGetBodyMovieByDirectory(nId);
   if (pMovie != nullptr) setBodyMovie(pMovie);
 }

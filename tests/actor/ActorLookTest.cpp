@@ -29,6 +29,7 @@
 #include "qzgame/effect/CycleMagicEffect.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/CNameLabel.h"
+#include "tests/support/LogCapture.h"
 #include "tests/worldsupport/FramePackages.h"
 #include "tests/worldsupport/WorldFixture.h"
 
@@ -95,6 +96,27 @@ TEST_F(ActorLook, LoadingBodyShowsThePlaceholderUntilItsFrames) {
   a->setBodyMovie(nullptr);
   EXPECT_EQ(a->getPlaceholder()->getParent(), a);
   EXPECT_EQ(a->getBodyAnima()->getFrames(), nullptr);
+}
+
+// A body from the server too large to name an action movie is refused
+// with a log line, and the actor keeps the movie it has.
+TEST_F(ActorLook, ABodyPastTheMovieEntriesIsRefused) {
+  worldtest::writeFrames(m_Dir, "monster", 300, 4, false);
+  worldtest::registerPackage("monster", false);
+  LiveActor* a = actor();
+  CharDescription desc;
+  desc.nRace = 1;
+  desc.nBody = 3;
+  a->changeDescription(desc);
+  MDPFrameCache* body = a->getBodyMovie();
+  ASSERT_NE(body, nullptr);
+  for (int nBody : {21474836, INT32_MAX}) {
+    QZLogCapture capture;
+    desc.nBody = nBody;
+    a->changeDescription(desc);
+    EXPECT_EQ(a->getBodyMovie(), body);
+    EXPECT_TRUE(capture.contains("", "has no action movies")) << nBody;
+  }
 }
 
 TEST_F(ActorLook, TintScaleAndFade) {
