@@ -94,6 +94,12 @@ int QZGameWorld::catchTrafficMsg(uint16_t wSubId, QZStreamBuffer* pBody) {
   const int x = field<int>(pBody);
   const int y = field<int>(pBody);
   const int nMode = field<int>(pBody);
+  // Cells are 16-bit: a target past them is no place to move to.
+  if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) {
+    QZSingleton<QZLog>::get_instance().error(
+        " ... QZGameWorld::catchTrafficMsg target %d %d is no cell", x, y);
+    return 0;
+  }
   getMainPlayer()->postActionMessage(20018, x, y, nMode);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "qzgame/actor/QZDynamicBuff.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/MapDropItemPacket.h"
+#include "tests/support/LogCapture.h"
 #include "tests/world/WorldTest.h"
 
 using qztest::ServerMsg;
@@ -244,6 +245,24 @@ TEST_F(WorldMessages, EffectMessagesReadNothingWhileEffectsAreOff) {
   g_pCoreApp->setShowSkillEffect(true);
   EXPECT_TRUE(m_pApp->scriptCalls.empty());  // handled all the same
   EXPECT_EQ(world->getMagicEffects()->count(), 0u);
+}
+
+TEST_F(WorldMessages, ATrafficMoveToNoCellIsRefused) {
+  const ServerMsg refused[] = {ServerMsg(35, 3).i32(1109328896).i32(8).i32(2),
+                               ServerMsg(35, 3).i32(7).i32(-1).i32(2),
+                               ServerMsg(35, 3).i32(65536).i32(8).i32(2)};
+  for (const ServerMsg& m : refused) {
+    QZLogCapture capture;
+    const size_t n = hero->getActionQueueSize();
+    route(m);
+    EXPECT_EQ(hero->getActionQueueSize(), n);
+    EXPECT_TRUE(capture.contains("", "is no cell"));
+  }
+  route(ServerMsg(35, 3).i32(65535).i32(0).i32(2));  // the last cells are places
+  const ActorMessage* m = last(hero, kAction);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->m_nType, 20018);
+  EXPECT_EQ(m->m_nParam1, 65535);
 }
 
 TEST_F(WorldMessages, LostTargetClearsTheSelectionOfItsIdOrTheMainPlayer) {
