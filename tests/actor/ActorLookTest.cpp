@@ -56,18 +56,23 @@ class ActorLook : public actortest::LiveActors {
   MDPFrameCache* movie(const char* package, int entry) {
     return QZSingleton<QZResourceManager>::get_instance().getMDPMovie(package, entry);
   }
+  // A monster of body 3 in the idle stance: entry 300 of "monster", an MPK
+  // package read on the file worker or an MDP package on this thread.
+  LiveActor* bodyThree(bool mpk) {
+    worldtest::writeFrames(m_Dir, "monster", 300, 4, mpk);
+    worldtest::registerPackage("monster", mpk);
+    LiveActor* a = actor();
+    m_Desc.nRace = 1;
+    m_Desc.nBody = 3;
+    a->changeDescription(m_Desc);
+    return a;
+  }
+  CharDescription m_Desc;
 };
 
 TEST_F(ActorLook, LoadingBodyShowsThePlaceholderUntilItsFrames) {
-  // Body 3 in the idle stance: entry 300 of "monster", read on the file worker.
-  worldtest::writeFrames(m_Dir, "monster", 300, 4, true);
-  worldtest::registerPackage("monster", true);
-  LiveActor* a = actor();
+  LiveActor* a = bodyThree(true);
   a->setPosition(engine::Point(32, 8));
-  CharDescription desc;
-  desc.nRace = 1;
-  desc.nBody = 3;
-  a->changeDescription(desc);
   MDPFrameCache* body = a->getBodyMovie();
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body, movie("monster", 300));
@@ -101,19 +106,13 @@ TEST_F(ActorLook, LoadingBodyShowsThePlaceholderUntilItsFrames) {
 // A body from the server too large to name an action movie is refused
 // with a log line, and the actor keeps the movie it has.
 TEST_F(ActorLook, ABodyPastTheMovieEntriesIsRefused) {
-  worldtest::writeFrames(m_Dir, "monster", 300, 4, false);
-  worldtest::registerPackage("monster", false);
-  LiveActor* a = actor();
-  CharDescription desc;
-  desc.nRace = 1;
-  desc.nBody = 3;
-  a->changeDescription(desc);
+  LiveActor* a = bodyThree(false);
   MDPFrameCache* body = a->getBodyMovie();
   ASSERT_NE(body, nullptr);
   for (int nBody : {21474836, INT32_MAX}) {
     QZLogCapture capture;
-    desc.nBody = nBody;
-    a->changeDescription(desc);
+    m_Desc.nBody = nBody;
+    a->changeDescription(m_Desc);
     EXPECT_EQ(a->getBodyMovie(), body);
     EXPECT_TRUE(capture.contains("", "has no action movies")) << nBody;
   }
