@@ -21,6 +21,7 @@
 #include "tests/combat/BuffFixture.h"
 #include "tests/support/MapWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/worldsupport/FuzzFolder.h"
 #include "tests/worldsupport/WorldTestApp.h"
 
 namespace {
@@ -38,15 +39,9 @@ struct Env {
   QZTempDir& dir = folder();
   std::unique_ptr<worldtest::WorldTestApp> app;
   Env() {
-    SystemLog::set_echo(false);
-    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
-    files->setWritablePath(dir.path());
-    files->setSearchPaths({dir.path() + "/"});
+    worldtest::useFuzzFolder(dir);
     app.reset(new worldtest::WorldTestApp());
-    std::string path =
-        dir.write("clientdata/map/fuzz.dkm", qztest::mapFile(qztest::MapSpec::open(12, 12)));
-    GameMap::shareInstance()->loadFile(path.c_str());
-    GameMap::shareInstance()->setLoadingMap(false);
+    worldtest::loadOpenMap(dir, 12, 12);
   }
 };
 

@@ -42,6 +42,7 @@
 #include "tests/support/MapWriter.h"
 #include "tests/support/QZCbpWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/worldsupport/FuzzFolder.h"
 
 namespace {
 
@@ -103,14 +104,8 @@ class FuzzWorld : public ICombatWorld {
 struct Files {
   QZTempDir dir{"qzskillfuzz"};
   Files() {
-    SystemLog::set_echo(false);
-    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
-    files->setWritablePath(dir.path());
-    files->setSearchPaths({dir.path() + "/"});
-    std::string path =
-        dir.write("clientdata/map/fuzz.dkm", qztest::mapFile(qztest::MapSpec::open(24, 24)));
-    GameMap::shareInstance()->loadFile(path.c_str());
-    GameMap::shareInstance()->setLoadingMap(false);
+    worldtest::useFuzzFolder(dir);
+    worldtest::loadOpenMap(dir, 24, 24);
   }
 };
 

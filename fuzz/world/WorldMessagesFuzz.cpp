@@ -25,6 +25,7 @@
 #include "tests/support/MapWriter.h"
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/worldsupport/FuzzFolder.h"
 #include "tests/worldsupport/WorldTestApp.h"
 
 namespace {
@@ -35,15 +36,9 @@ struct World {
   QZGameWorld* world = nullptr;
 
   World() {
-    SystemLog::set_echo(false);
-    engine::FileUtils* files = engine::FileUtils::sharedFileUtils();
-    files->setWritablePath(dir.path());
-    files->setSearchPaths({dir.path() + "/"});
+    worldtest::useFuzzFolder(dir);
     app.reset(new worldtest::WorldTestApp());
-    std::string path =
-        dir.write("clientdata/map/fuzz.dkm", qztest::mapFile(qztest::MapSpec::open(40, 30)));
-    GameMap::shareInstance()->loadFile(path.c_str());
-    GameMap::shareInstance()->setLoadingMap(false);
+    worldtest::loadOpenMap(dir, 40, 30);
     world = QZGameWorld::shareInstance();
     app->useWorld(world);
     app->addTicker(world);
