@@ -1,0 +1,124 @@
+// XML documents turned into script tables in a real Lua state, read back
+// by a script.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "platform/engine/LuaStack.h"
+#include "qzgame/app/QZXmlToLua.h"
+#include "tests/support/LogCapture.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+// xmlToLua as a script function: its error is a Lua error, as in the game module.
+int luaXmlToLua(lua_State* L) {
+  const std::string text = luaL_checkstring(L, 1);
+  xmlToLua(L, text.c_str());
+  return 1;
+}
+
+// Writes a node table as name[value]{atts}(children), attributes sorted.
+const char* kDump = R"lua(
+function dumpNode(t)
+  local keys = {}
+  for k in pairs(t.atts) do keys[#keys + 1] = k end
+  table.sort(keys)
+  local atts = {}
+  for _, k in ipairs(keys) do atts[#atts + 1] = k .. "=" .. t.atts[k] end
+  local kids = {}
+  for i, c in ipairs(t.child) do kids[i] = dumpNode(c) end
+  return t.name .. "[" .. t.value .. "]{" .. table.concat(atts, ",") .. "}(" ..
+         table.concat(kids, ",") .. ")"
+end
+function dumpDoc(text)
+  local ok, doc = pcall(xmlToLua, text)
+  if not ok then return "error: " .. doc end
+  local parts = {}
+  for i, n in ipairs(doc) do parts[i] = dumpNode(n) end
+  return #doc .. ":" .. table.concat(parts, ";")
+end
+)lua";
+
+class XmlToLuaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pStack = engine::LuaStack::create();
+    ASSERT_NE(m_pStack, nullptr);
+    L = m_pStack->getLuaState();
+    lua_register(L, "xmlToLua", luaXmlToLua);
+    ASSERT_EQ(m_pStack->executeString(kDump), 0);
+  }
+  void TearDown() override { delete m_pStack; }
+
+  std::string dump(const std::string& xml) {
+    lua_settop(L, 0);
+    lua_getglobal(L, "dumpDoc");
+    lua_pushlstring(L, xml.data(), xml.size());
+    EXPECT_EQ(lua_pcall(L, 1, 1, 0), 0);
+    std::string out = lua_isstring(L, -1) ? lua_tostring(L, -1) : "?";
+    lua_settop(L, 0);
+    return out;
+  }
+
+  engine::LuaStack* m_pStack = nullptr;
+  lua_State* L = nullptr;
+};
+
+TEST_F(XmlToLuaTest, DocumentsBecomeNodeTables) {
+  struct Case {
+    const char* xml;
+    const char* tables;
+  };
+  const Case cases[] = {
+      {"<a x=\"1\">hi<b/></a>", "1:a[]{x=1}([hi]{}(),b[]{}())"},
+      {"<a x=\"1\" x=\"2\"/>", "1:a[]{x=2}()"},  // the later attribute wins
+      {"<a><![CDATA[<raw> & text]]></a>", "1:a[]{}([<raw> & text]{}())"},
+      {"<a/><b k=\"v\" j=\"w\"/>", "2:a[]{}();b[]{j=w,k=v}()"},
+      {"<?xml version=\"1.0\"?><!-- note --><r>&lt;&amp;</r>", "1:r[]{}([<&]{}())"},
+      {"", "0:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dump(c.xml), c.tables) << c.xml;
+}
+
+TEST_F(XmlToLuaTest, TextThatDoesNotParseGivesAnEmptyArray) {
+  QZLogCapture log;
+  EXPECT_EQ(dump("<a><b></a>"), "0:");
+  EXPECT_EQ(dump("<a"), "0:");
+  EXPECT_TRUE(log.contains("", "xmlToLua"));
+}
+
+TEST_F(XmlToLuaTest, NestingPastTheLimitIsALuaError) {
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "<n>";
+    for (int i = 0; i < depth; ++i) s += "</n>";
+    return s;
+  };
+  const std::string atLimit = dump(nested(kXmlToLuaMaxDepth));
+  EXPECT_EQ(atLimit.substr(0, 6), "1:n[]{");
+  QZLogCapture log;
+  const std::string past = dump(nested(kXmlToLuaMaxDepth + 1));
+  EXPECT_NE(past.find("error: "), std::string::npos) << past;
+  EXPECT_NE(past.find("nesting deeper than 200 levels"), std::string::npos) << past;
+  EXPECT_NE(dump(nested(100000)).find("nesting deeper"), std::string::npos);
+}
+
+TEST_F(XmlToLuaTest, NodeTablesOfOneNode) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<top><in a=\"b\">t</in></top>"));
+  lua_settop(L, 0);
+  xmlnodeToLuaTable(L, doc.first_child().first_child());
+  lua_setglobal(L, "node");
+  ASSERT_EQ(m_pStack->executeString("result = dumpNode(node)"), 0);
+  lua_getglobal(L, "result");
+  EXPECT_STREQ(lua_tostring(L, -1), "in[]{a=b}([t]{}())");
+}
+
+}  // namespace
