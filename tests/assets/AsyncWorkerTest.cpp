@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +19,7 @@
 #include "qzcore/core/ITaskContext.h"
 #include "qzcore/loader/qzAsyncWorker.h"
 #include "tests/support/AssetFixtures.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -271,50 +268,10 @@ TEST(AsyncWorker, ProcessExitsWhileTheThreadRuns) {
   };
   const Case cases[] = {{"idle", ""}, {"busy", "finished\n"}};
   for (const Case& c : cases) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_adddup2(&io, out[1], 1);
-    posix_spawn_file_actions_addclose(&io, out[0]);
-    posix_spawn_file_actions_addclose(&io, out[1]);
-    const char* argv[] = {QZ_WORKER_EXIT_HELPER, c.mode, nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&io);
-    close(out[1]);
-    ASSERT_EQ(spawned, 0) << argv[0];
-
-    // Read its output until it closes or the time runs out.
-    std::string output;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool closed = false;
-    while (!closed && std::chrono::steady_clock::now() < end) {
-      pollfd p = {out[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[64];
-      const ssize_t n = read(out[0], buf, sizeof(buf));
-      if (n > 0)
-        output.append(buf, static_cast<size_t>(n));
-      else
-        closed = true;
-    }
-    close(out[0]);
-    int status = 0;
-    pid_t ended = 0;
-    while (ended == 0 && std::chrono::steady_clock::now() < end) {
-      ended = waitpid(pid, &status, WNOHANG);
-      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << c.mode << ": the process did not end";
-      continue;
-    }
-    ASSERT_EQ(ended, pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.mode << ": status " << status;
-    EXPECT_EQ(output, c.output) << c.mode;
+    const qztest::ProgramResult r = qztest::runProgram({QZ_WORKER_EXIT_HELPER, c.mode}, "");
+    EXPECT_FALSE(r.timedOut) << c.mode << ": the process did not end";
+    EXPECT_EQ(r.exitCode, 0) << c.mode;
+    EXPECT_EQ(r.out, c.output) << c.mode;
   }
 }
 

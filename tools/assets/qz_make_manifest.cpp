@@ -21,6 +21,7 @@
 #include "common/encrypt/CRC32.h"
 #include "common/encrypt/md5.h"
 #include "common/utils/LzmaUtil.h"
+#include "tools/cli/QZCommandLine.h"
 
 namespace {
 
@@ -92,25 +93,28 @@ void put_u32(std::vector<unsigned char>& out, uint32_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: %s OUT LIST [DIGEST] | %s OUT --folder DIR [DIGEST]\n", argv[0],
-            argv[0]);
-    return 2;
-  }
+  std::string outPath, listPath, digest, folder;
+  qzcli::QZCommandLine cli(argv[0],
+                           "Writes an update manifest for the asset store: from a LIST of assets "
+                           "(one a line, \"type<TAB>length<TAB>checksum<TAB>path\"), or from "
+                           "every file under --folder DIR.");
+  cli.addPositional("OUT", "the manifest file to write", &outPath);
+  cli.addPositional("LIST", "the list of assets (not with --folder)", &listPath, false);
+  cli.addPositional("DIGEST", "the version digest, 32 characters", &digest, false);
+  cli.addFolder("--folder", "take every file under DIR, type 0, its length and CRC-32", &folder);
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
   std::vector<Entry> entries;
-  int next = 3;
-  if (!strcmp(argv[2], "--folder")) {
-    if (argc < 4) return 2;
-    std::string root = argv[3];
+  if (!folder.empty()) {
+    // With a folder the second argument is the digest.
+    if (cli.given("DIGEST")) return cli.fail(listPath, "LIST and --folder exclude each other");
+    digest = listPath;
+    std::string root = folder;
     if (root.back() != '/') root += '/';
-    if (!walk(root, "", entries)) {
-      fprintf(stderr, "cannot read folder %s\n", argv[3]);
-      return 1;
-    }
-    next = 4;
-  } else if (!read_list(argv[2], entries)) {
-    fprintf(stderr, "cannot read list %s\n", argv[2]);
-    return 1;
+    if (!walk(root, "", entries)) return cli.failFile(folder, "cannot read the folder");
+  } else if (listPath.empty()) {
+    return cli.fail("LIST", "missing (or give --folder DIR)");
+  } else if (!read_list(listPath.c_str(), entries)) {
+    return cli.failFile(listPath, "cannot read the list");
   }
 
   std::vector<unsigned char> body;
@@ -122,18 +126,12 @@ int main(int argc, char** argv) {
     body.insert(body.end(), e.path.begin(), e.path.end());
     body.push_back(0);
   }
-  std::string digest;
-  if (argc > next) {
-    digest = argv[next];
-  } else {
+  if (digest.empty()) {
     char hex[33] = {0};
     MD5Encode(hex, body.data(), static_cast<unsigned int>(body.size()));
     digest = hex;
   }
-  if (digest.size() != 32) {
-    fprintf(stderr, "the digest must have 32 characters\n");
-    return 2;
-  }
+  if (digest.size() != 32) return cli.fail(digest, "the digest must have 32 characters");
 
   static const char kMagic[] = "dovrant_assets_manifest:";
   std::vector<unsigned char> file(kMagic, kMagic + sizeof kMagic);
@@ -142,15 +140,14 @@ int main(int argc, char** argv) {
   uint32_t packedLength = static_cast<uint32_t>(packed.size());
   if (!LzmaUtil().compress(body.data(), static_cast<uint32_t>(body.size()), packed.data(),
                            &packedLength)) {
-    fprintf(stderr, "compression failed\n");
+    fprintf(stderr, "%s: compression failed\n", cli.program().c_str());
     return 1;
   }
   file.insert(file.end(), packed.begin(), packed.begin() + packedLength);
-  if (!LzmaUtil::write_buffer_to_file(argv[1], file.data(), static_cast<uint32_t>(file.size()))) {
-    fprintf(stderr, "cannot write %s\n", argv[1]);
-    return 1;
-  }
-  printf("%s: %zu assets, digest %s, %zu bytes\n", argv[1], entries.size(), digest.c_str(),
+  if (!LzmaUtil::write_buffer_to_file(outPath.c_str(), file.data(),
+                                      static_cast<uint32_t>(file.size())))
+    return cli.failFile(outPath, "cannot write");
+  printf("%s: %zu assets, digest %s, %zu bytes\n", outPath.c_str(), entries.size(), digest.c_str(),
          file.size());
   return 0;
 }

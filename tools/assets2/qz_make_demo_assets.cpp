@@ -12,6 +12,7 @@
 
 #include "tests/support/PackageWriter.h"
 #include "tools/assets2/AssetFiles.h"
+#include "tools/cli/QZCommandLine.h"
 
 namespace {
 
@@ -32,13 +33,23 @@ void disc(std::vector<uint8_t>& px, int w, int cx, int cy, int r, uint8_t cr, ui
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: %s OUT [--key HEX]\n", argv[0]);
-    return 2;
-  }
-  std::string out = std::string(argv[1]) + "/res/";
+  std::string folder;
   uint32_t key = 0x4B504D51;
-  if (argc >= 4 && strcmp(argv[2], "--key") == 0) key = uint32_t(strtoul(argv[3], nullptr, 16));
+  qzcli::QZCommandLine cli(argv[0],
+                           "Writes the core demo's assets (an animation package, a UI atlas, map "
+                           "tiles, sounds) into OUT/res.");
+  cli.addPositional("OUT", "the demo's asset folder", &folder);
+  cli.addValue("--key", "HEX", "the packages' scramble key", "4B504D51",
+               [&key](const std::vector<std::string>& v) {
+                 char* end = nullptr;
+                 const unsigned long k = strtoul(v[0].c_str(), &end, 16);
+                 if (v[0].empty() || *end != '\0' || k > 0xFFFFFFFFul)
+                   return std::string("expected up to 8 hexadecimal digits");
+                 key = uint32_t(k);
+                 return std::string();
+               });
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
+  std::string out = folder + "/res/";
 
   // The animation: eight 64x64 frames of a ball going round, in a 256x128 atlas.
   {
@@ -60,7 +71,8 @@ int main(int argc, char** argv) {
       spec.frames.push_back({name, 0, 0, int16_t(fx), int16_t(fy), S, S, 0});
     }
     spec.image = QZPackageWriter::webp(W, H, px);
-    if (!writeFile(out + "anim/00001.mpk", QZPackageWriter::mpk(spec))) return 1;
+    if (!writeFile(out + "anim/00001.mpk", QZPackageWriter::mpk(spec)))
+      return cli.failFile(out + "anim/00001.mpk", "cannot write");
   }
   // The UI atlas: a button and a panel corner, PNG, version C.
   {
@@ -78,7 +90,8 @@ int main(int argc, char** argv) {
     spec.key = key;
     spec.frames = {{"btn_ok", 0, 0, 0, 0, 120, 40, 0}, {"star", 0, 0, 90, 42, 21, 21, 0}};
     spec.image = QZPackageWriter::png(W, H, px, true);
-    if (!writeFile(out + "ui/demo.mpk", QZPackageWriter::mpk(spec))) return 1;
+    if (!writeFile(out + "ui/demo.mpk", QZPackageWriter::mpk(spec)))
+      return cli.failFile(out + "ui/demo.mpk", "cannot write");
   }
   // Four map tiles of image set 1.
   for (int k = 0; k < 4; ++k) {
@@ -93,7 +106,7 @@ int main(int argc, char** argv) {
       }
     char path[64];
     snprintf(path, sizeof(path), "map/1/%05d.jpg", k);
-    if (!qzassets::writeJpeg(out + path, px, T, T)) return 1;
+    if (!qzassets::writeJpeg(out + path, px, T, T)) return cli.failFile(out + path, "cannot write");
   }
   printf("demo assets in %s\n", out.c_str());
   return 0;

@@ -12,6 +12,7 @@
 
 #include "tests/support/PackageWriter.h"
 #include "tools/assets2/AssetFiles.h"
+#include "tools/cli/QZCommandLine.h"
 
 namespace {
 
@@ -47,11 +48,13 @@ std::string flameFrame(int k) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: %s OUT\n", argv[0]);
-    return 2;
-  }
-  const std::string out = std::string(argv[1]) + "/res/";
+  std::string folder;
+  qzcli::QZCommandLine cli(
+      argv[0],
+      "Writes the world demo's local fight assets (the burning cell's flames) into OUT/res.");
+  cli.addPositional("OUT", "the folder the files go to", &folder);
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
+  const std::string out = folder + "/res/";
   std::vector<std::string> frames;
   std::vector<int16_t> offsets;
   for (int k = 0; k < 4; ++k) {
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
   char name[64];
   snprintf(name, sizeof(name), "otherentity/%05d.mdp", kFireEntry);
   if (!qzassets::writeFile(out + name, QZPackageWriter::mdp(frames, offsets))) {
-    fprintf(stderr, "qz_make_fight_assets: cannot write into %s\n", out.c_str());
+    fprintf(stderr, "%s: %s: cannot write into it\n", cli.program().c_str(), out.c_str());
     return 1;
   }
   printf("fight assets in %s\n", out.c_str());

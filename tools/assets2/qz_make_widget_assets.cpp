@@ -15,6 +15,7 @@
 
 #include "tests/support/PackageWriter.h"
 #include "tools/assets2/AssetFiles.h"
+#include "tools/cli/QZCommandLine.h"
 
 namespace {
 
@@ -325,11 +326,12 @@ std::string touches() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: %s OUT\n", argv[0]);
-    return 2;
-  }
-  const std::string out = std::string(argv[1]) + "/";
+  std::string folder;
+  qzcli::QZCommandLine cli(
+      argv[0], "Writes the widget demo's atlas, layout, scripts and touch scripts into OUT.");
+  cli.addPositional("OUT", "the folder the files go to", &folder);
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
+  const std::string out = folder + "/";
   if (!writeFile(out + "ui/widgets.mpk", atlas()) || !writeFile(out + "widgets.json", layout()) ||
       !writeFile(out + "widgets.lua", kScript) ||
       !writeFile(out + "widgets-touches.txt", touches()) ||
@@ -337,7 +339,7 @@ int main(int argc, char** argv) {
       !writeFile(out + "widgets-screen-touches.txt", screenTouches()) ||
       // The buttons' click (sound type 3), a stand-in the audio engine accepts.
       !writeFile(out + "sounds/game/00003.mp3", "ID3 click")) {
-    fprintf(stderr, "%s: cannot write into %s\n", argv[0], out.c_str());
+    fprintf(stderr, "%s: %s: cannot write into it\n", cli.program().c_str(), out.c_str());
     return 1;
   }
   printf("widget demo files in %s\n", out.c_str());

@@ -19,6 +19,7 @@
 #include "tests/support/MapWriter.h"
 #include "tests/support/PackageWriter.h"
 #include "tools/assets2/AssetFiles.h"
+#include "tools/cli/QZCommandLine.h"
 
 namespace {
 
@@ -382,13 +383,15 @@ bool writeActors(const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: %s OUT\n", argv[0]);
-    return 2;
-  }
-  std::string out = std::string(argv[1]) + "/res/";
+  std::string folder;
+  qzcli::QZCommandLine cli(argv[0],
+                           "Writes the world demo's assets (map, tiles, minimap, UI atlases, actor "
+                           "packages) into OUT/res.");
+  cli.addPositional("OUT", "the folder the files go to", &folder);
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
+  std::string out = folder + "/res/";
   if (!writeMap(out) || !writeUIAtlases(out) || !writeActors(out)) {
-    fprintf(stderr, "qz_make_world_assets: cannot write into %s\n", out.c_str());
+    fprintf(stderr, "%s: %s: cannot write into it\n", cli.program().c_str(), out.c_str());
     return 1;
   }
   printf("world assets in %s\n", out.c_str());

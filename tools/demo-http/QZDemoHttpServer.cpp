@@ -7,42 +7,29 @@
 // port number to FILE once the server listens, for scripts that start it.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tests/support/QZTestHttpServer.h"
-
-namespace {
-
-int usage() {
-  fprintf(stderr,
-          "usage: qzdemo_http --root DIR [--port N] [--prefix /path/] [--port-file FILE]\n");
-  return 2;
-}
-
-}  // namespace
+#include "tools/cli/QZCommandLine.h"
 
 int main(int argc, char** argv) {
   std::string root, prefix = "/", port_file;
   long port = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (i + 1 >= argc) return usage();
-    if (a == "--root")
-      root = argv[++i];
-    else if (a == "--port")
-      port = std::strtol(argv[++i], nullptr, 10);
-    else if (a == "--prefix")
-      prefix = argv[++i];
-    else if (a == "--port-file")
-      port_file = argv[++i];
-    else
-      return usage();
-  }
-  if (root.empty() || port < 0 || port > 65535) return usage();
-  if (prefix.empty() || prefix[0] != '/') prefix = "/" + prefix;
+  qzcli::QZCommandLine cli(argv[0],
+                           "Serves a folder over HTTP/1.1 on 127.0.0.1, with ranges, until "
+                           "SIGINT or SIGTERM.");
+  cli.addFolder("--root", "the folder to serve (required)", &root);
+  cli.addPort("--port", "port to listen on; 0 takes a free one", &port);
+  cli.addText("--prefix", "PATH", "URL path the folder is served under", &prefix);
+  cli.addText("--port-file", "FILE", "file the port is written to once the server listens",
+              &port_file);
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
+  if (root.empty()) return cli.fail("--root", "missing");
+  if (prefix[0] != '/') prefix = "/" + prefix;
   if (prefix.back() != '/') prefix += '/';
 
   // Block the stop signals before any thread starts, then wait for one.
@@ -54,16 +41,13 @@ int main(int argc, char** argv) {
 
   QZTestHttpServer server;
   if (!server.start(static_cast<uint16_t>(port))) {
-    fprintf(stderr, "qzdemo_http: cannot listen on 127.0.0.1:%ld\n", port);
+    fprintf(stderr, "%s: cannot listen on 127.0.0.1:%ld\n", cli.program().c_str(), port);
     return 1;
   }
   server.serve_folder(prefix, root);
   if (!port_file.empty()) {
     FILE* f = fopen(port_file.c_str(), "w");
-    if (!f) {
-      fprintf(stderr, "qzdemo_http: cannot write %s\n", port_file.c_str());
-      return 1;
-    }
+    if (!f) return cli.failFile(port_file, strerror(errno));
     fprintf(f, "%u\n", server.port());
     fclose(f);
   }

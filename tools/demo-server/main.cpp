@@ -21,6 +21,7 @@
 #include "DemoScene.h"
 #include "qznet/QZNetParser.h"
 #include "tests/support/QZTestGameServer.h"
+#include "tools/cli/QZCommandLine.h"
 
 namespace {
 
@@ -114,40 +115,31 @@ int runSelftest(qztest::QZTestGameServer& server) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint16_t port = 0;
-  int seconds = 0;
+  long port = 0, seconds = 0;
   bool selftest = false;
-  const char* portFile = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--port") && i + 1 < argc) {
-      port = static_cast<uint16_t>(atoi(argv[++i]));
-    } else if (!strcmp(argv[i], "--port-file") && i + 1 < argc) {
-      portFile = argv[++i];
-    } else if (!strcmp(argv[i], "--seconds") && i + 1 < argc) {
-      seconds = atoi(argv[++i]);
-    } else if (!strcmp(argv[i], "--selftest")) {
-      selftest = true;
-    } else {
-      fprintf(stderr, "usage: %s [--port N] [--port-file FILE] [--seconds S] [--selftest]\n",
-              argv[0]);
-      return 2;
-    }
-  }
+  std::string portFile;
+  qzcli::QZCommandLine cli(argv[0],
+                           "The demo game server on 127.0.0.1: plays the demo scene for the client "
+                           "that asks to enter the world and accepts its moves.");
+  cli.addPort("--port", "port to listen on; 0 takes a free one", &port);
+  cli.addText("--port-file", "FILE", "file the port is written to once the server listens",
+              &portFile);
+  cli.addNumber("--seconds", "S", "stop after S seconds", 1, 4000000, "", &seconds,
+                "run until stopped");
+  cli.addFlag("--selftest", "connect our own client, play the whole scene and exit", &selftest);
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
   qztest::QZTestGameServer server;
-  if (!server.start(port)) {
-    fprintf(stderr, "demo server: cannot listen on 127.0.0.1:%u\n", port);
+  if (!server.start(static_cast<uint16_t>(port))) {
+    fprintf(stderr, "demo server: cannot listen on 127.0.0.1:%ld\n", port);
     return 1;
   }
   printf("demo server: listening on 127.0.0.1:%u\n", server.port());
   fflush(stdout);
-  if (portFile != nullptr) {
-    FILE* f = fopen(portFile, "w");
+  if (!portFile.empty()) {
+    FILE* f = fopen(portFile.c_str(), "w");
     bool written = f != nullptr && fprintf(f, "%u\n", server.port()) > 0;
     if (f != nullptr && fclose(f) != 0) written = false;
-    if (!written) {
-      fprintf(stderr, "demo server: cannot write %s\n", portFile);
-      return 1;
-    }
+    if (!written) return cli.failFile(portFile, "cannot write the port");
   }
   if (selftest) return runSelftest(server);
 

@@ -11,6 +11,7 @@
 #include "common/base/time_help.h"
 #include "common/log/QZLog.h"
 #include "common/utils/file_help.h"
+#include "tools/cli/QZCommandLine.h"
 
 #include <unistd.h>
 
@@ -64,7 +65,12 @@ class Producer : public virtual IRunnable {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  qzcli::QZCommandLine cli(argv[0],
+                           "The foundation's own short demo: messages composed in pooled stream "
+                           "buffers, framed into a ring by a producer thread, parsed on the main "
+                           "thread and logged to a file in a temporary folder.");
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
   char folder[] = "/tmp/qzdemo.XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     std::perror("qzdemo: mkdtemp");
