@@ -30,11 +30,10 @@ QZNetParser::QZNetParser()
       m_bEncrypt(true),
       m_bTrafficLog(true),
       m_nServerAnswerLen(0),
-      m_nRecvGeneration(0),
+      m_nRecvTaken(0),
       m_nParseStage(0),
       m_nBodyReceived(0),
       m_bMarkerHalf(false),
-      m_nParseGeneration(0),
       m_pHandedPtr(nullptr),
       m_nHandedSize(0),
       m_bHandedOut(false) {
@@ -228,10 +227,65 @@ void QZNetParser::resetParse() {
   if (!m_bHandedOut) m_pRecvMsg->clear();
 }
 
+void QZNetParser::endRecvConnection() {
+  // The key of the connection that ends: the new one's handshake resets it.
+  RecvBoundary mark;
+  {
+    QZAutoLock push(&m_PushLock);
+    mark.key = m_Encrypt;
+  }
+  QZAutoLock lock(&m_RecvLock);
+  mark.end = m_nRecvTaken + m_pRecvBuffer->length();
+  // A connection that brought nothing adds no boundary of its own; the first
+  // one always goes in, so that a parse inside a cut packet starts over.
+  if (!m_dqRecvBoundaries.empty() && m_dqRecvBoundaries.back().end == mark.end) return;
+  m_dqRecvBoundaries.push_back(mark);
+}
+
 void QZNetParser::resetRecvSide() {
   QZAutoLock lock(&m_RecvLock);
   m_pRecvBuffer->clear();
-  ++m_nRecvGeneration;
+  m_dqRecvBoundaries.clear();
+  // Where the parse stands now: it starts over at its next step.
+  RecvBoundary mark;
+  mark.end = m_nRecvTaken;
+  m_dqRecvBoundaries.push_back(mark);
+}
+
+uint32_t QZNetParser::recvLeft(uint64_t limit) const {
+  uint64_t left = m_pRecvBuffer->length();
+  if (!m_dqRecvBoundaries.empty() && m_dqRecvBoundaries.front().end - m_nRecvTaken < left)
+    left = m_dqRecvBoundaries.front().end - m_nRecvTaken;
+  const uint64_t beforeLimit = limit > m_nRecvTaken ? limit - m_nRecvTaken : 0;
+  return static_cast<uint32_t>(left < beforeLimit ? left : beforeLimit);
+}
+
+int QZNetParser::takeRecv(char* dst, int len) {
+  int n = dst ? m_pRecvBuffer->read(dst, len) : m_pRecvBuffer->skip(len);
+  if (n > 0) m_nRecvTaken += static_cast<uint64_t>(n);
+  return n;
+}
+
+bool QZNetParser::crossBoundary() {
+  bool crossed = false;
+  while (!m_dqRecvBoundaries.empty() && m_dqRecvBoundaries.front().end == m_nRecvTaken) {
+    // What is left of the ended connection's last packet is dropped.
+    resetParse();
+    m_dqRecvBoundaries.pop_front();
+    crossed = true;
+  }
+  return crossed;
+}
+
+bool QZNetParser::checkPacket(const Encrypt& connectionKey, char* body, char* header) {
+  Encrypt key = connectionKey;
+  unsigned char* h = reinterpret_cast<unsigned char*>(header);
+  key.decode(header + QZPacketHeader::OFF_BODY_CHECK, 4, header + QZPacketHeader::OFF_BODY_CHECK);
+  uint16_t check = QZNET::get_le16(h + QZPacketHeader::OFF_HEADER_CHECK);
+  QZNET::put_le16(h + QZPacketHeader::OFF_HEADER_CHECK, QZNET::kRecvFiller);
+  if (Encrypt::crc16(h, QZPacketHeader::SIZE) != check) return false;
+  unsigned len = QZNET::get_le16(h + QZPacketHeader::OFF_LENGTH);
+  return Encrypt::crc16(body, len) == QZNET::get_le16(h + QZPacketHeader::OFF_BODY_CHECK);
 }
 
 bool QZNetParser::decryptPacket(char* body, char* header) {
@@ -244,32 +298,38 @@ bool QZNetParser::decryptPacket(char* body, char* header) {
     QZAutoLock push(&m_PushLock);
     key = m_Encrypt;
   }
-  unsigned char* h = reinterpret_cast<unsigned char*>(header);
-  key.decode(header + QZPacketHeader::OFF_BODY_CHECK, 4, header + QZPacketHeader::OFF_BODY_CHECK);
-  uint16_t check = QZNET::get_le16(h + QZPacketHeader::OFF_HEADER_CHECK);
-  QZNET::put_le16(h + QZPacketHeader::OFF_HEADER_CHECK, QZNET::kRecvFiller);
-  if (Encrypt::crc16(h, QZPacketHeader::SIZE) != check) return false;
-  unsigned len = QZNET::get_le16(h + QZPacketHeader::OFF_LENGTH);
-  return Encrypt::crc16(body, len) == QZNET::get_le16(h + QZPacketHeader::OFF_BODY_CHECK);
+  return checkPacket(key, body, header);
 }
 
 int QZNetParser::parseMsg() {
+  return parseUpTo(UINT64_MAX);
+}
+
+int QZNetParser::parseUpTo(uint64_t limit) {
   if (m_bHandedOut) return RESULT_ERROR;
   QZAutoLock lock(&m_RecvLock);
-  if (m_nParseGeneration != m_nRecvGeneration) {
-    // A new connection: what was read of a cut packet is dropped.
-    resetParse();
-    m_nParseGeneration = m_nRecvGeneration;
+  for (;;) {
+    crossBoundary();
+    if (parseStep(limit) == RESULT_OK) return RESULT_OK;
+    // Stopped at the end of an ended connection's bytes: the next one's
+    // may follow at once.
+    if (m_dqRecvBoundaries.empty() || m_dqRecvBoundaries.front().end != m_nRecvTaken ||
+        m_nRecvTaken >= limit)
+      return RESULT_ERROR;
   }
-  QZNetCycleBuffer* ring = m_pRecvBuffer;
-  if (ring->empty() && m_nParseStage != 4) return RESULT_ERROR;
+}
+
+int QZNetParser::parseStep(uint64_t limit) {
+  uint32_t left = recvLeft(limit);
+  if (left == 0 && m_nParseStage != 4) return RESULT_ERROR;
   unsigned char* hdr = m_Header.m_szData;
 
   if (m_nParseStage == 0) {
     // Search the marker byte by byte, so any stray bytes are passed over.
     bool found = false;
     unsigned char b;
-    while (ring->read(reinterpret_cast<char*>(&b), 1) == 1) {
+    while (left > 0 && takeRecv(reinterpret_cast<char*>(&b), 1) == 1) {
+      --left;
       if (m_bMarkerHalf && b == QZPacketHeader::MARKER1) {
         found = true;
         break;
@@ -284,21 +344,21 @@ int QZNetParser::parseMsg() {
     m_nParseStage = 1;
   }
   if (m_nParseStage == 1) {
-    if (ring->length() < 2) return RESULT_ERROR;
-    ring->read(reinterpret_cast<char*>(hdr + QZPacketHeader::OFF_LENGTH), 2);
+    if (left < 2) return RESULT_ERROR;
+    left -= takeRecv(reinterpret_cast<char*>(hdr + QZPacketHeader::OFF_LENGTH), 2);
     m_nParseStage = 2;
   }
   if (m_nParseStage == 2) {
-    if (ring->length() < 4) return RESULT_ERROR;
-    if (m_bCrevasse.load())
-      ring->read(reinterpret_cast<char*>(hdr + QZPacketHeader::OFF_BODY_CHECK), 4);
-    else
-      ring->skip(4);
+    if (left < 4) return RESULT_ERROR;
+    left -=
+        takeRecv(m_bCrevasse.load() ? reinterpret_cast<char*>(hdr + QZPacketHeader::OFF_BODY_CHECK)
+                                    : nullptr,
+                 4);
     m_nParseStage = 3;
   }
   if (m_nParseStage == 3) {
-    if (ring->length() < 8) return RESULT_ERROR;
-    ring->read(reinterpret_cast<char*>(hdr + QZPacketHeader::OFF_RESERVED), 8);
+    if (left < 8) return RESULT_ERROR;
+    left -= takeRecv(reinterpret_cast<char*>(hdr + QZPacketHeader::OFF_RESERVED), 8);
     m_nParseStage = 4;
     m_nBodyReceived = 0;
   }
@@ -310,18 +370,30 @@ int QZNetParser::parseMsg() {
       m_pRecvMsg->clear();
       return RESULT_ERROR;
     }
-    int got =
-        ring->read(m_pRecvMsg->get_dynamic_data_ptr() + m_nBodyReceived, bodyLen - m_nBodyReceived);
+    int want = bodyLen - m_nBodyReceived;
+    if (static_cast<uint32_t>(want) > left) want = static_cast<int>(left);
+    int got = want > 0 ? takeRecv(m_pRecvMsg->get_dynamic_data_ptr() + m_nBodyReceived, want) : 0;
     if (got > 0) m_nBodyReceived += got;
     if (m_nBodyReceived < bodyLen) return RESULT_ERROR;
   }
   m_pRecvMsg->set_data_length(bodyLen);
   m_nParseStage = 0;
   m_nBodyReceived = 0;
-  if (m_bCrevasse.load() &&
-      !decryptPacket(m_pRecvMsg->get_dynamic_data_ptr(), reinterpret_cast<char*>(hdr))) {
-    m_pRecvMsg->clear();
-    return RESULT_ERROR;
+  if (m_bCrevasse.load()) {
+    // A packet of an ended connection is checked with that connection's key.
+    char* body = m_pRecvMsg->get_dynamic_data_ptr();
+    char* header = reinterpret_cast<char*>(hdr);
+    bool ok;
+    if (m_dqRecvBoundaries.empty()) {
+      ok = decryptPacket(body, header);
+    } else {
+      qznet_log().debug(" ... crevasseBuffer...");
+      ok = checkPacket(m_dqRecvBoundaries.front().key, body, header);
+    }
+    if (!ok) {
+      m_pRecvMsg->clear();
+      return RESULT_ERROR;
+    }
   }
   return RESULT_OK;
 }
@@ -357,7 +429,7 @@ void QZNetParser::clearMsg(int type) {
 
 void QZNetParser::onConnected() {
   QZTcpClient::onConnected();
-  resetRecvSide();
+  endRecvConnection();
   m_nServerAnswerLen = 0;
   qznet_log().info(" ... connect server ok! ");
   sendSelfSalt();
@@ -430,7 +502,8 @@ void QZNetParser::onKeepAlive() {
 }
 
 bool QZNetParser::onConnectAgain() {
-  resetRecvSide();
+  // The receive ring keeps the whole packets received before the drop for
+  // the game (see endRecvConnection); only what waits to be sent goes.
   {
     QZAutoLock push(&m_PushLock);
     QZAutoLock lock(&m_SendLock);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 
 #include "common/base/QZAutoLock.h"
 #include "common/base/QZStreamBuffer.h"
@@ -78,9 +79,20 @@ class QZNetParser : public QZTcpClient {
   void notifyState();
   // Frames the packet at `packet` whose body of bodyLen bytes follows the header.
   bool framePacket(char* packet, unsigned bodyLen);
-  // A new connection starts: fresh receive ring, and the parse starts over.
+  // A new connection starts (network thread): the whole packets the last
+  // one left in the receive ring are still parsed, with its key, before
+  // anything of the new one; its cut last packet is dropped.
+  void endRecvConnection();
+  // Everything received so far is dropped, and the parse starts over.
   void resetRecvSide();
   void resetParse();
+  // The parse over the receive ring, under m_RecvLock (game thread).
+  int parseUpTo(uint64_t limit);
+  int parseStep(uint64_t limit);
+  uint32_t recvLeft(uint64_t limit) const;
+  int takeRecv(char* dst, int len);
+  bool crossBoundary();
+  static bool checkPacket(const Encrypt& key, char* body, char* header);
 
   QZStreamBuffer* m_pSendMsg;
   QZStreamBuffer* m_pRecvMsg;
@@ -102,15 +114,22 @@ class QZNetParser : public QZTcpClient {
   unsigned char m_szServerAnswer[16];
   int m_nServerAnswerLen;
 
-  // Connections seen by the receive ring (guarded by m_RecvLock).
-  unsigned m_nRecvGeneration;
+  // Where the bytes of an ended connection end in the incoming stream,
+  // counted like m_nRecvTaken, and the key they were sent under.
+  struct RecvBoundary {
+    uint64_t end;
+    Encrypt key;
+  };
+  // Guarded by m_RecvLock: the connections that ended with bytes still in
+  // the ring, oldest first, and the bytes the parse took from the ring.
+  std::deque<RecvBoundary> m_dqRecvBoundaries;
+  uint64_t m_nRecvTaken;
 
   // Parse state (game thread).
   QZNET::QZPacketHeader m_Header;
   int m_nParseStage;
   int m_nBodyReceived;
   bool m_bMarkerHalf;  // the last byte searched was 0xEE
-  unsigned m_nParseGeneration;
 
   // Hand-over state (game thread).
   char* m_pHandedPtr;

@@ -152,6 +152,53 @@ TEST_F(ConnectionFixture, DropMidPacketThenReconnectDeliversNoCorruptMessage) {
   EXPECT_TRUE(server.packets()[0].header_ok);
 }
 
+// A server that sends and closes at once: every complete packet it sent
+// reaches the game, in order and before anything of the next connection,
+// under the key of the connection it came on; a packet cut by the close does
+// not. Also when the packets fill the receive ring more than once.
+TEST_F(ConnectionFixture, PacketsSentJustBeforeTheServerClosesArriveBeforeTheNextConnection) {
+  p.enableCrevasse(true);
+  connect();
+  for (int count : {5, 150}) {
+    SCOPED_TRACE(count);
+    const int handshakes = server.handshakes();
+    Bytes all;
+    std::vector<Bytes> sent;
+    for (int i = 0; i < count; ++i) {
+      Bytes body(count > 10 ? 1000 : 3, static_cast<uint8_t>(i));
+      body[0] = 8;
+      sent.push_back(body);
+      Bytes one = server.frame(body);
+      all.insert(all.end(), one.begin(), one.end());
+    }
+    Bytes cut = server.frame(Bytes(300, 0x5C));
+    all.insert(all.end(), cut.begin(), cut.begin() + 16 + 100);
+    // The last bytes go before the close.
+    std::thread sender([&] {
+      server.sendRaw(all);
+      server.dropConnection();
+    });
+    if (count <= 10) {
+      // The game reads nothing until the next connection is verified.
+      sender.join();
+      ASSERT_TRUE(server.waitHandshakes(handshakes + 1, kWaitMs));
+      ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+    }
+    std::vector<Bytes> msgs = collect(sent.size(), kWaitMs);
+    if (sender.joinable()) sender.join();
+    ASSERT_TRUE(server.waitHandshakes(handshakes + 1, kWaitMs));
+    ASSERT_TRUE(waitState(NET_STATE_VERIFIED));
+    Bytes fresh = {0, 42, static_cast<uint8_t>(count)};
+    ASSERT_TRUE(server.sendPacket(fresh));
+    std::vector<Bytes> more = collect(1, kWaitMs);
+    msgs.insert(msgs.end(), more.begin(), more.end());
+    sent.push_back(fresh);
+    ASSERT_EQ(sent.size(), msgs.size());
+    for (size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i], msgs[i]) << i;
+    EXPECT_TRUE(collect(1, 100).empty());
+  }
+}
+
 TEST_F(ConnectionFixture, ReconnectBacksOffGivesUpAndResumesOnRequest) {
   connect();
   server.setRefuse(true);

@@ -44,7 +44,7 @@ class TestParser : public QZNetParser {
     QZAutoLock lock(&m_SendLock);
     return static_cast<int>(m_pSendBuffer->length());
   }
-  void newConnection() { resetRecvSide(); }
+  void newConnection() { endRecvConnection(); }
   void keepAlive() { onKeepAlive(); }
 };
 

@@ -138,17 +138,28 @@ TEST_F(ParserFixture, IncomingCheckDropsBadPacketsOnly) {
   EXPECT_EQ(1u, drain().size());
 }
 
-TEST_F(ParserFixture, NewConnectionDropsCutPacket) {
+// Whole packets of the old connection still come out, checked with its key,
+// ahead of the new one's; the packet the drop cut is dropped. Also when the
+// parse already stands inside the cut packet, and over two connections that
+// end before the game reads.
+TEST_F(ParserFixture, NewConnectionKeepsWholePacketsAndDropsTheCutOne) {
+  p.enableCrevasse(true);
+  Bytes a = {0, 1, 'a'}, b = {0, 2, 'b'}, c = {0, 3, 'c'}, d = {0, 4, 'd'};
   Bytes cut = frame(Bytes(100, 0x11));
   cut.resize(16 + 40);  // the connection dropped here
-  p.feed(cut);
-  EXPECT_TRUE(drain().empty());
-  p.newConnection();  // the network thread's reset on connect
-  Bytes next = {0, 9, 'n', 'e', 'w'};
-  p.feed(frame(next));
-  std::vector<Bytes> got = drain();
-  ASSERT_EQ(1u, got.size());
-  EXPECT_EQ(next, got[0]);
+
+  p.feed(concat({frame(a), cut}));
+  ASSERT_EQ(std::vector<Bytes>{a}, drain());  // the parse now waits inside the cut body
+  p.newConnection();                          // the network thread's mark on connect
+  p.setSalts(0x0BADF00Du, 0x0BADF00Du ^ 0x31415926u);
+  p.feed(concat({frame(b), cut}));
+  p.newConnection();
+  p.setSalts(0x600DCAFEu, 0x600DCAFEu ^ 0x27182818u);
+  p.feed(frame(c));
+  p.newConnection();
+  p.setSalts(0x12345678u, 0x12345678u ^ 0x77777777u);
+  p.feed(frame(d));
+  EXPECT_EQ((std::vector<Bytes>{b, c, d}), drain());
 }
 
 TEST_F(ParserFixture, LargestBodiesPassThroughTheRing) {
