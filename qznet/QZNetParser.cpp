@@ -398,10 +398,19 @@ int QZNetParser::parseStep(uint64_t limit) {
   return RESULT_OK;
 }
 
+uint64_t QZNetParser::receivedMark() {
+  QZAutoLock lock(&m_RecvLock);
+  return m_nRecvTaken + m_pRecvBuffer->length();
+}
+
 QZStreamBuffer* QZNetParser::peekMsg() {
+  return peekMsgBefore(UINT64_MAX);
+}
+
+QZStreamBuffer* QZNetParser::peekMsgBefore(uint64_t mark) {
   // A message handed out stays untouched until clearMsg gives it back.
   if (m_bHandedOut) return nullptr;
-  if (parseMsg() != RESULT_OK) return nullptr;
+  if (parseUpTo(mark) != RESULT_OK) return nullptr;
   m_pHandedPtr = m_pRecvMsg->get_dynamic_data_ptr();
   m_nHandedSize = m_pRecvMsg->get_buffer_size();
   m_pRecvMsg->set_status(0);

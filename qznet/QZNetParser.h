@@ -42,6 +42,12 @@ class QZNetParser : public QZTcpClient {
   // Game thread: the next complete message, or null. Give it back with
   // clearMsg(RECV_TYPE) before the next peekMsg.
   QZStreamBuffer* peekMsg();
+  // Game thread: the place in the incoming stream up to which bytes have
+  // arrived so far, and peekMsg limited to the messages wholly before such
+  // a place: a frame takes what arrived before it started and leaves later
+  // arrivals to the next one.
+  uint64_t receivedMark();
+  QZStreamBuffer* peekMsgBefore(uint64_t mark);
   void clearMsg(int type);
   bool sendPulseMsg();
   int parseMsg();

@@ -108,9 +108,12 @@ void QZCoreApp::onTick() {
     logOnce(s_bNoTimeLogged, "time system");
 
   if (m_pNetParser != nullptr) {
-    // Every complete message since the last frame; each body goes back to the
-    // parser before the next can be taken, empty ones included.
-    while (QZStreamBuffer* pMsg = m_pNetParser->peekMsg()) {
+    // Every complete message received since the last frame; each body goes
+    // back to the parser before the next can be taken, empty ones included.
+    // What arrives while they are handled waits for the next frame, so a
+    // flood cannot hold one frame for as long as it lasts.
+    const uint64_t nReceived = m_pNetParser->receivedMark();
+    while (QZStreamBuffer* pMsg = m_pNetParser->peekMsgBefore(nReceived)) {
       if (pMsg->is_read_able()) onServerMessage(pMsg);
       m_pNetParser->clearMsg(0);
     }

@@ -11,6 +11,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scheduler.h"
 #include "qzcore/core/qzEventDispatcher.h"
+#include "qznet/QZNetParser.h"
 #include "tests/core/TestCoreApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QZTestGameServer.h"
@@ -122,6 +123,48 @@ TEST_F(CoreAppTest, FrameOrderWithServerMessages) {
                                                  "tick b@" + t, "release@" + t, "event 0()@" + t}));
   app.delTicker(&a);
   app.delTicker(&b);
+}
+
+// Every message the frame handles makes the server send another, which has
+// arrived before the handler returns: each frame still ends, with the
+// messages received before it began.
+TEST_F(CoreAppTest, AFrameHandlesTheMessagesReceivedBeforeItNotThoseArrivingMeanwhile) {
+  struct FloodApp : TestCoreApp {
+    void onServerMessage(QZStreamBuffer* pMsg) override {
+      TestCoreApp::onServerMessage(pMsg);
+      if (sent >= 50) return;  // bounded, should the frame not end
+      ++sent;
+      const uint32_t before = QZNetParser::getRecvDataSize();
+      ASSERT_TRUE(server->sendPacket({9, static_cast<uint8_t>(sent)}));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (QZNetParser::getRecvDataSize() - before < 18 &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    qztest::QZTestGameServer* server = nullptr;
+    int sent = 0;
+  };
+  qztest::QZTestGameServer server;
+  ASSERT_TRUE(server.start());
+  FloodApp app;
+  app.server = &server;
+  ASSERT_TRUE(app.initial("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitHandshakes(1, 10000));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (QZNetParser::shareInstance()->getCurNetworkState() != NET_STATE_VERIFIED &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  const uint32_t before = QZNetParser::getRecvDataSize();
+  ASSERT_TRUE(server.sendPacket({9, 0}));
+  while (QZNetParser::getRecvDataSize() - before < 18 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (size_t frame = 1; frame <= 3; ++frame) {
+    app.frame(10);
+    ASSERT_EQ(frame, app.messages.size());
+    EXPECT_EQ(static_cast<int>(frame) - 1, app.messages.back().subId);
+  }
 }
 
 TEST_F(CoreAppTest, AtlasReleaseOnFirstFrameThenEveryTwoSecondsAcrossTheWrap) {

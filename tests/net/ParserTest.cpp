@@ -162,6 +162,23 @@ TEST_F(ParserFixture, NewConnectionKeepsWholePacketsAndDropsTheCutOne) {
   EXPECT_EQ((std::vector<Bytes>{b, c, d}), drain());
 }
 
+// A frame's pump takes the messages that had arrived when it started; one
+// whose last bytes came later waits for the next mark.
+TEST_F(ParserFixture, MessagesUpToAMarkLeaveLaterArrivals) {
+  Bytes a = {0, 1, 'a'}, b = {0, 2, 'b', 'b'};
+  Bytes fb = frame(b);
+  p.feed(concat({frame(a), Bytes(fb.begin(), fb.begin() + 10)}));
+  const uint64_t mark = p.receivedMark();
+  p.feed(concat({Bytes(fb.begin() + 10, fb.end()), frame(a)}));
+  QZStreamBuffer* m = p.peekMsgBefore(mark);
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(a, nettest::body_of(m));
+  p.clearMsg(QZNetParser::RECV_TYPE);
+  EXPECT_EQ(nullptr, p.peekMsgBefore(mark));
+  EXPECT_EQ(nullptr, p.peekMsgBefore(mark));
+  EXPECT_EQ((std::vector<Bytes>{b, a}), drain());
+}
+
 TEST_F(ParserFixture, LargestBodiesPassThroughTheRing) {
   // A body larger than the ring's free room arrives in parts.
   Bytes body(60000, 0);
