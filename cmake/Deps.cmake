@@ -39,3 +39,18 @@ add_library(qz_lzmasdk STATIC ${LZMA_SDK_DIR}/LzmaDec.c ${LZMA_SDK_DIR}/LzmaEnc.
 target_compile_definitions(qz_lzmasdk PUBLIC _7ZIP_ST)
 target_compile_options(qz_lzmasdk PRIVATE -w)
 target_include_directories(qz_lzmasdk SYSTEM PUBLIC ${LZMA_SDK_DIR})
+
+# The Java shell's side: JNI headers for the library, and for the tests a
+# Java machine (libjvm) and javac for the Java stand-ins. Debian's OpenJDK 17
+# is the one: JAVA_HOME comes from the real path of javac, so another JDK
+# installed beside it is never mixed in.
+if(NOT JAVA_HOME)
+  find_program(QZ_JAVAC javac REQUIRED)
+  file(REAL_PATH ${QZ_JAVAC} _qz_javac_real)
+  get_filename_component(_qz_jdk_bin ${_qz_javac_real} DIRECTORY)
+  get_filename_component(_qz_jdk ${_qz_jdk_bin} DIRECTORY)
+  set(JAVA_HOME ${_qz_jdk} CACHE PATH "The JDK of javac's real path")
+endif()
+find_package(Java 17 REQUIRED COMPONENTS Development)
+find_package(JNI REQUIRED COMPONENTS JVM)
+include(UseJava)
