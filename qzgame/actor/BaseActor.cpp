@@ -140,6 +140,7 @@ BaseActor::BaseActor(uint64_t qwServerId)
       m_bShowModel(false),
       m_dwBodyColorEndTime(0),
       m_bEnemy(false),
+      m_bHumanCounted(false),
       m_qwTarget(0),
       m_qwOwner(0),
       m_dwNextAIThinkTime(0),

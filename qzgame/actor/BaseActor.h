@@ -328,6 +328,10 @@ class BaseActor : public MapMoveObject {
   void setTarget(BaseActor* pActor);
   void setOnwer(BaseActor* pActor);
   void setEnemy(bool b) { m_bEnemy = b; }
+  // Whether the world registry counts this player among its shown players
+  // (set when counted in, cleared when counted out).
+  bool isHumanCounted() const { return m_bHumanCounted; }
+  void setHumanCounted(bool b) { m_bHumanCounted = b; }
   void OnKilledByEntity(BaseActor* pActor);
   // World time of the application (0 without one).
   static uint32_t getTime();
@@ -590,6 +594,7 @@ class BaseActor : public MapMoveObject {
   uint32_t m_dwBodyColorEndTime;
   // relations
   bool m_bEnemy;
+  bool m_bHumanCounted;
   uint64_t m_qwTarget;
   uint64_t m_qwOwner;
   uint32_t m_dwNextAIThinkTime;

@@ -124,7 +124,10 @@ void QZCoreWorld::tickFrame(uint32_t now) {
       if (m_pRemovedActors->containsObject(pActor)) continue;
       pMap->removeObject(pActor);
       m_pRemovedActors->addObject(pActor);
-      if (pActor->getRace() == 0) ++nHumans;
+      if (pActor->isHumanCounted()) {
+        pActor->setHumanCounted(false);
+        ++nHumans;
+      }
     } else {
       pActor->tick(t);
     }

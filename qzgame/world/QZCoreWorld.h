@@ -11,7 +11,8 @@
 //   1. world time advances; t = world time
 //   2. scene map tick (camera, shake, zoom)
 //   3. actors in list order: a disappeared one leaves the scene map and
-//      goes to the removed list (the game registry reports and drops it),
+//      goes to the removed list (the game registry reports and drops it;
+//      a counted shown player is counted out),
 //      every other gets tick(t)
 //   4. the main player
 //   5. scene effects: finished ones leave, the others tick

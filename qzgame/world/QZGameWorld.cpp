@@ -424,7 +424,11 @@ void QZGameWorld::doPropertyChange(unsigned long long qwId, const QZActorPropert
 
 void QZGameWorld::clearActors() {
   takeWalk(m_pActors);
-  for (engine::Object* p : m_vWalk) static_cast<BaseActor*>(p)->disappear();
+  for (engine::Object* p : m_vWalk) {
+    BaseActor* pActor = static_cast<BaseActor*>(p);
+    pActor->setHumanCounted(false);  // counted out here, not again on the tick
+    pActor->disappear();
+  }
   releaseWalk();
   m_pIgnoreTargets->removeAllObjects();
   m_nHumanCount = 0;

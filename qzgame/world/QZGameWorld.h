@@ -98,6 +98,9 @@ class QZGameWorld : public QZCoreWorld {
   BaseActor* createEntityByConfig(int nMonsterId, int x, int y) override;
   void doPropertyChange(unsigned long long qwId, const QZActorProperty& prop);
 
+  // The shown other players: a player arriving by its own message is
+  // counted in; it is counted out once, when clearing sets the count to 0
+  // or else on the tick that removes it.
   int getMaxHuman() const { return s_nMaxHuman; }
   void setMaxHuman(int n) { s_nMaxHuman = n; }
 

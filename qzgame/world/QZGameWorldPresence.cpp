@@ -338,6 +338,7 @@ void QZGameWorld::createOtherActor(QZStreamBuffer* pBody) {
     --m_nHumanCount;
     return;
   }
+  pActor->setHumanCounted(true);
   if (bPlaceAtOnce) pActor->postActionMessage(801, x, y, btDir);
   pActor->doActorMsg(10000, 0, 0, 0, &prop);
   if (GameMap::shareInstance()->getSceneType() == 16) pActor->setProgressBarVisible(true);

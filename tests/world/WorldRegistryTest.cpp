@@ -122,6 +122,36 @@ TEST_F(WorldRegistry, ShownPlayersStopAtTheLimitAndClearingResetsTheCount) {
   EXPECT_EQ(world->getActors()->count(), 0u);
 }
 
+TEST_F(WorldRegistry, PlayersClearedByAMapChangeAreCountedOutOnce) {
+  world->setMaxHuman(3);
+  for (int i = 0; i < 3; ++i) playerAppears(200 + i, 2 + i, 2);
+  EXPECT_EQ(world->getHumanCount(), 3);
+  // The map changes and three players of the new map arrive in the same
+  // frame: the cleared ones leave on the tick without taking them out.
+  route(ServerMsg(0, 13).text("m").text("other").u16(2).u16(1).u16(1).u8(0).u8(0));
+  EXPECT_EQ(world->getHumanCount(), 0);
+  for (int i = 0; i < 3; ++i) playerAppears(300 + i, 2 + i, 4);
+  EXPECT_EQ(world->getHumanCount(), 3);
+  frame();
+  EXPECT_EQ(world->getHumanCount(), 3);
+  for (int i = 0; i < 3; ++i) playerAppears(400 + i, 2 + i, 6);
+  EXPECT_EQ(world->getHumanCount(), 3);
+  int nShown = 0;
+  for (engine::Object* p : *world->getActors())
+    if (static_cast<BaseActor*>(p)->getRace() == 0) ++nShown;
+  EXPECT_EQ(nShown, 3);
+  // A player made by a plain appearance (sub-id 2) was never counted in, so
+  // its leaving takes no counted player out.
+  route(appearMsg(500, 0, 9, 9));
+  ASSERT_NE(world->findActor(500), nullptr);
+  world->findActor(500)->disappear();
+  frame();
+  EXPECT_EQ(world->getHumanCount(), 3);
+  world->findActor(300)->disappear();
+  frame();
+  EXPECT_EQ(world->getHumanCount(), 2);
+}
+
 TEST_F(WorldRegistry, MonsterFromItsTableRow) {
   worldtest::MonsterRow wolf;
   worldtest::MonsterRow ghost;
