@@ -90,9 +90,19 @@ for _, t in ipairs({'Object', 'Node', 'Layer', 'Scene', 'Sprite', 'SpriteFrame',
                     'GUIReader', 'Director'}) do
   ENGINE_TYPES[t] = true
 end
+--
+-- Likewise a module may declare the types of other modules (or types that
+-- get no class table anywhere) with their bases, naming them on lines
+--   $// declared only: QZWidget QZLayer ...
+-- An engine type that another module names on its registration order line
+-- is registered there after all: its members join the engine's class table.
+local declared_only, ordered = {}, {}
 local register_class = classClass.register
 function classClass:register(pre)
-  if ENGINE_TYPES[self.lname] and flags.n ~= ENGINE_MODULE then return end
+  if declared_only[self.lname] then return end
+  if ENGINE_TYPES[self.lname] and flags.n ~= ENGINE_MODULE and not ordered[self.lname] then
+    return
+  end
   register_class(self, pre)
 end
 
@@ -173,10 +183,20 @@ end
 -- A module may fix the order in which its classes are registered with
 -- lines of its package such as
 --   $// registration order: QZTimer QZTextFormat ... QZProgressTimerBar
--- (a comment in the generated source). The classes named are registered
--- in that order; "..." stands for everything else the package registers
--- (other classes, constants, functions), in package order, and is implied
--- at the end when absent.
+-- (a comment in the generated source). The names are registered in that
+-- order: a class by its script name, a global function by its name (all
+-- its overloads, in package order), a global enum by its first constant
+-- and a #define constant by its name. "..." stands for everything else the
+-- package registers, in package order, and is implied at the end when
+-- absent.
+local function orderName(item)
+  if item.classtype == 'class' then return item.lname end
+  local kind = getmetatable(item)
+  if kind == classFunction or kind == classDefine then return item.lname end
+  if kind == classEnumerate then return item.lnames and item.lnames[1] end
+  return nil
+end
+
 function pre_register_hook(package)
   local order = {}
   local i = 1
@@ -187,26 +207,42 @@ function pre_register_hook(package)
       if names then
         for name in string.gmatch(names, '%S+') do order[#order + 1] = name end
       end
+      local only = string.match(item.line, '^%s*//%s*declared only:(.*)$')
+      if only then
+        for name in string.gmatch(only, '%S+') do declared_only[name] = true end
+      end
     end
     i = i + 1
   end
+  for _, name in ipairs(order) do ordered[name] = true end
   if #order == 0 then return end
   local items, byName, listed = {}, {}, {}
-  for _, name in ipairs(order) do listed[name] = true end
+  for _, name in ipairs(order) do
+    if name ~= '...' then
+      if listed[name] then error('registration order: ' .. name .. ' listed twice') end
+      listed[name] = true
+    end
+  end
   i = 1
   while package[i] do
     local item = package[i]
     items[#items + 1] = item
-    if item.classtype == 'class' and listed[item.lname] then
-      if byName[item.lname] then error('registration order: ' .. item.lname .. ' declared twice') end
-      byName[item.lname] = item
+    local name = orderName(item)
+    if name and listed[name] then
+      byName[name] = byName[name] or {}
+      local named = byName[name]
+      if item.classtype == 'class' and #named > 0 then
+        error('registration order: ' .. name .. ' declared twice')
+      end
+      named[#named + 1] = item
     end
     i = i + 1
   end
   local result, placedRest = {}, false
   local function rest()
     for _, item in ipairs(items) do
-      if not (item.classtype == 'class' and listed[item.lname]) then result[#result + 1] = item end
+      local name = orderName(item)
+      if not (name and listed[name]) then result[#result + 1] = item end
     end
     placedRest = true
   end
@@ -214,9 +250,9 @@ function pre_register_hook(package)
     if name == '...' then
       rest()
     elseif byName[name] then
-      result[#result + 1] = byName[name]
+      for _, item in ipairs(byName[name]) do result[#result + 1] = item end
     else
-      error('registration order: no class ' .. name .. ' in the package')
+      error('registration order: nothing named ' .. name .. ' in the package')
     end
   end
   if not placedRest then rest() end

@@ -7,5 +7,6 @@ void openScriptModules(lua_State* L) {
   // Widgets first, then core, then game.
   tolua_RegisterQZGUI_open(L);
   tolua_RegisterQZCore_open(L);
+  tolua_RegisterQZGame_open(L);
   engine::script::guardClassEvents(L);
 }

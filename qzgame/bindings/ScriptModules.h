@@ -6,6 +6,7 @@ struct lua_State;
 // Generated opening functions (each returns 1).
 int tolua_RegisterQZGUI_open(lua_State* L);
 int tolua_RegisterQZCore_open(lua_State* L);
+int tolua_RegisterQZGame_open(lua_State* L);
 
 // Opens the script modules on the state of the engine's script engine, in
 // the order widgets, core, game, before the start script runs. The state

@@ -1,0 +1,148 @@
+// What the game module's opening function registers, counted while it
+// opens (the counted copy of the generated source, see CMakeLists.txt),
+// and what the earlier modules registered surviving it.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "qzgame/bindings/ScriptModules.h"
+#include "tests/bindings/LuaRun.h"
+#include "tests/bindings/ModuleCounts.h"
+
+int countedRegisterQZGame_open(lua_State* L);
+
+namespace {
+
+struct GameModuleCountsTest : ::testing::Test {
+  void SetUp() override {
+    script = engine::LuaEngine::defaultEngine();
+    engine::ScriptEngineManager::setScriptEngine(script);
+    L = script->getLuaStack()->getLuaState();
+    tolua_RegisterQZGUI_open(L);
+    tolua_RegisterQZCore_open(L);
+    qztest::moduleCounts() = qztest::ModuleCounts();
+    ASSERT_EQ(countedRegisterQZGame_open(L), 1);
+  }
+  void TearDown() override {
+    EXPECT_EQ(lua_gettop(L), 0);
+    engine::LuaEngine::purgeDefaultEngine();
+  }
+  engine::LuaEngine* script = nullptr;
+  lua_State* L = nullptr;
+};
+
+// The classes in the order the scripts have always seen them, with the
+// clocks between the quest box and the layout reader.
+TEST_F(GameModuleCountsTest, ClassesInRegistrationOrder) {
+  const std::vector<std::string> classes = {"QZDynamicBuff",
+                                            "BaseMap",
+                                            "QZMapResLoader",
+                                            "MapDisplayObject",
+                                            "RenderMap",
+                                            "LiveMap",
+                                            "ASPath",
+                                            "GameMap",
+                                            "QZAnimalAI",
+                                            "CSkillSubSystem",
+                                            "QZCustomDynamicLayer",
+                                            "QZPopupLayer",
+                                            "QZModalLayer",
+                                            "QZUIManager",
+                                            "MDPFrameCache",
+                                            "MDPPacket",
+                                            "QZSprite",
+                                            "QZProgressColorBar",
+                                            "QZImage",
+                                            "QZInnerModelPreviewPanel",
+                                            "SquareClipper",
+                                            "CircleClipper",
+                                            "EVENT",
+                                            "MDPAnimation",
+                                            "MDPMovie",
+                                            "ActionCommand",
+                                            "DSLData",
+                                            "MapMoveObject",
+                                            "MapSpecialObject",
+                                            "MapDropItemPacket",
+                                            "BaseMagicEffect",
+                                            "BaseActor",
+                                            "BasePlant",
+                                            "Human",
+                                            "MoveAction",
+                                            "PathEndAction",
+                                            "PathLocation",
+                                            "LocalPlayer",
+                                            "QZGuideClippingNode",
+                                            "MiniMapPanel",
+                                            "QZGameScene",
+                                            "CharDescription",
+                                            "QZActorProperty",
+                                            "QZGameApp",
+                                            "QZCBPReader",
+                                            "QZGameDataProvider",
+                                            "QZGameRichTextField",
+                                            "QZGameRichVoiceSprite",
+                                            "GameSounds",
+                                            "QZCoreWorld",
+                                            "QZGameWorld",
+                                            "QZMDPMovieMgr",
+                                            "ITaskContext",
+                                            "QZHttpLoader",
+                                            "QZMathUtils",
+                                            "QZTcpClient",
+                                            "QZNetParser",
+                                            "TextureCache",
+                                            "TexturePacket",
+                                            "QZResourceManager",
+                                            "QZSceneProvider",
+                                            "QZUserSkill",
+                                            "QZMainTimer",
+                                            "QZStreamBuffer",
+                                            "QZQuestScrollBox",
+                                            "GUIReader",
+                                            "QZUISpriteFrameCache",
+                                            "QZHttpUpload",
+                                            "QZChatVoice",
+                                            "QZLog",
+                                            "CBuffSystem",
+                                            "ShareSDK"};
+  const qztest::ModuleCounts& c = qztest::moduleCounts();
+  EXPECT_EQ(c.classes, 72);
+  EXPECT_EQ(c.order, classes);
+
+  // The clocks stand after the quest box, before the layout reader.
+  std::vector<std::string> around;
+  for (size_t i = 0; i < c.registrations.size(); ++i)
+    if (c.registrations[i] == "class QZQuestScrollBox")
+      around.assign(c.registrations.begin() + long(i), c.registrations.begin() + long(i) + 5);
+  const std::vector<std::string> clocks = {"class QZQuestScrollBox", "function get_tick_count",
+                                           "function get_clock_ms", "function get_time_ms",
+                                           "class GUIReader"};
+  EXPECT_EQ(around, clocks);
+}
+
+// Types the module only declares get no class table of their own; the
+// engine's classes it names stay the engine's; the core module's views
+// keep their members.
+TEST_F(GameModuleCountsTest, DeclaredTypesStayWhereTheyBelong) {
+  EXPECT_EQ(qztest::runLua(L, R"(
+    assert(QZWidget ~= nil and QZWidget.create ~= nil, "the widget module's QZWidget")
+    assert(rawget(_G, "QZCoreApp") == nil and rawget(_G, "virtualIRunnable") == nil)
+    assert(rawget(_G, "ITicker") == nil and rawget(_G, "MapCell") == nil)
+    assert(Node ~= nil and Node.create ~= nil, "the engine's Node")
+    assert(QZCBPReader.new ~= nil and DSLData.__index ~= nil and DSLData.__len ~= nil)
+    local t = get_tick_count()
+    assert(type(t) == "number" and t >= 0 and t < 4294967296)
+    return "ok"
+  )"),
+            "ok");
+}
+
+}  // namespace
