@@ -90,6 +90,21 @@ Dictionary* resultDictionary(const char* text, const char* what) {
   return d;
 }
 
+// The handler waiting for the platform's answer; it keeps waiting after a
+// "begin" state. Null (logged) when none waits.
+template <typename Handler>
+Handler takeWaiting(std::map<int, Handler>& waiting, int platType, int resultState,
+                    const char* what) {
+  auto it = waiting.find(platType);
+  if (it == waiting.end() || !it->second) {
+    engineLog(kLogWarn, "ShareSDK: no %s waits for platform %d", what, platType);
+    return nullptr;
+  }
+  Handler handler = it->second;
+  if (resultState != kShareResponseBegin) waiting.erase(it);
+  return handler;
+}
+
 }  // namespace
 
 void ShareSDK::open(String* appKey, bool useAppTrusteeship) {
@@ -146,13 +161,9 @@ void ShareSDK::showShareMenu(Array* platTypes, Dictionary* content, const Point&
 }
 
 bool ShareSDK::deliverAuthResult(int resultState, int platType, const char* errorJson) {
-  auto it = state().authWaiting.find(platType);
-  if (it == state().authWaiting.end() || !it->second) {
-    engineLog(kLogWarn, "ShareSDK: no authorisation waits for platform %d", platType);
-    return false;
-  }
-  ShareAuthResultHandler handler = it->second;
-  if (resultState != kShareResponseBegin) state().authWaiting.erase(it);
+  ShareAuthResultHandler handler =
+      takeWaiting(state().authWaiting, platType, resultState, "authorisation");
+  if (!handler) return false;
   if (resultState == kShareResponseSuccess) state().authorised[platType] = true;
   handler(static_cast<ShareResponseState>(resultState), platType,
           resultDictionary(errorJson, "error"));
@@ -161,13 +172,9 @@ bool ShareSDK::deliverAuthResult(int resultState, int platType, const char* erro
 
 bool ShareSDK::deliverUserResult(int resultState, int platType, const char* userJson,
                                  const char* errorJson) {
-  auto it = state().userWaiting.find(platType);
-  if (it == state().userWaiting.end() || !it->second) {
-    engineLog(kLogWarn, "ShareSDK: no user request waits for platform %d", platType);
-    return false;
-  }
-  ShareGetUserResultHandler handler = it->second;
-  if (resultState != kShareResponseBegin) state().userWaiting.erase(it);
+  ShareGetUserResultHandler handler =
+      takeWaiting(state().userWaiting, platType, resultState, "user request");
+  if (!handler) return false;
   handler(static_cast<ShareResponseState>(resultState), platType,
           resultDictionary(userJson, "user information"), resultDictionary(errorJson, "error"));
   return true;
