@@ -76,9 +76,12 @@ void LocalPlayer::setMainPlayer(LocalPlayer* pPlayer) {
 }
 
 void LocalPlayer::setLocalLogic(bool bLocal) {
-  // The local player's buffs of one mode do not carry into the other.
+  // The local player's buffs of one mode do not carry into the other; the
+  // mode it is in already keeps them.
+  const uint8_t btLocal = bLocal ? 1 : 0;
+  if (btLocal == s_btLocalLogic) return;
   if (m_pBuffSystem != nullptr) m_pBuffSystem->Clear(true);
-  s_btLocalLogic = bLocal ? 1 : 0;
+  s_btLocalLogic = btLocal;
 }
 
 uint64_t LocalPlayer::getTarget() const {

@@ -63,6 +63,8 @@ class LocalPlayer : public Human {
   static LocalPlayer* getMainPlayer();
   static void setMainPlayer(LocalPlayer* pPlayer);
   static bool getLocalLogic() { return s_btLocalLogic != 0; }
+  // A change of the flag clears this player's buffs first; setting the
+  // value it has changes nothing.
   void setLocalLogic(bool bLocal);
 
   // ---- the server's answers (LocalPlayerAnswers.cpp; the world registry calls them) ----

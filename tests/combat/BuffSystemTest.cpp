@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qzgame/actor/QZDynamicBuff.h"
+#include "qzgame/player/LocalPlayer.h"
 #include "tests/combat/BuffFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -168,6 +169,39 @@ TEST_F(Buffs, MergesReplacementsTintsAndAttributes) {
   EXPECT_EQ(m->getMoveSpeed(), 200u);
   EXPECT_EQ(m->getHitrate(), 10);
   EXPECT_EQ(m->getBodyColor(), 0u);
+}
+
+TEST_F(Buffs, LocalLogicSwitchClearsThePlayersBuffsOnlyOnAChange) {
+  BuffRow hit;  // type 29: hit rate
+  hit.type = 29;
+  hit.value = 5;
+  hit.times = -1;
+  hit.interval = 1;
+  registerBuffTable(m_Dir, {hit});
+  LocalPlayer* hero = LocalPlayer::createLocalPlayer(9);
+  ASSERT_NE(hero, nullptr);
+  hero->retain();
+  hero->setHitrate(10);
+  CBuffSystem* bs = hero->getBuffSystem();
+  ASSERT_NE(bs, nullptr);
+  hero->setLocalLogic(true);
+  ASSERT_NE(bs->Append(1, nullptr), nullptr);
+  EXPECT_EQ(hero->getHitrate(), 15);
+  hero->setLocalLogic(true);  // the value it has: nothing changes
+  EXPECT_EQ(bs->Count(), 1);
+  EXPECT_EQ(hero->getHitrate(), 15);
+  EXPECT_TRUE(LocalPlayer::getLocalLogic());
+  hero->setLocalLogic(false);  // a change: the buffs of the mode go
+  EXPECT_EQ(bs->Count(), 0);
+  EXPECT_EQ(hero->getHitrate(), 10);
+  EXPECT_FALSE(LocalPlayer::getLocalLogic());
+  ASSERT_NE(bs->Append(1, nullptr), nullptr);
+  hero->setLocalLogic(false);
+  EXPECT_EQ(bs->Count(), 1);
+  hero->setLocalLogic(true);
+  EXPECT_EQ(bs->Count(), 0);
+  hero->setLocalLogic(false);
+  hero->release();
 }
 
 TEST_F(Buffs, RefusalsAndHostileCounts) {
