@@ -532,9 +532,12 @@ void CBuffSystem::RemoveBuffColor(int nType, int nGroup) {
     else
       ++i;
   }
-  int nBest = -1, nBestPriority = -1;
+  // The first entry of the highest priority, negative ones included: a tint
+  // shows while its buff lasts, as it does when appended alone.
+  int nBest = -1;
+  int32_t nBestPriority = 0;
   for (size_t i = 0; i < m_vColors.size(); ++i) {
-    if (m_vColors[i].priority > nBestPriority) {
+    if (nBest < 0 || m_vColors[i].priority > nBestPriority) {
       nBest = int(i);
       nBestPriority = m_vColors[i].priority;
     }

@@ -90,6 +90,8 @@ class CBuffSystem {
 
   // ---- tint colours ----
   void AddBuffColor(int nType, int nGroup, int nPriority, uint32_t dwColor);
+  // Erases the type's entries of the group (any group when below 0) and
+  // shows the first remaining entry of the highest priority, or none.
   void RemoveBuffColor(int nType, int nGroup);
   void ClearAllColor();
   int GetShownColorIndex() const { return m_nColorIndex; }

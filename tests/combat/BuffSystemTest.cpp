@@ -171,6 +171,37 @@ TEST_F(Buffs, MergesReplacementsTintsAndAttributes) {
   EXPECT_EQ(m->getBodyColor(), 0u);
 }
 
+TEST_F(Buffs, TintsOfNegativePriorityShowAgainWhenTheOthersGo) {
+  BuffRow low;  // shown while alone, whatever its priority
+  low.type = 5;
+  low.times = -1;
+  low.interval = 1;
+  low.color = 0x112233;
+  low.colorPriority = -5;
+  BuffRow lower = low;
+  lower.type = 6;
+  lower.color = 0x445566;
+  lower.colorPriority = -7;
+  BuffRow high = low;
+  high.type = 7;
+  high.color = 0xAABBCC;
+  high.colorPriority = 3;
+  registerBuffTable(m_Dir, {low, lower, high});
+  actortest::LiveActor* m = fighter(7);
+  CBuffSystem* bs = m->getBuffSystem();
+  ASSERT_NE(bs->Append(2, nullptr), nullptr);
+  EXPECT_EQ(m->getBodyColor(), 0x445566u);
+  ASSERT_NE(bs->Append(1, nullptr), nullptr);
+  ASSERT_NE(bs->Append(3, nullptr), nullptr);
+  EXPECT_EQ(m->getBodyColor(), 0xAABBCCu);
+  EXPECT_TRUE(bs->RemoveById(3));
+  EXPECT_EQ(m->getBodyColor(), 0x112233u);  // the higher of the two left
+  EXPECT_TRUE(bs->RemoveById(1));
+  EXPECT_EQ(m->getBodyColor(), 0x445566u);
+  EXPECT_TRUE(bs->RemoveById(2));
+  EXPECT_EQ(m->getBodyColor(), 0u);
+}
+
 TEST_F(Buffs, LocalLogicSwitchClearsThePlayersBuffsOnlyOnAChange) {
   BuffRow hit;  // type 29: hit rate
   hit.type = 29;
