@@ -34,7 +34,27 @@ QZWidget::QZWidget()
       m_bOuterScissorActive(false),
       m_bClippingToBounds(false) {}
 
-QZWidget::~QZWidget() = default;
+QZWidget::~QZWidget() {
+  // Descendants that outlive this widget (a container retained elsewhere)
+  // must not keep a link to it.
+  releaseDescendantLinks(this);
+}
+
+void QZWidget::releaseDescendantLinks(engine::Node* node) {
+  engine::Array* children = node->getChildren();
+  if (children == nullptr) return;
+  for (engine::Object* o : *children) {
+    engine::Node* child = static_cast<engine::Node*>(o);
+    QZWidget* widget = dynamic_cast<QZWidget*>(child);
+    if (widget != nullptr && widget->m_pParentWidget == this) widget->m_pParentWidget = nullptr;
+    releaseDescendantLinks(child);
+  }
+}
+
+void QZWidget::setParent(engine::Node* parent) {
+  if (parent == nullptr) m_pParentWidget = nullptr;
+  engine::Node::setParent(parent);
+}
 
 bool QZWidget::init() {
   setContentSize(engine::Director::sharedDirector()->getWinSize());
@@ -99,8 +119,11 @@ void QZWidget::addChild(engine::Node* child, int zOrder) {
 }
 
 void QZWidget::addChild(engine::Node* child, int zOrder, int tag) {
+  QZWidget* widget = dynamic_cast<QZWidget*>(child);
+  QZWidget* previous = widget != nullptr ? widget->m_pParentWidget : nullptr;
   setChildParentWidget(child);
   engine::Node::addChild(child, zOrder, tag);
+  if (widget != nullptr && widget->getParent() != this) widget->m_pParentWidget = previous;
 }
 
 void QZWidget::visit() {

@@ -44,6 +44,10 @@ class QZWidget : public QZTouchNode {
   virtual void setParentWidget(QZWidget* parent) { m_pParentWidget = parent; }
   // Makes this widget the parent widget of the node when it is a widget.
   bool setChildParentWidget(engine::Node* child);
+  // A widget that leaves its parent node leaves its parent widget too: the
+  // link is cleared (whichever container it was in), so it never outlives
+  // the widget it names.
+  void setParent(engine::Node* parent) override;
   int getWidgetType() const { return m_nWidgetType; }
 
   void setClippingToBounds(bool clipping) { m_bClippingToBounds = clipping; }
@@ -62,6 +66,7 @@ class QZWidget : public QZTouchNode {
   void setZOrder(int zOrder) override;
   void setContentSize(const engine::Size& size) override;
   // The one- and two-argument forms keep the child's own z order and tag.
+  // A child the engine refuses keeps the parent widget it had.
   void addChild(engine::Node* child) override;
   void addChild(engine::Node* child, int zOrder) override;
   void addChild(engine::Node* child, int zOrder, int tag) override;
@@ -72,6 +77,8 @@ class QZWidget : public QZTouchNode {
   engine::Rect getViewRect() const;
 
  protected:
+  // Clears the parent-widget links of descendants that name this widget.
+  void releaseDescendantLinks(engine::Node* node);
   void beforeDraw();
   void afterDraw();
 

@@ -1,5 +1,6 @@
 // The widget base: touch tests inside scroll views, search by name, the
 // addChild forms, creation.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Touch.h"
 #include "qzgui/base/QZWidget.h"
+#include "qzgui/panel/QZLayer.h"
+#include "qzgui/scroll/QZScrollBox.h"
 #include "tests/gui/support/QZGuiTest.h"
 
 using namespace engine;
@@ -137,4 +140,99 @@ TEST_F(WidgetTest, AddChildFormsKeepZOrderAndTag) {
   Node* plain = Node::create();
   EXPECT_FALSE(root->setChildParentWidget(plain));
   EXPECT_FALSE(root->setChildParentWidget(nullptr));
+}
+
+TEST_F(WidgetTest, ParentWidgetLinkEndsWhereTheChildLeaves) {
+  struct Case {
+    const char* how;
+    std::function<void(QZWidget* parent, QZWidget* child)> leave;
+  } cases[] = {
+      {"removeChild", [](QZWidget* p, QZWidget* c) { p->removeChild(c, false); }},
+      {"removeFromParent", [](QZWidget*, QZWidget* c) { c->removeFromParent(); }},
+      {"removeChildByTag", [](QZWidget* p, QZWidget*) { p->removeChildByTag(42); }},
+      {"removeAllChildren", [](QZWidget* p, QZWidget*) { p->removeAllChildren(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    QZWidget* parent = QZWidget::create();
+    QZWidget* child = QZWidget::create();
+    parent->addChild(child, 0, 42);
+    scene()->addChild(parent);
+    ASSERT_EQ(child->getParentWidget(), parent);
+    child->retain();
+    c.leave(parent, child);
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(child->getParentWidget(), nullptr);
+    child->release();
+    parent->removeFromParent();
+  }
+
+  // The parent goes while the child lives on.
+  QZWidget* child = QZWidget::create();
+  child->retain();
+  {
+    QZWidget* parent = new QZWidget();
+    parent->init();
+    parent->addChild(child);
+    parent->release();
+  }
+  EXPECT_EQ(child->getParentWidget(), nullptr);
+  child->release();
+
+  // A refused add leaves the link where it was.
+  QZWidget* first = QZWidget::create();
+  QZWidget* second = QZWidget::create();
+  QZWidget* kid = QZWidget::create();
+  first->addChild(kid);
+  second->addChild(kid);
+  EXPECT_EQ(kid->getParent(), first);
+  EXPECT_EQ(kid->getParentWidget(), first);
+  kid->addChild(kid);
+  EXPECT_EQ(kid->getParentWidget(), first);
+}
+
+TEST_F(WidgetTest, ScrollBoxNodeLeavingTheContainerLosesItsLink) {
+  QZGUI::QZScrollBox* box = QZGUI::QZScrollBox::create(Size(60, 40), 1, 0);
+  QZWidget* row = QZWidget::create(Point(0, 0), Size(60, 10));
+  ASSERT_TRUE(box->appendNode(row));
+  ASSERT_EQ(row->getParentWidget(), box);
+  row->retain();
+  box->getObjectNode()->removeChild(row, true);  // behind the box's back
+  EXPECT_EQ(row->getParentWidget(), nullptr);
+  box->deleteAllNode();
+  row->release();
+
+  // A container kept alive past its box: its nodes lose the link to the box.
+  QZGUI::QZScrollBox* owner = new QZGUI::QZScrollBox();
+  owner->init();
+  QZWidget* item = QZWidget::create(Point(0, 0), Size(60, 10));
+  ASSERT_TRUE(owner->appendNode(item));
+  Node* container = owner->getObjectNode();
+  container->retain();
+  owner->release();
+  EXPECT_EQ(item->getParentWidget(), nullptr);
+  container->release();
+}
+
+// A layer moved out of a panel onto a plain node, the panel freed: a tap on
+// the layer must not follow the link to the freed panel.
+TEST_F(WidgetTest, TapOnALayerMovedOutOfAFreedPanel) {
+  QZWidget* panel = QZWidget::create(Point(0, 0), Size(100, 80));
+  scene()->addChild(panel);
+  QZGUI::QZLayer* layer = QZGUI::QZLayer::create(Point(10, 10), Size(40, 30));
+  layer->setTouchEnabled(true);
+  int taps = luaHandler("function(sender) taps = (taps or 0) + 1 end");
+  layer->registerScriptTapHandler(taps);
+  panel->addChild(layer);
+  Node* plain = Node::create();
+  scene()->addChild(plain);
+  layer->retain();
+  layer->removeFromParent();
+  plain->addChild(layer);
+  layer->release();
+  panel->removeFromParent();
+  frame();  // the panel is freed with the frame's pool
+  tap(20, 20);
+  frame();
+  EXPECT_EQ(luaNumber("taps"), 1);
 }
