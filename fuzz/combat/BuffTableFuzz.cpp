@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 5:
         if (arg & 1)
-          bs->Clear(false);
+          bs->Clear();
         else
           bs->OnDeadRemoveBuff();
         break;

@@ -374,8 +374,7 @@ bool CBuffSystem::RemoveById(int nBuffId) {
   return false;
 }
 
-int CBuffSystem::Clear(bool bFlag) {
-  (void)bFlag;
+void CBuffSystem::Clear() {
   while (m_pBuffs->count() > 0) {
     QZDynamicBuff* b = static_cast<QZDynamicBuff*>(m_pBuffs->lastObject());
     CombatHold<QZDynamicBuff> hold(b);
@@ -383,7 +382,6 @@ int CBuffSystem::Clear(bool bFlag) {
     OnBuffRemoved(b);
     unlist(b);
   }
-  return 0;
 }
 
 void CBuffSystem::OnDeadRemoveBuff() {

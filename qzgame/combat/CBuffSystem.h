@@ -64,8 +64,8 @@ class CBuffSystem {
   int RemoveGroupBuff(int nLowGroup, int nHighGroup);
   // Removes the last listed buff of the id at once.
   bool RemoveById(int nBuffId);
-  // Removes every buff at once; the flag is not read.
-  int Clear(bool bFlag);
+  // Removes every buff at once, each with its removal step.
+  void Clear();
   // Marks the buffs whose row says "dieremove" expired.
   void OnDeadRemoveBuff();
   void ReduceBuffTime(QZDynamicBuff* pBuff, int nSeconds);

@@ -80,7 +80,7 @@ void LocalPlayer::setLocalLogic(bool bLocal) {
   // mode it is in already keeps them.
   const uint8_t btLocal = bLocal ? 1 : 0;
   if (btLocal == s_btLocalLogic) return;
-  if (m_pBuffSystem != nullptr) m_pBuffSystem->Clear(true);
+  if (m_pBuffSystem != nullptr) m_pBuffSystem->Clear();
   s_btLocalLogic = btLocal;
 }
 

@@ -164,7 +164,7 @@ TEST_F(Buffs, MergesReplacementsTintsAndAttributes) {
   EXPECT_EQ(bs->BuffCount(49), 1);
   EXPECT_EQ(bs->GetBuff(49, 2), c);
   EXPECT_EQ(m->getMoveSpeed(), 240u);
-  bs->Clear(false);
+  bs->Clear();
   EXPECT_EQ(bs->Count(), 0);
   EXPECT_EQ(m->getMoveSpeed(), 200u);
   EXPECT_EQ(m->getHitrate(), 10);
@@ -309,7 +309,7 @@ TEST_F(Buffs, DeathDropsDieRemoveBuffs) {
 // the pass goes on over the list as it now is.
 int clearBuffs(lua_State* L) {
   CBuffSystem* bs = static_cast<CBuffSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
-  bs->Clear(true);
+  bs->Clear();
   bs->Append(2, nullptr);
   bs->Append(2, nullptr);
   return 0;
