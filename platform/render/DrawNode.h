@@ -29,6 +29,8 @@ class DrawNode : public Node {
   void setBlendFunc(const BlendFunc& blendFunc) { m_sBlendFunc = blendFunc; }
   const BlendFunc& getBlendFunc() const { return m_sBlendFunc; }
   size_t getTriangleCount() const { return m_vVertices.size() / 3; }
+  // The triangles' corners, three per triangle, in drawing order.
+  const std::vector<V2F_C4B>& getVertices() const { return m_vVertices; }
 
   void draw() override;
 

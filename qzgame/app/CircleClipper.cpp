@@ -1,0 +1,36 @@
+#include "qzgame/app/CircleClipper.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/render/ClippingNode.h"
+#include "qzgame/app/QZClipperSupport.h"
+
+CircleClipper* CircleClipper::create(float width, float height, float radius) {
+  CircleClipper* node = new CircleClipper();
+  if (!node->init(width, height, radius)) {
+    delete node;
+    return nullptr;
+  }
+  node->autorelease();
+  return node;
+}
+
+CircleClipper::~CircleClipper() {}
+
+bool CircleClipper::init(float width, float height, float radius) {
+  std::vector<engine::Point> polygon;
+  polygon.reserve(kStencilPoints);
+  const float pi = 3.14159265358979323846f;
+  for (int k = 0; k < kStencilPoints; ++k) {
+    const float theta = static_cast<float>(k) * pi / 20.0f;
+    polygon.emplace_back(width / 2 + radius * std::cos(theta),
+                         height / 2 + radius * std::sin(theta));
+  }
+  m_pClipper = qzclip::addClipper(this, engine::Size(width, height), polygon);
+  return true;
+}
+
+void CircleClipper::setSprite(engine::Sprite* sprite) {
+  qzclip::swapSprite(m_pClipper, m_pSprite, sprite);
+}
