@@ -13,6 +13,7 @@
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLView.h"
 #include "platform/render/Mat4.h"
+#include "platform/render/RenderStatistics.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
 #include "qzgame/actor/CharDescription.h"
@@ -191,12 +192,21 @@ void BM_DrawThreeHundredActors(benchmark::State& state) {
   }
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT);
+    engine::RenderCounters::reset();
     engine::Node::pushVisitTransform(engine::AffineTransform::identity());
     layer->visit();
     engine::Node::popVisitTransform();
     glFinish();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 300);
+  const engine::RenderStatistics& s = engine::RenderCounters::current();
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["vertices"] = s.vertices;
+  state.counters["texture_binds"] = s.textureBinds;
+  state.counters["program_switches"] = s.programSwitches;
+  state.counters["distinct_textures"] = s.distinctTextures;
+  state.counters["calls_per_texture"] =
+      s.distinctTextures ? double(s.drawCalls) / s.distinctTextures : 0.0;
   layer->removeAllChildrenWithCleanup(true);
   layer->release();
 }

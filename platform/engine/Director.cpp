@@ -103,6 +103,7 @@ void Director::mainLoop(float delta) {
     m_pScheduler->update(m_fDeltaTime);
     m_pActionManager->update(m_fDeltaTime);
     if (m_pNextScene) setNextScene();
+    RenderCounters::reset();
     if (m_pView) m_pView->beginFrame();
     if (m_pRunningScene) {
       Node::pushVisitTransform(AffineTransform::identity());
@@ -110,6 +111,7 @@ void Director::mainLoop(float delta) {
       Node::popVisitTransform();
     }
     if (m_pView) m_pView->endFrame();
+    m_sFrameStatistics = RenderCounters::current();
     ++m_uTotalFrames;
   }
   AutoreleasePool::sharedPool()->clear();

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Geometry.h"
 #include "platform/engine/Object.h"
+#include "platform/render/RenderStatistics.h"
 
 namespace engine {
 
@@ -63,6 +64,9 @@ class Director : public Object {
   unsigned int getTotalFrames() const { return m_uTotalFrames; }
   // Seconds of the last frame step.
   float getDeltaTime() const { return m_fDeltaTime; }
+  // What the last frame drawn asked of GL (draw calls, vertices, texture
+  // binds, program switches, distinct textures).
+  const RenderStatistics& getFrameStatistics() const { return m_sFrameStatistics; }
 
  private:
   Director();
@@ -81,6 +85,7 @@ class Director : public Object {
   double m_dAnimationInterval = 1.0 / 60.0;
   float m_fDeltaTime = 0.f;
   unsigned int m_uTotalFrames = 0;
+  RenderStatistics m_sFrameStatistics;
   bool m_bAnimating = true;
   bool m_bDisplayStats = false;
   bool m_bPurgeRequested = false;

@@ -31,9 +31,9 @@ void drawFullScreenQuad() {
         program->getUniformLocationForName(ShaderProgram::kUniformNameColor), 1, 1, 1, 1);
     const float xy[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     GLState::enableVertexAttribs(kVertexAttribFlag_Position);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLState::bindArrayBuffer(0);
     glVertexAttribPointer(kVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, xy);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
   }
   Node::popVisitTransform();
   MatrixStack::popModelView();

@@ -114,13 +114,13 @@ void DrawNode::draw() {
   program->setUniformsForBuiltins();
   GLState::blendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
   GLState::enableVertexAttribs(kVertexAttribFlag_Position | kVertexAttribFlag_Color);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  GLState::bindArrayBuffer(0);
   const char* base = reinterpret_cast<const char*>(m_vVertices.data());
   glVertexAttribPointer(kVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B),
                         base + offsetof(V2F_C4B, vertices));
   glVertexAttribPointer(kVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V2F_C4B),
                         base + offsetof(V2F_C4B, colors));
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vVertices.size()));
+  GLState::drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vVertices.size()));
 }
 
 }  // namespace engine

@@ -26,9 +26,9 @@ void drawVertices(const std::vector<float>& xy, GLenum mode, const Color4F& colo
       color.b, color.a);
   GLState::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   GLState::enableVertexAttribs(kVertexAttribFlag_Position);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  GLState::bindArrayBuffer(0);
   glVertexAttribPointer(kVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, xy.data());
-  glDrawArrays(mode, 0, static_cast<GLsizei>(xy.size() / 2));
+  GLState::drawArrays(mode, 0, static_cast<GLsizei>(xy.size() / 2));
 }
 
 std::vector<float> flatten(const Point* vertices, unsigned int count) {

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include "platform/render/GLHeaders.h"
+#include "platform/render/GLState.h"
 #include "platform/render/RenderLog.h"
 
 namespace engine {
@@ -72,6 +73,7 @@ bool GLContext::create(int width, int height) {
     return false;
   }
   m_pContext = context;
+  GLState::contextChanged();  // nothing of another context holds here
   if (!createSurface(width, height)) {
     destroy();
     return false;
@@ -118,7 +120,10 @@ void GLContext::destroy() {
   if (!display) return;
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (m_pSurface) eglDestroySurface(display, static_cast<EGLSurface>(m_pSurface));
-  if (m_pContext) eglDestroyContext(display, static_cast<EGLContext>(m_pContext));
+  if (m_pContext) {
+    eglDestroyContext(display, static_cast<EGLContext>(m_pContext));
+    GLState::contextChanged();
+  }
   eglTerminate(display);
   eglReleaseThread();
   m_pSurface = nullptr;

@@ -1,5 +1,7 @@
-// A small cache of GL state that drawing changes often: the program in use,
-// the blend function, the bound texture and the enabled vertex attributes.
+// A cache of the GL state that drawing changes often: the program in use,
+// the blend function, the texture bound to each unit, the buffers bound and
+// the enabled vertex attributes. A call that would change nothing is not
+// made. Programs keep their own uniform values beside it (ShaderProgram).
 #pragma once
 
 #include "platform/render/GLHeaders.h"
@@ -24,15 +26,39 @@ enum VertexAttribFlag {
 
 class GLState {
  public:
+  // Texture units the cache keeps apart.
+  static const unsigned kTextureUnits = 8;
+
   static void useProgram(GLuint program);
   static void deleteProgram(GLuint program);
   // (GL_ONE, GL_ZERO) switches blending off.
   static void blendFunc(GLenum source, GLenum destination);
+  // Unit 0.
   static void bindTexture2D(GLuint texture);
+  static void bindTexture2DN(unsigned unit, GLuint texture);
   static void deleteTexture(GLuint texture);
+  static void bindArrayBuffer(GLuint buffer);
+  static void bindElementBuffer(GLuint buffer);
+  static void deleteBuffer(GLuint buffer);
   static void enableVertexAttribs(unsigned flags);
-  // Forgets the cache (a new context, or GL calls made around it).
+  // The draw calls, counted in the frame's statistics.
+  static void drawArrays(GLenum mode, GLint first, GLsizei count);
+  static void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+
+  // Forgets the cache (GL calls made around it). Uniform values that
+  // programs remember are forgotten too.
   static void invalidate();
+  // A new or lost context: the cache is forgotten and GL objects the
+  // drawing code keeps (buffers) are made again.
+  static void contextChanged();
+  // Bumped by invalidate and contextChanged: what remembers GL state
+  // compares it with the number it saw.
+  static unsigned generation();
+  static unsigned contextGeneration();
+
+  // Off, every call is made (for measuring what the cache saves).
+  static void setCacheEnabled(bool enabled);
+  static bool isCacheEnabled();
 };
 
 }  // namespace engine

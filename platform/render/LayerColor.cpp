@@ -87,10 +87,10 @@ void LayerColor::draw() {
   program->setUniformsForBuiltins();
   GLState::blendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
   GLState::enableVertexAttribs(kVertexAttribFlag_Position | kVertexAttribFlag_Color);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  GLState::bindArrayBuffer(0);
   glVertexAttribPointer(kVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, positions);
   glVertexAttribPointer(kVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 }  // namespace engine

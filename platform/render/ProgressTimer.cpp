@@ -183,7 +183,7 @@ void ProgressTimer::draw() {
   GLState::blendFunc(blend.src, blend.dst);
   GLState::bindTexture2D(m_pSprite->getTexture()->getName());
   GLState::enableVertexAttribs(kVertexAttribFlag_PosColorTex);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  GLState::bindArrayBuffer(0);
   const char* base = reinterpret_cast<const char*>(m_vVertices.data());
   const GLsizei stride = sizeof(V3F_C4B_T2F);
   glVertexAttribPointer(kVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
@@ -192,8 +192,8 @@ void ProgressTimer::draw() {
                         base + offsetof(V3F_C4B_T2F, colors));
   glVertexAttribPointer(kVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
                         base + offsetof(V3F_C4B_T2F, texCoords));
-  glDrawArrays(m_eType == kProgressTimerTypeBar ? GL_TRIANGLES : GL_TRIANGLE_FAN, 0,
-               static_cast<GLsizei>(m_vVertices.size()));
+  GLState::drawArrays(m_eType == kProgressTimerTypeBar ? GL_TRIANGLES : GL_TRIANGLE_FAN, 0,
+                      static_cast<GLsizei>(m_vVertices.size()));
 }
 
 }  // namespace engine

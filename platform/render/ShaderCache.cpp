@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 
 #include "platform/engine/NotificationCenter.h"
+#include "platform/render/GLState.h"
 #include "platform/render/RenderLog.h"
 #include "platform/render/RetainedMap.h"
 
@@ -166,6 +167,9 @@ void ShaderCache::loadDefaultShaders() {
 }
 
 void ShaderCache::reloadDefaultShaders() {
+  // The reload path after a lost context: nothing the state cache
+  // remembers holds any more.
+  GLState::contextChanged();
   m_bDefaultsLoaded = true;
   for (int i = 0; i < static_cast<int>(sizeof kDefaults / sizeof kDefaults[0]); ++i) {
     ShaderProgram* program = programForKey(*kDefaults[i].key);

@@ -1,5 +1,6 @@
 #include "platform/render/ShaderProgram.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/engine/Node.h"
@@ -22,7 +23,8 @@ ShaderProgram::ShaderProgram()
       m_uVertShader(0),
       m_uFragShader(0),
       m_nMVPLocation(-1),
-      m_nSamplerLocation(-1) {}
+      m_nSamplerLocation(-1),
+      m_uUniformGeneration(0) {}
 
 ShaderProgram::~ShaderProgram() {
   reset();
@@ -75,6 +77,7 @@ void ShaderProgram::addStandardAttributes() {
 bool ShaderProgram::link() {
   if (!m_uProgram) return false;
   glLinkProgram(m_uProgram);
+  m_vUniforms.clear();  // linking sets every uniform to zero
   if (m_uVertShader) glDeleteShader(m_uVertShader);
   if (m_uFragShader) glDeleteShader(m_uFragShader);
   m_uVertShader = m_uFragShader = 0;
@@ -98,7 +101,7 @@ void ShaderProgram::updateUniforms() {
   m_nSamplerLocation = glGetUniformLocation(m_uProgram, kUniformNameSampler);
   if (m_nSamplerLocation >= 0) {
     use();
-    glUniform1i(m_nSamplerLocation, 0);
+    setUniformLocationWith1i(m_nSamplerLocation, 0);
   }
 }
 
@@ -112,7 +115,7 @@ void ShaderProgram::setUniformsForBuiltins() {
   // being visited.
   const AffineTransform& t = Node::currentVisitTransform();
   Mat4 mvp = MatrixStack::modelViewProjection() * Mat4::fromAffine(t.a, t.b, t.c, t.d, t.tx, t.ty);
-  glUniformMatrix4fv(m_nMVPLocation, 1, GL_FALSE, mvp.m);
+  setUniformLocationWithMatrix4fv(m_nMVPLocation, mvp.m);
 }
 
 void ShaderProgram::reset() {
@@ -121,6 +124,28 @@ void ShaderProgram::reset() {
   if (m_uProgram) GLState::deleteProgram(m_uProgram);
   m_uVertShader = m_uFragShader = m_uProgram = 0;
   m_nMVPLocation = m_nSamplerLocation = -1;
+  m_vUniforms.clear();
+}
+
+bool ShaderProgram::uniformHolds(GLint location, const void* values, size_t size) {
+  if (!GLState::isCacheEnabled()) return false;
+  if (m_uUniformGeneration != GLState::generation()) {
+    m_vUniforms.clear();
+    m_uUniformGeneration = GLState::generation();
+  }
+  for (UniformValue& u : m_vUniforms) {
+    if (u.location != location) continue;
+    if (u.size == size && std::memcmp(u.words, values, size) == 0) return true;
+    u.size = size;
+    std::memcpy(u.words, values, size);
+    return false;
+  }
+  UniformValue u;
+  u.location = location;
+  u.size = size;
+  std::memcpy(u.words, values, size);
+  m_vUniforms.push_back(u);
+  return false;
 }
 
 GLint ShaderProgram::getUniformLocationForName(const char* name) const {
@@ -129,16 +154,25 @@ GLint ShaderProgram::getUniformLocationForName(const char* name) const {
 }
 
 void ShaderProgram::setUniformLocationWith1i(GLint location, GLint value) {
-  if (location >= 0) glUniform1i(location, value);
+  if (location < 0 || uniformHolds(location, &value, sizeof value)) return;
+  glUniform1i(location, value);
 }
 
 void ShaderProgram::setUniformLocationWith1f(GLint location, GLfloat value) {
-  if (location >= 0) glUniform1f(location, value);
+  if (location < 0 || uniformHolds(location, &value, sizeof value)) return;
+  glUniform1f(location, value);
 }
 
 void ShaderProgram::setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c,
                                              GLfloat d) {
-  if (location >= 0) glUniform4f(location, a, b, c, d);
+  const GLfloat values[4] = {a, b, c, d};
+  if (location < 0 || uniformHolds(location, values, sizeof values)) return;
+  glUniform4f(location, a, b, c, d);
+}
+
+void ShaderProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix) {
+  if (location < 0 || !matrix || uniformHolds(location, matrix, 16 * sizeof(GLfloat))) return;
+  glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
 }
 
 }  // namespace engine

@@ -1,9 +1,14 @@
 // One GLSL ES program: compiled from vertex and fragment source, with the
 // standard attribute names bound to their fixed locations and the
-// model-view-projection matrix uniform set from the matrix stacks.
+// model-view-projection matrix uniform set from the matrix stacks. The
+// values last set to each uniform are remembered, so that setting the same
+// again makes no GL call (forgotten on relink and whenever the GL state
+// cache is).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/render/GLHeaders.h"
 #include "platform/render/RenderDeps.h"
@@ -45,10 +50,20 @@ class ShaderProgram : public Object {
   void setUniformLocationWith1i(GLint location, GLint value);
   void setUniformLocationWith1f(GLint location, GLfloat value);
   void setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d);
+  void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix);
   const std::string& getLog() const { return m_sLog; }
 
  private:
   bool compile(GLuint* shader, GLenum type, const char* source);
+  // True when the uniform already holds the values (bytes of `size`);
+  // otherwise they are remembered as what it holds from now on.
+  bool uniformHolds(GLint location, const void* values, size_t size);
+
+  struct UniformValue {
+    GLint location;
+    size_t size;
+    uint32_t words[16];
+  };
 
   GLuint m_uProgram;
   GLuint m_uVertShader;
@@ -56,6 +71,8 @@ class ShaderProgram : public Object {
   GLint m_nMVPLocation;
   GLint m_nSamplerLocation;
   std::string m_sLog;
+  std::vector<UniformValue> m_vUniforms;
+  unsigned m_uUniformGeneration;
 };
 
 }  // namespace engine

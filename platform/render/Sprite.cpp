@@ -388,7 +388,7 @@ void Sprite::draw() {
     flags |= kVertexAttribFlag_TexCoords;
   }
   GLState::enableVertexAttribs(flags);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  GLState::bindArrayBuffer(0);
   const size_t stride = sizeof(V3F_C4B_T2F);
   const char* base = reinterpret_cast<const char*>(&m_sQuad);
   glVertexAttribPointer(kVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
@@ -399,7 +399,7 @@ void Sprite::draw() {
     glVertexAttribPointer(kVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
                           base + offsetof(V3F_C4B_T2F, texCoords));
   // tl, bl, tr, br as a strip.
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void Sprite::setPosition(const Point& position) {

@@ -115,8 +115,8 @@ void TextureAtlas::drawNumberOfQuads(unsigned int count, unsigned int start) {
   count = std::min(count, m_uTotalQuads - start);
   GLState::bindTexture2D(m_pTexture->getName());
   GLState::enableVertexAttribs(kVertexAttribFlag_PosColorTex);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  GLState::bindArrayBuffer(0);
+  GLState::bindElementBuffer(0);
   const size_t stride = sizeof(V3F_C4B_T2F);
   while (count > 0) {
     unsigned int n = std::min(count, kQuadsPerDraw);
@@ -127,7 +127,8 @@ void TextureAtlas::drawNumberOfQuads(unsigned int count, unsigned int start) {
                           base + offsetof(V3F_C4B_T2F, colors));
     glVertexAttribPointer(kVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
                           base + offsetof(V3F_C4B_T2F, texCoords));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, m_vIndices.data());
+    GLState::drawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
+                          m_vIndices.data());
     start += n;
     count -= n;
   }

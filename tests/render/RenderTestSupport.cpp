@@ -82,11 +82,11 @@ void drawTexturedQuad(engine::ShaderProgram* program, unsigned texture, float x0
   engine::GLState::blendFunc(GL_ONE, GL_ZERO);
   engine::GLState::bindTexture2D(texture);
   engine::GLState::enableVertexAttribs(engine::kVertexAttribFlag_PosColorTex);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  engine::GLState::bindArrayBuffer(0);
   glVertexAttribPointer(engine::kVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, positions);
   glVertexAttribPointer(engine::kVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
   glVertexAttribPointer(engine::kVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  engine::GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 }  // namespace rendertest

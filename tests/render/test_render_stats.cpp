@@ -1,0 +1,203 @@
+// The director's frame statistics: a known scene run through the frame loop
+// gives known draw calls, vertices, texture binds and program switches.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/DrawNode.h"
+#include "platform/render/GLView.h"
+#include "platform/render/GLState.h"
+#include "platform/render/LayerColor.h"
+#include "platform/render/ShaderCache.h"
+#include "platform/render/ShaderProgram.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteBatchNode.h"
+#include "platform/render/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> p;
+  for (int i = 0; i < w * h; ++i) p.insert(p.end(), {r, g, b, 255});
+  return p;
+}
+
+class StatisticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rendertest::useView(64, 64);
+    director = Director::sharedDirector();
+    director->setOpenGLView(GLView::sharedOpenGLView());
+  }
+  void TearDown() override {
+    director->end();
+    director->mainLoop(0);
+    rendertest::drainPool();
+  }
+  // Runs the scene for three frames; the second and third must agree (the
+  // counters start again each frame), and the second is returned.
+  RenderStatistics steadyFrame(Scene* scene) {
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    director->mainLoop(0);
+    RenderStatistics second = director->getFrameStatistics();
+    director->mainLoop(0);
+    const RenderStatistics& third = director->getFrameStatistics();
+    EXPECT_EQ(second.drawCalls, third.drawCalls);
+    EXPECT_EQ(second.vertices, third.vertices);
+    EXPECT_EQ(second.textureBinds, third.textureBinds);
+    EXPECT_EQ(second.programSwitches, third.programSwitches);
+    EXPECT_EQ(second.distinctTextures, third.distinctTextures);
+    return second;
+  }
+
+  Director* director = nullptr;
+};
+
+Sprite* spriteAt(Texture2D* texture, float x, float y) {
+  Sprite* sprite = Sprite::createWithTexture(texture);
+  sprite->setPosition(Point(x, y));
+  return sprite;
+}
+
+// A colour layer, five sprites of two textures (A A B A B), a draw node with
+// one triangle and a batch node of three sprites of texture A.
+Scene* knownScene() {
+  Texture2D* a = rendertest::makeTexture(4, 4, solid(4, 4, 255, 0, 0));
+  Texture2D* b = rendertest::makeTexture(4, 4, solid(4, 4, 0, 0, 255));
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B(10, 20, 30, 255), 64, 64));
+  Texture2D* order[5] = {a, a, b, a, b};
+  for (int i = 0; i < 5; ++i) scene->addChild(spriteAt(order[i], 6.f + 10.f * i, 10));
+  DrawNode* shape = DrawNode::create();
+  const Point triangle[3] = {Point(0, 30), Point(20, 30), Point(10, 40)};
+  shape->drawPolygon(triangle, 3, Color4F(1, 1, 1, 1), 0, Color4F(0, 0, 0, 0));
+  scene->addChild(shape);
+  SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(a, 4);
+  for (int i = 0; i < 3; ++i) batch->addChild(spriteAt(a, 6.f + 10.f * i, 50));
+  scene->addChild(batch);
+  return scene;
+}
+
+}  // namespace
+
+TEST_F(StatisticsTest, KnownSceneGivesKnownCounts) {
+  RenderStatistics s = steadyFrame(knownScene());
+  // layer, five sprites, draw node, batch
+  EXPECT_EQ(s.drawCalls, 8u);
+  EXPECT_EQ(s.vertices, 4u + 5 * 4 + 3 + 3 * 6);
+  // B, A, B, then A for the batch; the first sprite finds A still bound
+  // from the batch of the frame before.
+  EXPECT_EQ(s.textureBinds, 4u);
+  EXPECT_EQ(s.distinctTextures, 2u);
+  // colour, textured, colour (draw node), textured (batch)
+  EXPECT_EQ(s.programSwitches, 4u);
+}
+
+TEST_F(StatisticsTest, EmptySceneCountsNothing) {
+  RenderStatistics s = steadyFrame(Scene::create());
+  EXPECT_EQ(s.drawCalls, 0u);
+  EXPECT_EQ(s.vertices, 0u);
+  EXPECT_EQ(s.textureBinds, 0u);
+  EXPECT_EQ(s.distinctTextures, 0u);
+}
+
+// ---- the GL state cache ----
+
+namespace {
+
+class StateCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rendertest::useView(64, 64);
+    red = rendertest::makeTexture(8, 8, solid(8, 8, 255, 0, 0));
+    blue = rendertest::makeTexture(8, 8, solid(8, 8, 0, 0, 255));
+    sprite = spriteAt(red, 32, 32);
+    sprite->retain();
+  }
+  void TearDown() override {
+    GLState::setCacheEnabled(true);
+    sprite->release();
+    rendertest::drainPool();
+  }
+  RenderStatistics drawCounted() {
+    RenderCounters::reset();
+    rendertest::drawNode(sprite);
+    return RenderCounters::current();
+  }
+  rendertest::RGBA centre() { return rendertest::pixelAt(32, 32); }
+
+  Texture2D* red = nullptr;
+  Texture2D* blue = nullptr;
+  Sprite* sprite = nullptr;
+};
+
+const rendertest::RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kNone{0, 0, 0, 0};
+
+}  // namespace
+
+TEST_F(StateCacheTest, CallsThatChangeNothingAreNotMade) {
+  drawCounted();
+  RenderStatistics again = drawCounted();
+  EXPECT_EQ(again.drawCalls, 1u);
+  EXPECT_EQ(again.programSwitches, 0u);
+  EXPECT_EQ(again.textureBinds, 0u);
+  // Without the cache every frame makes them again.
+  GLState::setCacheEnabled(false);
+  RenderStatistics uncached = drawCounted();
+  EXPECT_EQ(uncached.programSwitches, 1u);
+  EXPECT_EQ(uncached.textureBinds, 1u);
+  EXPECT_TRUE(rendertest::near(centre(), kRed));
+}
+
+TEST_F(StateCacheTest, UniformsAlreadySetAreNotSetAgainUntilTheCacheIsForgotten) {
+  drawCounted();
+  ASSERT_TRUE(rendertest::near(centre(), kRed));
+  // A matrix set behind the cache's back: the cache still believes the
+  // program holds the sprite's, so nothing corrects it ...
+  ShaderProgram* program = sprite->getShaderProgram();
+  const GLfloat zeros[16] = {};
+  program->use();
+  glUniformMatrix4fv(program->getMVPLocation(), 1, GL_FALSE, zeros);
+  drawCounted();
+  EXPECT_TRUE(rendertest::near(centre(), kNone));
+  // ... until the cache is forgotten.
+  GLState::invalidate();
+  drawCounted();
+  EXPECT_TRUE(rendertest::near(centre(), kRed));
+}
+
+TEST_F(StateCacheTest, TheShaderReloadPathForgetsTheCache) {
+  drawCounted();
+  ASSERT_TRUE(rendertest::near(centre(), kRed));
+  // What a lost context leaves: another texture bound, another program.
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, blue->getName());
+  glUseProgram(0);
+  ShaderCache::sharedShaderCache()->reloadDefaultShaders();
+  RenderStatistics s = drawCounted();
+  EXPECT_EQ(s.textureBinds, 1u);
+  EXPECT_EQ(s.programSwitches, 1u);
+  EXPECT_TRUE(rendertest::near(centre(), kRed));
+}
+
+TEST_F(StateCacheTest, EachTextureUnitIsRememberedApart) {
+  RenderCounters::reset();
+  GLState::bindTexture2DN(1, blue->getName());
+  GLState::bindTexture2DN(0, red->getName());
+  GLState::bindTexture2DN(1, blue->getName());
+  GLState::bindTexture2DN(0, red->getName());
+  EXPECT_EQ(RenderCounters::current().textureBinds, 2u);
+  GLint bound = 0;
+  glActiveTexture(GL_TEXTURE1);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), blue->getName());
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), red->getName());
+}
