@@ -2,6 +2,7 @@
 
 #include "platform/engine/Array.h"
 #include "platform/render/GLHeaders.h"
+#include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/RenderLog.h"
@@ -154,7 +155,9 @@ void ClippingNode::visit() {
       useAlphaTest(m_pStencil, alphaTest);
     }
   }
+  beginStencilDrawing();
   m_pStencil->visit();
+  endStencilDrawing();
   popVisitTransform();
 
   // Children draw where this bit and every outer level's bit are set.

@@ -1,6 +1,7 @@
 #include "platform/render/LayerColor.h"
 
 #include "platform/engine/Director.h"
+#include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
 #include "platform/render/ShaderCache.h"
 
@@ -79,6 +80,11 @@ void LayerColor::draw() {
   ShaderProgram* program = ShaderCache::sharedShaderCache()->programForKey(kShader_PositionColor);
   if (!program) return;
   float w = m_obContentSize.width, h = m_obContentSize.height;
+  // A container layer of no colour, or of no size, draws nothing.
+  if (w == 0 || h == 0 ||
+      colorKeepsWhatIsBelow(Color4BVertex{m_sColor.r, m_sColor.g, m_sColor.b, m_nOpacity},
+                            m_sBlendFunc))
+    return;
   const float positions[] = {0, 0, w, 0, 0, h, w, h};
   const uint8_t c[4] = {m_sColor.r, m_sColor.g, m_sColor.b, m_nOpacity};
   const uint8_t colors[16] = {c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3],

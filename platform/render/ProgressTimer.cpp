@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Sprite.h"
@@ -174,6 +175,9 @@ void ProgressTimer::draw() {
   if (!m_pSprite || m_vVertices.empty() || !m_pSprite->getTexture()) return;
   ShaderProgram* program = m_pSprite->getShaderProgram();
   if (!program) return;
+  if (quadDrawsNothing(m_pSprite->getQuad(), currentVisitTransform(), m_pSprite->getBlendFunc(),
+                       program->isColourTimesTexel()))
+    return;
   // The colour may have changed on the sprite directly.
   const Color4BVertex color = m_pSprite->getQuad().bl.colors;
   for (V3F_C4B_T2F& v : m_vVertices) v.colors = color;

@@ -108,14 +108,15 @@ struct DefaultProgram {
   const char* const* key;
   const char* vert;
   const char* frag;
+  bool colourTimesTexel;  // the vertex colour multiplies what is drawn
 };
 
 const DefaultProgram kDefaults[] = {
-    {&kShader_PositionTextureColor, nullptr, nullptr},
-    {&kShader_PositionTextureColorAlphaTest, nullptr, kAlphaTestFrag},
-    {&kShader_PositionColor, kPositionColorVert, kPositionColorFrag},
-    {&kShader_PositionTexture, kPositionTextureVert, kPositionTextureFrag},
-    {&kShader_Position_uColor, kPositionUColorVert, kPositionUColorFrag},
+    {&kShader_PositionTextureColor, nullptr, nullptr, true},
+    {&kShader_PositionTextureColorAlphaTest, nullptr, kAlphaTestFrag, false},
+    {&kShader_PositionColor, kPositionColorVert, kPositionColorFrag, true},
+    {&kShader_PositionTexture, kPositionTextureVert, kPositionTextureFrag, false},
+    {&kShader_Position_uColor, kPositionUColorVert, kPositionUColorFrag, false},
 };
 
 ShaderCache* s_sharedCache = nullptr;
@@ -152,6 +153,7 @@ bool ShaderCache::buildDefault(ShaderProgram* program, int kind) {
   program->addStandardAttributes();
   if (!program->link()) return false;
   program->updateUniforms();
+  program->setColourTimesTexel(d.colourTimesTexel);
   return true;
 }
 

@@ -24,7 +24,8 @@ ShaderProgram::ShaderProgram()
       m_uFragShader(0),
       m_nMVPLocation(-1),
       m_nSamplerLocation(-1),
-      m_uUniformGeneration(0) {}
+      m_uUniformGeneration(0),
+      m_bColourTimesTexel(false) {}
 
 ShaderProgram::~ShaderProgram() {
   reset();

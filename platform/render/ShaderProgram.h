@@ -52,6 +52,10 @@ class ShaderProgram : public Object {
   void setUniformLocationWith4f(GLint location, GLfloat a, GLfloat b, GLfloat c, GLfloat d);
   void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix);
   const std::string& getLog() const { return m_sLog; }
+  // Whether what is drawn is the vertex colour times the texel (or the
+  // colour alone): then a transparent colour draws nothing.
+  void setColourTimesTexel(bool multiplies) { m_bColourTimesTexel = multiplies; }
+  bool isColourTimesTexel() const { return m_bColourTimesTexel; }
 
  private:
   bool compile(GLuint* shader, GLenum type, const char* source);
@@ -73,6 +77,7 @@ class ShaderProgram : public Object {
   std::string m_sLog;
   std::vector<UniformValue> m_vUniforms;
   unsigned m_uUniformGeneration;
+  bool m_bColourTimesTexel;
 };
 
 }  // namespace engine

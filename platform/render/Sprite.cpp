@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/engine/Array.h"
+#include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/RenderLog.h"
@@ -379,6 +380,9 @@ void Sprite::draw() {
   if (m_pBatchNode) return;
   if (!m_pShaderProgram) updateProgram();  // made before the view existed
   if (!m_pShaderProgram) return;
+  if (quadDrawsNothing(m_sQuad, currentVisitTransform(), m_sBlendFunc,
+                       m_pShaderProgram->isColourTimesTexel()))
+    return;
   m_pShaderProgram->use();
   m_pShaderProgram->setUniformsForBuiltins();
   GLState::blendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);

@@ -1,6 +1,7 @@
 #include "platform/render/SpriteBatchNode.h"
 
 #include "platform/engine/Array.h"
+#include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
 #include "platform/render/RenderLog.h"
 #include "platform/render/ShaderCache.h"
@@ -213,6 +214,13 @@ void SpriteBatchNode::visit() {
 void SpriteBatchNode::draw() {
   if (!m_pShaderProgram) updateProgram();  // made before the view existed
   if (!m_pTextureAtlas || m_pTextureAtlas->getTotalQuads() == 0 || !m_pShaderProgram) return;
+  // Hidden characters and pieces scaled to nothing keep empty quads.
+  const V3F_C4B_T2F_Quad* quads = m_pTextureAtlas->getQuads();
+  const AffineTransform& t = currentVisitTransform();
+  bool empty = true;
+  for (unsigned int i = 0; empty && i < m_pTextureAtlas->getTotalQuads(); ++i)
+    empty = quadDrawsNothing(quads[i], t, m_sBlendFunc, m_pShaderProgram->isColourTimesTexel());
+  if (empty) return;
   m_pShaderProgram->use();
   m_pShaderProgram->setUniformsForBuiltins();
   GLState::blendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);

@@ -7,10 +7,13 @@
 #include "RenderTestSupport.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/ClippingNode.h"
 #include "platform/render/DrawNode.h"
 #include "platform/render/GLView.h"
+#include "platform/render/Image.h"
 #include "platform/render/GLState.h"
 #include "platform/render/LayerColor.h"
+#include "platform/render/ProgressTimer.h"
 #include "platform/render/ShaderCache.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Sprite.h"
@@ -137,7 +140,8 @@ class StateCacheTest : public ::testing::Test {
   Sprite* sprite = nullptr;
 };
 
-const rendertest::RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kNone{0, 0, 0, 0};
+const rendertest::RGBA kRed{255, 0, 0, 255}, kGreenPixel{0, 255, 0, 255}, kBlackPixel{0, 0, 0, 255},
+    kNone{0, 0, 0, 0};
 
 }  // namespace
 
@@ -200,4 +204,79 @@ TEST_F(StateCacheTest, EachTextureUnitIsRememberedApart) {
   glActiveTexture(GL_TEXTURE0);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(static_cast<GLuint>(bound), red->getName());
+}
+
+// ---- nodes that draw nothing make no GL call ----
+
+namespace {
+
+// Nodes that put no pixel on the screen: an empty sprite (a body layer
+// without a frame), a sprite scaled to nothing, a transparent sprite, a
+// container colour layer, a layer of no size, a bar at 0 % and one of no
+// size, a batch of hidden characters.
+Scene* invisibleScene(Texture2D* texture) {
+  Scene* scene = Scene::create();
+  scene->addChild(Sprite::create());
+  Sprite* flat = spriteAt(texture, 20, 20);
+  flat->setScaleX(0);
+  scene->addChild(flat);
+  Sprite* clear = spriteAt(texture, 30, 30);
+  clear->setOpacity(0);
+  scene->addChild(clear);
+  Sprite* clearStraight = spriteAt(texture, 34, 30);
+  clearStraight->setBlendFunc(kBlendFuncAlphaNonPremultiplied);
+  clearStraight->setOpacityModifyRGB(false);
+  clearStraight->setOpacity(0);
+  scene->addChild(clearStraight);
+  scene->addChild(LayerColor::create());
+  scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 0, 40));
+  ProgressTimer* empty = ProgressTimer::create(spriteAt(texture, 0, 0));
+  empty->setType(kProgressTimerTypeBar);
+  empty->setPercentage(0);
+  scene->addChild(empty);
+  ProgressTimer* flatBar =
+      ProgressTimer::create(Sprite::createWithTexture(texture, Rect(0, 0, 0, 4)));
+  flatBar->setType(kProgressTimerTypeBar);
+  flatBar->setPercentage(50);
+  scene->addChild(flatBar);
+  SpriteBatchNode* hidden = SpriteBatchNode::createWithTexture(texture, 4);
+  Sprite* character = spriteAt(texture, 10, 10);
+  character->setVisible(false);
+  hidden->addChild(character);
+  scene->addChild(hidden);
+  return scene;
+}
+
+}  // namespace
+
+TEST_F(StatisticsTest, NodesThatDrawNothingMakeNoCall) {
+  Texture2D* texture = rendertest::makeTexture(4, 4, solid(4, 4, 200, 100, 50));
+  RenderStatistics s = steadyFrame(invisibleScene(texture));
+  EXPECT_EQ(s.drawCalls, 0u);
+  EXPECT_EQ(s.textureBinds, 0u);
+  // And nothing was lost: the frame is the clear colour.
+  GLView* view = GLView::sharedOpenGLView();
+  Image* frame = view->captureFrame();
+  ASSERT_NE(frame, nullptr);
+  const unsigned char* p = frame->getData();
+  for (int i = 0; i < frame->getWidth() * frame->getHeight(); ++i)
+    ASSERT_EQ(p[i * 4] + p[i * 4 + 1] + p[i * 4 + 2], 0) << "pixel " << i;
+  frame->release();
+}
+
+TEST_F(StatisticsTest, ATransparentStencilStillClips) {
+  // The stencil shapes the clip whatever its colour: it is drawn.
+  Texture2D* texture = rendertest::makeTexture(8, 8, solid(8, 8, 0, 255, 0));
+  Sprite* shape = spriteAt(texture, 16, 16);
+  shape->setOpacity(0);
+  ClippingNode* clip = ClippingNode::create(shape);
+  Sprite* content = spriteAt(texture, 16, 16);
+  content->setScale(4);
+  clip->addChild(content);
+  Scene* scene = Scene::create();
+  scene->addChild(clip);
+  RenderStatistics s = steadyFrame(scene);
+  EXPECT_GE(s.drawCalls, 3u);  // the clear quad, the stencil, the content
+  EXPECT_TRUE(rendertest::near(rendertest::pixelAt(16, 16), kGreenPixel));
+  EXPECT_TRUE(rendertest::near(rendertest::pixelAt(28, 28), kBlackPixel));
 }
