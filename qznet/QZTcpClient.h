@@ -54,6 +54,8 @@ class QZTcpClient : public virtual IRunnable {
   bool connectAgain();
   const char* getLocalIP();
   int getCurNetworkState() const { return static_cast<int>(m_nCurrNetStatus.load()); }
+  // Stores a state value as the client's current state (the scripts' way).
+  void setCurNetworkState(unsigned state) { m_nCurrNetStatus.store(state); }
   const char* getHost() const { return m_szHost; }
   unsigned short getPort() const { return m_nPort; }
 

@@ -65,6 +65,15 @@ class QZQueuedBlocks {
     m_FreeSet.insert(block);
   }
 
+  // Whether a block of this pool is handed out (not free).
+  bool in_use(const T* block) {
+    QZAutoLock guard(&m_Mutex);
+    if (m_FreeSet.count(const_cast<T*>(block)) != 0) return false;
+    for (const T* b : m_Blocks)
+      if (b == block) return true;
+    return false;
+  }
+
   // For tests and statistics.
   size_t free_count() {
     QZAutoLock guard(&m_Mutex);

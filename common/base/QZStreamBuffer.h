@@ -22,6 +22,9 @@
 
 class QZStreamBuffer {
  public:
+  // Access modes, as the scripts know them.
+  enum { ONLY_READ = 0, ONLY_WRITE = 1, READ_WRITE = 2 };
+
   QZStreamBuffer() = default;
   virtual ~QZStreamBuffer();
   QZStreamBuffer(const QZStreamBuffer&) = delete;

@@ -3,5 +3,12 @@
 #pragma once
 
 #include "common/base/time_help.h"
+#include "common/log/QZLog.h"
+#include "qzcore/cbp/qzCbpReader.h"
+#include "qzcore/core/ITaskContext.h"
+#include "qzcore/core/qzGameDataProvider.h"
+#include "qzcore/loader/qzHttpLoader.h"
+#include "qzgame/bindings/GameStreamMembers.h"
+#include "qznet/QZNetParser.h"
 #include "platform/engine/ScriptBinding.h"
 #include "qzgui/base/QZWidget.h"

@@ -1,0 +1,81 @@
+// The stream buffer's members for the scripts, over QZStreamBuffer.
+//
+// A Lua string a buffer reads in place (attach, set_stream, set_data_ptr,
+// set_buffer) is kept in the registry for as long as the buffer reads it,
+// so a collected string never leaves it reading freed memory; counts are
+// cut to the string's length. get_buffer_ptr gives a handle, not an
+// address: set_buffer takes only the handle of a buffer that is still
+// handed out, and reads a copy of its bytes.
+#pragma once
+
+#include <string>
+
+#include "common/base/QZStreamBuffer.h"
+#include "common/log/QZLog.h"
+#include "platform/engine/ScriptBinding.h"
+#include "qznet/QZTcpClient.h"
+
+struct lua_State;
+
+// The connection state as a value type of the scripts.
+enum emNetStatus : unsigned {};
+
+QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length);
+void qzBufDetach(QZStreamBuffer* self, lua_State* L);
+void qzBufRelease(QZStreamBuffer* self, lua_State* L);
+void qzBufSetStream(QZStreamBuffer* self, lua_State* L, const char* data, int length);
+void qzBufSetBuffer(QZStreamBuffer* self, lua_State* L, unsigned int handle, int length);
+void qzBufSetDataPtr(QZStreamBuffer* self, lua_State* L, const char* data);
+std::string qzBufDataText(QZStreamBuffer* self);
+unsigned int qzBufHandle(QZStreamBuffer* self);
+int qzBufPushData(QZStreamBuffer* self, lua_State* L, const char* data, int n);
+int qzBufPopData(QZStreamBuffer* self, lua_State* L, const char* data, int n);
+
+// Typed reads: 0 (false) when the buffer holds no data.
+int qzBufReadInt(QZStreamBuffer* self);
+int qzBufReadChar(QZStreamBuffer* self);
+int qzBufReadShort(QZStreamBuffer* self);
+unsigned int qzBufReadUnsignedInt(QZStreamBuffer* self);
+int qzBufReadUnsignedShort(QZStreamBuffer* self);
+int qzBufReadUnsignedChar(QZStreamBuffer* self);
+float qzBufReadFloat(QZStreamBuffer* self);
+double qzBufReadDouble(QZStreamBuffer* self);
+long long qzBufReadLongLong(QZStreamBuffer* self);
+unsigned long long qzBufReadUnsignedLongLong(QZStreamBuffer* self);
+bool qzBufReadBoolean(QZStreamBuffer* self);
+std::string qzBufReadString(QZStreamBuffer* self);
+
+// Typed writes append the value's bytes.
+void qzBufWriteInt(QZStreamBuffer* self, int v);
+void qzBufWriteChar(QZStreamBuffer* self, unsigned char v);
+void qzBufWriteShort(QZStreamBuffer* self, short v);
+void qzBufWriteUnsignedInt(QZStreamBuffer* self, unsigned int v);
+void qzBufWriteUnsignedShort(QZStreamBuffer* self, unsigned short v);
+void qzBufWriteUnsignedChar(QZStreamBuffer* self, unsigned char v);
+void qzBufWriteFloat(QZStreamBuffer* self, float v);
+void qzBufWriteDouble(QZStreamBuffer* self, double v);
+void qzBufWriteUnsignedLongLong(QZStreamBuffer* self, unsigned long long v);
+void qzBufWriteLongLong(QZStreamBuffer* self, long long v);
+void qzBufWriteBoolean(QZStreamBuffer* self, bool v);
+void qzBufWriteString(QZStreamBuffer* self, const char* text);
+
+// Forgets what the binding keeps for a buffer that goes away (its string,
+// its handle); the delete policy and release call it.
+void qzBufForget(lua_State* L, QZStreamBuffer* buffer);
+
+void qzNetEmitReconnect(QZTcpClient* self);
+void qzNetSetState(QZTcpClient* self, emNetStatus state);
+QZLog* qzLogInstance();
+
+namespace engine {
+namespace script {
+
+// A buffer the script lets go of goes back to its pool (one made by
+// attach is deleted), after the binding forgot its string and handle.
+template <>
+struct DeletePolicy<QZStreamBuffer> {
+  static void destroy(lua_State* L, QZStreamBuffer* buffer);
+};
+
+}  // namespace script
+}  // namespace engine

@@ -1,0 +1,151 @@
+// The game module's stream buffers, connection and services from real Lua:
+// typed reads and writes as byte tables, strings kept while a buffer reads
+// them, counts cut to the string, handles of live buffers only.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <string>
+
+#include "common/base/QZStreamBuffer.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "qzgame/bindings/ScriptModules.h"
+#include "tests/bindings/LuaRun.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+struct GameStreamsTest : ::testing::Test {
+  void SetUp() override {
+    script = engine::LuaEngine::defaultEngine();
+    engine::ScriptEngineManager::setScriptEngine(script);
+    L = script->getLuaStack()->getLuaState();
+    openScriptModules(L);
+    ASSERT_EQ(run(R"(
+      -- The bytes of a buffer's data as "03 00 61" (read out).
+      function hex(b)
+        local out = {}
+        for i = 1, b:get_data_size() do out[i] = string.format("%02X", b:readUnsignedChar()) end
+        return table.concat(out, " ")
+      end
+      return "ok")"),
+              "ok");
+  }
+  void TearDown() override {
+    EXPECT_EQ(lua_gettop(L), 0);
+    engine::LuaEngine::purgeDefaultEngine();
+  }
+  std::string run(const std::string& code) { return qztest::runLua(L, code); }
+  engine::LuaEngine* script = nullptr;
+  lua_State* L = nullptr;
+};
+
+TEST_F(GameStreamsTest, TypedWritesAsBytes) {
+  struct Case {
+    const char* write;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"b:writeString('abc')", "03 00 61 62 63 00"},
+      {"b:writeChar(300)", "FF"},  // integers saturate to the member's type
+      {"b:writeChar(200)", "C8"},
+      {"b:writeUnsignedChar(-5)", "00"},
+      {"b:writeBoolean(true) b:writeBoolean(false)", "01 00"},
+      {"b:writeShort(-2)", "FE FF"},
+      {"b:writeUnsignedShort(0xBEEF)", "EF BE"},
+      {"b:writeInt(-1)", "FF FF FF FF"},
+      {"b:writeInt(7.9)", "07 00 00 00"},
+      {"b:writeUnsignedInt(4294967295)", "FF FF FF FF"},
+      {"b:writeFloat(1)", "00 00 80 3F"},
+      {"b:writeDouble(-2)", "00 00 00 00 00 00 00 C0"},
+      {"b:writeLongLong(-2)", "FE FF FF FF FF FF FF FF"},
+      {"b:writeUnsignedLongLong(4294967296)", "00 00 00 00 01 00 00 00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(std::string("local b = QZStreamBuffer:alloc_buffer() ") + c.write +
+                  " local h = hex(b) b:release() return h"),
+              c.bytes)
+        << c.write;
+  }
+}
+
+TEST_F(GameStreamsTest, TypedReadsAndEmptyBuffers) {
+  EXPECT_EQ(run(R"(
+    local b = QZStreamBuffer:alloc_buffer()
+    b:writeChar(200) b:writeShort(-3) b:writeUnsignedShort(65535) b:writeInt(-7)
+    b:writeUnsignedInt(4000000000) b:writeBoolean(true) b:writeUnsignedChar(9)
+    b:writeFloat(0.5) b:writeDouble(1.25) b:writeLongLong(-9) b:writeUnsignedLongLong(12345)
+    b:writeString("hé")
+    local r = {b:readChar(), b:readShort(), b:readUnsignedShort(), b:readInt(),
+               b:readUnsignedInt(), tostring(b:readBoolean()), b:readUnsignedChar(),
+               b:readFloat(), b:readDouble(), b:readLongLong(), b:readUnsignedLongLong(),
+               b:readString()}
+    -- Empty now: every read gives 0 (false, the empty text) and moves nothing.
+    r[#r + 1] = b:readInt() r[#r + 1] = tostring(b:readBoolean())
+    r[#r + 1] = "[" .. b:readString() .. "]" r[#r + 1] = b:get_data_size()
+    b:release()
+    return table.concat(r, " "))"),
+            "200 -3 65535 -7 4000000000 true 9 0.5 1.25 -9 12345 hé 0 false [] 0");
+}
+
+// Counts never pass the string's end; strings a buffer reads in place are
+// kept after the script dropped them (ASan would see a freed read).
+TEST_F(GameStreamsTest, StringsAreKeptAndCountsCut) {
+  EXPECT_EQ(run(R"(
+    local b = QZStreamBuffer:alloc_buffer()
+    local n = b:push_data("abc", 1000)
+    local h = hex(b)
+    b:release()
+    local a = QZStreamBuffer:attach(string.rep("x", 3) .. "yz", 99)
+    collectgarbage() collectgarbage()
+    local size = a:get_data_size()
+    local first = a:readChar()
+    a:set_stream("AB" .. string.rep("C", 2), 1000)
+    collectgarbage() collectgarbage()
+    local text = a:get_data_ptr()
+    local out = "::" .. tostring(os.time())  -- a string of its own: pop_data writes into it
+    local popped = a:pop_data(out, 50)
+    out = out:sub(1, 2)
+    a:release()
+    return table.concat({n, h, size, first, text, popped, out}, " "))"),
+            "3 61 62 63 5 120 ABCC 4 AB");
+}
+
+TEST_F(GameStreamsTest, HandlesOfLiveBuffersOnly) {
+  QZLogCapture logs;
+  EXPECT_EQ(run(R"(
+    local src = QZStreamBuffer:alloc_buffer()
+    src:writeString("hi")
+    local handle = src:get_buffer_ptr()
+    local view = QZStreamBuffer:attach()
+    view:set_buffer(handle, 100)
+    local size = view:get_data_size()
+    local text = view:readString()
+    src:release()
+    view:set_buffer(handle, 4)      -- released: refused
+    view:set_buffer(123456789, 4)   -- invented: refused
+    local after = view:get_data_size()
+    local ok, err = pcall(function() return src:get_data_size() end)
+    view:release()
+    return table.concat({size, text, after, tostring(ok), tostring(err:find("invalid 'self'") ~= nil)}, " "))"),
+            "5 hi 0 false true");
+  EXPECT_EQ(logs.count("", "is not the handle of a live buffer"), 2);
+}
+
+TEST_F(GameStreamsTest, ParserConstantsAndServices) {
+  EXPECT_EQ(run(R"(
+    local p = QZNetParser:shareInstance()
+    local t = {QZNetParser.DEF_TAG_VALUE, QZNetParser.DEF_SEND_BUFFER_SIZE, QZNetParser.RESULT_ERROR,
+               QZNetParser.SEND_TYPE, QZStreamBuffer.READ_WRITE, tostring(p:peekMsg()),
+               QZLog:get_instance() == QZLog:get_instance_ptr() and "same" or "other",
+               tostring(QZGameDataProvider:shareInstance():getDataProvider("none"))}
+    local task = ITaskContext:create("http://127.0.0.1/x", function() end)
+    t[#t + 1] = tolua.type(task)
+    return table.concat(t, " "))"),
+            "52462 65536 -1 1 2 nil same nil ITaskContext");
+}
+
+}  // namespace
