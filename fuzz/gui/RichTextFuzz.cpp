@@ -1,7 +1,8 @@
 // Rich-text markup from other players (chat): appended to a real field on
 // the headless view with fixed font metrics, then, in input mode, deleted
 // backwards element by element until nothing is left. The first byte picks
-// the field's width and modes.
+// the field's width and modes, and whether the field is the chat's own
+// (with the game's picture commands such as itemStrongStar#85).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "platform/engine/Director.h"
 #include "platform/render/FontRenderer.h"
 #include "platform/render/GLView.h"
+#include "qzgame/app/QZGameRichTextField.h"
 #include "qzgui/richtext/QZCustomRichTextField.h"
 
 using QZGUI::QZCustomRichTextField;
@@ -44,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string markup(reinterpret_cast<const char*>(data) + 1,
                            size - 1 < kAppendBytes ? size - 1 : kAppendBytes);
 
-  QZCustomRichTextField* field = QZCustomRichTextField::create();
+  QZCustomRichTextField* field =
+      (options & 64) ? QZGameRichTextField::create() : QZCustomRichTextField::create();
   field->retain();
   field->setContentSize(engine::Size(static_cast<float>((options & 7) * 24), 96));
   field->setNoSize((options & 8) != 0);
