@@ -198,7 +198,8 @@ class QZGameWorld : public QZCoreWorld {
   // preferring those in front of its facing (folded to a diagonal) and the
   // first found on ties. Outside local logic only player characters when
   // bWantPlayers, only others when not. A names list that is not empty keeps
-  // actors of those names and ignores the excluded races. Null when none.
+  // actors of those names and ignores the excluded races; without names (a
+  // null or empty list) the excluded races are left out. Null when none.
   BaseActor* getNearestTarget(bool bWantPlayers, const engine::Point& range,
                               const engine::Point& origin, const std::vector<std::string>* pNames,
                               const std::vector<int>* pExcludedRaces);

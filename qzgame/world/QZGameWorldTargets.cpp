@@ -71,8 +71,8 @@ BaseActor* QZGameWorld::getNearestTarget(bool bWantPlayers, const engine::Point&
     if (pActor->isDied() || pActor->isDisappeared() || pActor->getHP() <= 0) continue;
     if (!bLocal && (pActor->getRace() == 0) != bWantPlayers) continue;
     if (bByName && !hasName(*pNames, pActor->getCharName())) continue;
-    if (pNames == nullptr && pExcludedRaces != nullptr &&
-        hasRace(*pExcludedRaces, pActor->getRace()))
+    // An empty names array is no names: the excluded races apply.
+    if (!bByName && pExcludedRaces != nullptr && hasRace(*pExcludedRaces, pActor->getRace()))
       continue;
     if (pActor->isSlaveActor() || !pActor->isSelectAble()) continue;
     const int dx = std::abs(int(pActor->getDestX()) - int(ox));

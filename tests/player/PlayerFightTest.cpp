@@ -171,6 +171,8 @@ TEST_F(PlayerFight, TargetChoicePrefersTheFacingAndSwitchingWraps) {
   EXPECT_EQ(world->getNearestTarget(false, none, none, nullptr, &monsters), nullptr);
   const std::vector<std::string> wolves{"wolf"};
   EXPECT_NE(world->getNearestTarget(false, none, none, &wolves, &monsters), nullptr);
+  const std::vector<std::string> anyName;  // empty: no names, the exclusions hold
+  EXPECT_EQ(world->getNearestTarget(false, none, none, &anyName, &monsters), nullptr);
   EXPECT_EQ(
       world->getNearestTarget(false, engine::Point(1, 1), engine::Point(9, 9), nullptr, nullptr),
       far);
@@ -180,6 +182,18 @@ TEST_F(PlayerFight, TargetChoicePrefersTheFacingAndSwitchingWraps) {
   EXPECT_EQ(BaseActor::getSelectedActor(), right);
   ASSERT_TRUE(world->doSwitchActor());
   EXPECT_EQ(BaseActor::getSelectedActor(), upLeft);
+}
+
+TEST_F(PlayerFight, AutomaticFightingWithoutNamesLeavesCollectablesAlone) {
+  player->setCurrentXY(5, 5);
+  player->setDirection(2);
+  appear(101, 12, 6, 5);  // collectable (a real plant), nearest and in front
+  BaseActor* plant = world->findActor(101);
+  BaseActor* mon = appear(102, 1, 9, 5);
+  ASSERT_TRUE(plant && mon);
+  ASSERT_TRUE(player->isAttackTarget(plant));
+  player->autoFight();
+  EXPECT_EQ(BaseActor::getSelectedActor(), mon);
 }
 
 // Actors no nearer than the choice in front skip the attack test, except
