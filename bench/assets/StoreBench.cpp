@@ -3,9 +3,13 @@
 
 #include <malloc.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/storage/AssetStorage.h"
@@ -74,6 +78,74 @@ BENCHMARK(BM_ReadFromStore)
     ->Arg(1 << 10)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+// Reads of 1 KiB assets on this thread while another thread saves 16 KiB
+// assets into the same storage file without pause: none (0), each save
+// written at once as the update's saves are (1), or batched (2). Reads and
+// saves per second of real time.
+void BM_ReadsBesideAWriter(benchmark::State& state) {
+  const int writer = static_cast<int>(state.range(0));
+  ReadFixture& f = fixture_for(1 << 10);
+  store()->flush();
+  store()->setDefaultStorage(f.path.c_str());
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> saves{0};
+  std::thread saver;
+  if (writer != 0) {
+    saver = std::thread([&] {
+      std::string content(16 << 10, 'w');
+      for (uint32_t i = 0; !stop.load(); ++i) {
+        // The same 100 assets over and over, so the file does not grow.
+        const std::string name = "ui/written_" + std::to_string(i % 100) + ".png";
+        content[0] = static_cast<char>(i);
+        DBFileInfo info;
+        info.file_name = name;
+        info.data_len = static_cast<uint32_t>(content.size());
+        DBMetaData meta{reinterpret_cast<unsigned char*>(&content[0]),
+                        static_cast<uint32_t>(content.size())};
+        store()->saveFileToStorage(AssetPath("self://" + name), info, &meta, writer == 2);
+        saves.fetch_add(1);
+      }
+    });
+    // The writer is under way before the first read is timed.
+    while (saves.load() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const int64_t savesBefore = saves.load();
+  const auto start = std::chrono::steady_clock::now();
+  uint32_t next = 777;
+  double longest = 0;
+  for (auto _ : state) {
+    next = next * 1103515245u + 12345u;
+    const int i = static_cast<int>((next >> 8) % static_cast<uint32_t>(f.count));
+    DBMetaData meta;
+    const auto asked = std::chrono::steady_clock::now();
+    const bool hit =
+        store()->getFileMetaData(AssetPath("self://ui/asset_" + std::to_string(i) + ".png"), meta);
+    const double took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    if (took > longest) longest = took;
+    if (!hit || meta.length != (1u << 10)) state.SkipWithError("miss");
+    benchmark::DoNotOptimize(meta.data);
+    delete[] meta.data;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int64_t saved = saves.load() - savesBefore;
+  stop = true;
+  if (saver.joinable()) saver.join();
+  store()->flush();
+  state.counters["reads/s"] = static_cast<double>(state.iterations()) / seconds;
+  state.counters["saves/s"] = static_cast<double>(saved) / seconds;
+  state.counters["longest read ms"] = longest;
+  state.SetLabel(writer == 0 ? "no writer" : writer == 1 ? "immediate saves" : "batched saves");
+}
+BENCHMARK(BM_ReadsBesideAWriter)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->MinTime(3.0)
     ->Unit(benchmark::kMicrosecond);
 
 // 1,000 saves of 16 KiB into a fresh storage file, each written at once or

@@ -67,8 +67,8 @@ PathHash column_key(sqlite3_stmt* s) {
 DBHandle::DBHandle(sqlite3* db) : m_pDB(db) {}
 
 DBHandle::~DBHandle() {
-  flush();
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  flushHeld();
   for (sqlite3_stmt*& s : m_arrCached) {
     if (s) sqlite3_finalize(s);
     s = nullptr;
@@ -114,7 +114,12 @@ bool DBHandle::stepImmediate(sqlite3_stmt* stmt) {
 }
 
 bool DBHandle::findByKey(CachedStatement which, const PathHash& key, uint32_t* first) {
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  // A read takes the lock once: the pending test and the read in one turn.
+  if (m_setPendingKeys.count(key)) {
+    if (which == kExistenceOfKey) return true;
+    flushHeld();
+  }
   sqlite3_stmt* stmt = cached(which);
   if (!stmt) return false;
   bindKey(stmt, key);
@@ -134,21 +139,21 @@ void DBHandle::execLogged(const char* sql) {
 
 void DBHandle::pendingStatus(uint32_t& keys, uint32_t& bytes) {
   {
-    QZAutoLock lock(&m_mutex);
+    StorageAutoLock lock(&m_mutex);
     keys = static_cast<uint32_t>(m_setPendingKeys.size());
   }
   bytes = Sqlite3Storage::pendingBytes().load();
 }
 
 bool DBHandle::isPendingFile(const PathHash& key) {
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
   return m_setPendingKeys.count(key) != 0;
 }
 
 void DBHandle::storeStatement(const PathHash& key, sqlite3_stmt* stmt) {
   size_t statements, keys;
   {
-    QZAutoLock lock(&m_mutex);
+    StorageAutoLock lock(&m_mutex);
     m_setPendingKeys.insert(key);
     m_lstPending.push_back(stmt);
     statements = m_lstPending.size();
@@ -163,7 +168,11 @@ void DBHandle::storeStatement(const PathHash& key, sqlite3_stmt* stmt) {
 }
 
 void DBHandle::flush() {
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  flushHeld();
+}
+
+void DBHandle::flushHeld() {
   if (m_lstPending.empty()) return;
   m_setPendingKeys.clear();
   if (m_pDB) execLogged("BEGIN TRANSACTION;");
@@ -187,7 +196,7 @@ bool DBHandle::saveFileToStorage(const PathHash& key, const DBFileInfo& info,
 
   sqlite3_stmt* record = nullptr;
   {
-    QZAutoLock lock(&m_mutex);
+    StorageAutoLock lock(&m_mutex);
     record = batch ? prepare(kCachedSql[kWriteRecord]) : cached(kWriteRecord);
     if (!record) return false;
     bindKey(record, key);
@@ -203,7 +212,7 @@ bool DBHandle::saveFileToStorage(const PathHash& key, const DBFileInfo& info,
   const uint32_t length = meta->data ? meta->length : 0;
   sqlite3_stmt* content = nullptr;
   {
-    QZAutoLock lock(&m_mutex);
+    StorageAutoLock lock(&m_mutex);
     content = batch ? prepare(kCachedSql[kWriteContent]) : cached(kWriteContent);
     if (!content) return false;
     bindKey(content, key);
@@ -222,8 +231,8 @@ bool DBHandle::saveFileToStorage(const PathHash& key, const DBFileInfo& info,
 }
 
 bool DBHandle::getFileMetaData(const PathHash& key, DBMetaData& out) {
-  if (isPendingFile(key)) flush();
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  if (m_setPendingKeys.count(key)) flushHeld();
   sqlite3_stmt* stmt = cached(kContentOfKey);
   if (!stmt) return false;
   bindKey(stmt, key);
@@ -249,24 +258,21 @@ bool DBHandle::getFileMetaData(const PathHash& key, DBMetaData& out) {
 }
 
 bool DBHandle::getFileChecksum(const PathHash& key, uint32_t& out) {
-  if (isPendingFile(key)) flush();
   return findByKey(kChecksumOfKey, key, &out);
 }
 
 uint32_t DBHandle::getFileSize(const PathHash& key) {
-  if (isPendingFile(key)) flush();
   uint32_t length = 0;
   return findByKey(kLengthOfKey, key, &length) ? length : 0;
 }
 
 bool DBHandle::existFile(const PathHash& key) {
-  if (isPendingFile(key)) return true;
   return findByKey(kExistenceOfKey, key, nullptr);
 }
 
 uint32_t DBHandle::getFileCount() {
-  flush();
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  flushHeld();
   sqlite3_stmt* stmt = cached(kCountOfRecords);
   if (!stmt) return 0;
   const uint32_t count = sqlite3_step(stmt) == SQLITE_ROW ? column_u32(stmt, 0) : 0;
@@ -275,8 +281,8 @@ uint32_t DBHandle::getFileCount() {
 }
 
 bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out) {
-  flush();
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  flushHeld();
   sqlite3_stmt* stmt = cached(kListOfRecords);
   if (!stmt) return false;
   int rc;
@@ -293,8 +299,8 @@ bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out) {
 }
 
 bool DBHandle::listFileVersion(std::map<PathHash, DBFileVersion*>& out) {
-  flush();
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  flushHeld();
   sqlite3_stmt* stmt = prepare(kListVersionsSql);
   if (!stmt) return false;
   int rc;
@@ -314,8 +320,8 @@ bool DBHandle::listFileVersion(std::map<PathHash, DBFileVersion*>& out) {
 }
 
 bool DBHandle::deleteFileFromStorage(const PathHash& key) {
-  if (isPendingFile(key)) return false;
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  if (m_setPendingKeys.count(key)) return false;
   sqlite3_stmt* stmt = cached(kDeleteByKey);
   if (!stmt) return false;
   bindKey(stmt, key);
@@ -326,8 +332,8 @@ bool DBHandle::deleteFileFromStorage(const PathHash& key) {
 
 bool DBHandle::deleteFileBatch(const std::vector<PathHash>& keys) {
   if (keys.empty()) return false;
-  flush();
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
+  flushHeld();
   if (!m_pDB) return false;
   exec_quiet(m_pDB, "BEGIN TRANSACTION;");
   sqlite3_stmt* stmt = cached(kDeleteByKey);
@@ -345,7 +351,7 @@ bool DBHandle::deleteFileBatch(const std::vector<PathHash>& keys) {
 bool DBHandle::saveStorageChecksum(const std::string& text) {
   char stamp[64] = {0};
   storage_local_time(stamp, sizeof stamp);
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
   sqlite3_stmt* stmt = prepare(kWriteVersionSql);
   if (!stmt) return false;
   sqlite3_bind_text(stmt, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -356,7 +362,7 @@ bool DBHandle::saveStorageChecksum(const std::string& text) {
 }
 
 bool DBHandle::getStorageChecksum(std::string& out) {
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
   sqlite3_stmt* stmt = prepare(kReadVersionSql);
   if (!stmt) return false;
   int rc;
@@ -366,7 +372,7 @@ bool DBHandle::getStorageChecksum(std::string& out) {
 }
 
 bool DBHandle::listFileSchemes(std::vector<std::string>& out) {
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
   sqlite3_stmt* stmt = prepare(kListSchemesSql);
   if (!stmt) return false;
   int rc;
@@ -377,7 +383,7 @@ bool DBHandle::listFileSchemes(std::vector<std::string>& out) {
 
 bool DBHandle::saveFileSchemes(const std::vector<std::string>& names) {
   if (names.empty()) return false;
-  QZAutoLock lock(&m_mutex);
+  StorageAutoLock lock(&m_mutex);
   if (!m_pDB) return false;
   exec_quiet(m_pDB, "BEGIN TRANSACTION;");
   sqlite3_stmt* stmt = prepare(kWriteSchemeSql);

@@ -11,6 +11,7 @@
 
 #include "common/storage/DBRecords.h"
 #include "common/storage/StorageDeps.h"
+#include "common/storage/StorageLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -69,6 +70,8 @@ class DBHandle {
     kCachedCount
   };
 
+  // flush with the mutex held.
+  void flushHeld();
   // Prepared on first use; call with the mutex held. Null on failure.
   sqlite3_stmt* cached(CachedStatement which);
   sqlite3_stmt* prepare(const char* sql);
@@ -84,5 +87,8 @@ class DBHandle {
   std::set<PathHash> m_setPendingKeys;
   sqlite3_stmt* m_arrCached[kCachedCount] = {};
   sqlite3* m_pDB;
-  QZMutex m_mutex;
+  // Serialises all use of the connection, the cached statements and the
+  // pending writes; handed on in the order asked, so a read waits for the
+  // statement in progress only, not for every write queued after it.
+  StorageLock m_mutex;
 };

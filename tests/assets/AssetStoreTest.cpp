@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/storage/Sqlite3Storage.h"
 #include "tests/support/AssetFixtures.h"
@@ -406,6 +410,69 @@ TEST_F(AssetStore, ReadsWhileAnotherThreadSavesAndFlushes) {
   // No write, immediate or batched, was lost on the way.
   for (int i = 0; i < 200; ++i)
     EXPECT_EQ(read("ui/w" + std::to_string(i)), std::string(512, 'w')) << i;
+}
+
+// A reader and a writer that both use the store without pause take turns:
+// a read asked for while a write runs goes next, before the writer's next
+// statement, so the reader waits for the write in progress only. A save
+// writes two statements (record, then content): a read goes between them.
+// The statements as they ran, in the order the store's lock let them, are
+// told by SQLite's trace. Runs in the middle (the median) rather than the
+// longest: a thread the system holds back a while lets the other run on.
+TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
+  ASSERT_TRUE(save("ui/shared.txt", "shared content"));
+  DBHandlePtr handle = store()->getDBHandle(nullptr, false);
+  ASSERT_TRUE(handle);
+  struct Order {
+    std::mutex mutex;
+    std::string kinds;  // 'r' a read, 'w' a write, as they started
+  } order;
+  sqlite3_trace_v2(
+      handle->getDB(), SQLITE_TRACE_STMT,
+      [](unsigned, void* ctx, void* stmt, void*) {
+        Order* o = static_cast<Order*>(ctx);
+        std::lock_guard<std::mutex> lock(o->mutex);
+        o->kinds += sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(stmt)) ? 'r' : 'w';
+        return 0;
+      },
+      &order);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> saves{0}, reads{0};
+  std::thread writer([&] {
+    while (!stop && saves < 40) {
+      save("ui/w" + std::to_string(saves % 20), std::string(4096, 'w'));
+      ++saves;
+    }
+  });
+  // Bounded both ways, should one side be kept out for good.
+  while (reads < 3000 && saves < 40) {
+    bool hit = false;
+    EXPECT_EQ(read("ui/shared.txt", &hit), "shared content");
+    EXPECT_TRUE(hit);
+    ++reads;
+  }
+  stop = true;
+  writer.join();
+  sqlite3_trace_v2(handle->getDB(), 0, nullptr, nullptr);
+
+  std::vector<int> readRuns, writeRuns;
+  {
+    std::lock_guard<std::mutex> lock(order.mutex);
+    // The first and the last run may be cut by the start and the end.
+    for (size_t i = 0, j; i < order.kinds.size(); i = j) {
+      for (j = i; j < order.kinds.size() && order.kinds[j] == order.kinds[i];) ++j;
+      if (i != 0 && j != order.kinds.size())
+        (order.kinds[i] == 'r' ? readRuns : writeRuns).push_back(static_cast<int>(j - i));
+    }
+  }
+  auto median = [](std::vector<int> runs) {
+    if (runs.empty()) return 1000000;
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+  };
+  EXPECT_LE(median(writeRuns), 1);
+  EXPECT_LE(median(readRuns), 2);
 }
 
 // A flush while another thread still uses the file's handle (held here)
