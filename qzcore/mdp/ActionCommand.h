@@ -10,7 +10,7 @@ class DSLData;
 class ActionCommand {
  public:
   ActionCommand();
-  ActionCommand(int nFrameStart, int nFrameCount, int nActionTime, bool bOneDir);
+  ActionCommand(int nFrameStart, int nFrameCount, int nActionTime, bool bOneDir = false);
   explicit ActionCommand(DSLData* data);
   ActionCommand(const ActionCommand& other) = default;
   ActionCommand& operator=(const ActionCommand& other) = default;
