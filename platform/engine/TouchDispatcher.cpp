@@ -9,7 +9,7 @@ namespace engine {
 TouchDispatcher::TouchDispatcher() : m_pEvent(new Event()) {}
 
 TouchDispatcher::~TouchDispatcher() {
-  m_pending.clear();
+  releasePending(m_pending);
   m_bLocked = false;
   doRemoveAll();
   for (auto& e : m_touchesById) e.second->release();
@@ -20,16 +20,16 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
                                           bool swallowsTouches) {
   if (!delegate) return;
   if (m_bLocked) {
-    m_pending.push_back({Pending::kAdd, delegate, priority, swallowsTouches});
+    queue(Pending::kAdd, delegate, priority, swallowsTouches);
     return;
   }
-  doAdd(delegate, priority, swallowsTouches);
+  doAdd(delegate, dynamic_cast<Object*>(delegate), priority, swallowsTouches);
 }
 
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
   if (!delegate) return;
   if (m_bLocked) {
-    m_pending.push_back({Pending::kRemove, delegate, 0, false});
+    queue(Pending::kRemove, delegate, 0, false);
     return;
   }
   doRemove(delegate);
@@ -37,10 +37,38 @@ void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
 
 void TouchDispatcher::removeAllDelegates() {
   if (m_bLocked) {
-    m_pending.push_back({Pending::kRemoveAll, nullptr, 0, false});
+    queue(Pending::kRemoveAll, nullptr, 0, false);
     return;
   }
   doRemoveAll();
+}
+
+void TouchDispatcher::queue(Pending::Kind kind, TouchDelegate* delegate, int priority,
+                            bool swallows) {
+  if (kind != Pending::kAdd) {
+    // An add that a later removal undoes is dropped: its delegate may be
+    // gone by the time the queue is applied.
+    std::vector<Pending> dropped;
+    std::vector<Pending> kept;
+    for (const Pending& p : m_pending) {
+      bool undone =
+          p.kind == Pending::kAdd && (kind == Pending::kRemoveAll || p.delegate == delegate);
+      (undone ? dropped : kept).push_back(p);
+    }
+    m_pending.swap(kept);
+    releasePending(dropped);
+  }
+  Object* object = delegate ? dynamic_cast<Object*>(delegate) : nullptr;
+  if (object) object->retain();
+  m_pending.push_back({kind, delegate, object, priority, swallows});
+}
+
+void TouchDispatcher::releasePending(std::vector<Pending>& pending) {
+  std::vector<Pending> held;
+  held.swap(pending);
+  for (const Pending& p : held) {
+    if (p.object) p.object->release();
+  }
 }
 
 void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate) {
@@ -59,10 +87,12 @@ bool TouchDispatcher::isRegistered(TouchDelegate* delegate) const {
   return false;
 }
 
-void TouchDispatcher::doAdd(TouchDelegate* delegate, int priority, bool swallows) {
+void TouchDispatcher::doAdd(TouchDelegate* delegate, Object* object, int priority, bool swallows) {
+  // Held before the earlier registration lets go: that may be the last
+  // reference.
+  if (object) object->retain();
   doRemove(delegate);
-  Handler* h = new Handler{delegate, dynamic_cast<Object*>(delegate), priority, swallows, {}};
-  if (h->object) h->object->retain();
+  Handler* h = new Handler{delegate, object, priority, swallows, {}};
   // Before the first handler of the same or a higher priority: a later
   // registration goes before earlier ones of its priority.
   size_t index = 0;
@@ -128,7 +158,7 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
   for (const Pending& p : pending) {
     switch (p.kind) {
       case Pending::kAdd:
-        doAdd(p.delegate, p.priority, p.swallows);
+        doAdd(p.delegate, p.object, p.priority, p.swallows);
         break;
       case Pending::kRemove:
         doRemove(p.delegate);
@@ -138,6 +168,8 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
         break;
     }
   }
+  // The registrations hold their own references now.
+  releasePending(pending);
 }
 
 void TouchDispatcher::handleTouches(Phase phase, int count, const int ids[], const float xs[],

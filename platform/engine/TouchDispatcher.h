@@ -2,8 +2,10 @@
 // first; at equal priority the later registration first). A new touch is
 // offered until a delegate claims it; a claimer that swallows ends the
 // walk. Moved, ended and cancelled reach only the claimers. Registrations
-// and removals made during a dispatch take effect after it. Several touches
-// are delivered one at a time.
+// and removals made during a dispatch take effect after it, in the order
+// they were made; a queued entry holds its delegate (when it is an engine
+// object) until it is applied, and a removal drops the adds of the same
+// delegate queued before it. Several touches are delivered one at a time.
 #pragma once
 
 #include <map>
@@ -60,11 +62,15 @@ class TouchDispatcher : public Object {
   struct Pending {
     enum Kind { kAdd, kRemove, kRemoveAll } kind;
     TouchDelegate* delegate;
+    Object* object;  // the delegate as an engine object, retained, or null
     int priority;
     bool swallows;
   };
 
-  void doAdd(TouchDelegate* delegate, int priority, bool swallows);
+  void queue(Pending::Kind kind, TouchDelegate* delegate, int priority, bool swallows);
+  // Releases what the queued entries hold.
+  static void releasePending(std::vector<Pending>& pending);
+  void doAdd(TouchDelegate* delegate, Object* object, int priority, bool swallows);
   void doRemove(TouchDelegate* delegate);
   void doRemoveAll();
   void handleTouches(Phase phase, int count, const int ids[], const float xs[], const float ys[]);

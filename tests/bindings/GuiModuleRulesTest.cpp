@@ -1,6 +1,7 @@
 // The widget module's binding rules from real Lua: overload picks,
 // defaults, members the binding computes, variables, constants and their
-// exact names, and the clock functions.
+// exact names, the clock functions, and widgets made and deleted inside a
+// tap handler.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,3 +224,20 @@ TEST_F(GuiModuleRulesTest, TheLayersTwoInvokeTargetsReachTheLayer) {
 }
 
 }  // namespace
+
+// A tap handler that makes a layer, puts it in the scene, takes it out and
+// deletes it: the touch registrations it queued end with the dispatch.
+TEST_F(GuiModuleRulesTest, ATapHandlerMayAddRemoveAndDeleteALayer) {
+  luaRun(
+      "layer = QZLayer:create() layer:setTouchEnabled(true) scene:addChild(layer) "
+      "layer:registerScriptTapHandler(function(s) popup = QZLayer:new(); "
+      "popup:setTouchEnabled(true); scene:addChild(popup); popup:removeFromParent(); "
+      "popup:delete(); popup = nil; done = (done or 0) + 1 end)");
+  tap(20, 20);
+  frame();
+  EXPECT_EQ(luaNumber("done"), 1);
+  EXPECT_EQ(registeredDelegates(), 1u);
+  tap(20, 20);
+  frame();
+  EXPECT_EQ(luaNumber("done"), 2);
+}

@@ -16,6 +16,9 @@ namespace {
 struct Recorder : Object, TouchDelegate {
   Recorder(std::string name, bool claims, std::vector<std::string>* log)
       : m_name(std::move(name)), m_claims(claims), m_log(log) {}
+  ~Recorder() override {
+    if (destroyed) *destroyed = true;
+  }
   bool touchBegan(Touch* t, Event*) override {
     note("began", t);
     if (onBegan) onBegan();
@@ -31,6 +34,7 @@ struct Recorder : Object, TouchDelegate {
   bool m_claims;
   std::vector<std::string>* m_log;
   std::function<void()> onBegan;
+  bool* destroyed = nullptr;
 };
 
 struct Spec {
@@ -110,6 +114,59 @@ TEST(TouchDispatcherTest, ChangesDuringADispatchTakeEffectAfterIt) {
   a->release();
   b->release();
   late->release();
+}
+
+// What a handler queues during a dispatch is held until it is applied: a
+// delegate added and removed again (and let go of) is never touched after
+// the dispatch, one only added stays registered and alive.
+TEST(TouchDispatcherTest, QueuedChangesHoldTheirDelegates) {
+  TouchDispatcher dispatcher;
+  std::vector<std::string> log;
+  Recorder* a = new Recorder("A", false, &log);
+  dispatcher.addTargetedDelegate(a, 0, true);
+  bool gone = false, keptGone = false;
+  Recorder* kept = nullptr;
+  TouchDelegate* plain = nullptr;
+  a->onBegan = [&] {
+    Recorder* popup = new Recorder("P", true, &log);
+    popup->destroyed = &gone;
+    dispatcher.addTargetedDelegate(popup, -1, true);
+    dispatcher.removeDelegate(popup);
+    popup->release();
+    EXPECT_FALSE(gone);  // the queued entries hold it
+    kept = new Recorder("K", true, &log);
+    kept->destroyed = &keptGone;
+    dispatcher.addTargetedDelegate(kept, -2, true);
+    kept->release();
+    // A delegate that is not an engine object cannot be held: its queued
+    // add goes with its removal.
+    plain = new TouchDelegate();
+    dispatcher.addTargetedDelegate(plain, -3, true);
+    dispatcher.removeDelegate(plain);
+    delete plain;
+  };
+  touchOnce(dispatcher, 0);
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(keptGone);
+  EXPECT_TRUE(dispatcher.isRegistered(kept));
+  EXPECT_FALSE(dispatcher.isRegistered(plain));
+  EXPECT_EQ(dispatcher.delegateCount(), 2u);
+  // A removal followed by an add in one dispatch registers the delegate.
+  a->onBegan = [&] {
+    dispatcher.removeDelegate(kept);
+    dispatcher.addTargetedDelegate(kept, 5, true);
+  };
+  touchOnce(dispatcher, 0);
+  EXPECT_TRUE(dispatcher.isRegistered(kept));
+  // Outside a dispatch, a new priority for a delegate only the dispatcher
+  // holds keeps it alive.
+  dispatcher.setPriority(7, kept);
+  EXPECT_FALSE(keptGone);
+  EXPECT_TRUE(dispatcher.isRegistered(kept));
+  a->onBegan = nullptr;
+  dispatcher.removeAllDelegates();
+  EXPECT_TRUE(keptGone);
+  a->release();
 }
 
 TEST(TouchDispatcherTest, SeveralTouchesOneAtATime) {
