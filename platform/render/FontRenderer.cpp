@@ -172,8 +172,12 @@ float widthOf(Shaper& shaper, const std::vector<uint32_t>& chars) {
   return w;
 }
 
-void finishLine(Shaper& shaper, Line& line, std::vector<Line>& lines) {
-  while (!line.chars.empty() && isSpace(line.chars.back())) line.chars.pop_back();
+// A line ended by a wrap drops the spaces at its break; a line ended by a
+// newline or by the end of the text keeps its trailing spaces and their
+// advance (a run " and " between two others is as wide as it reads).
+void finishLine(Shaper& shaper, Line& line, std::vector<Line>& lines, bool wrapped) {
+  if (wrapped)
+    while (!line.chars.empty() && isSpace(line.chars.back())) line.chars.pop_back();
   line.width = widthOf(shaper, line.chars);
   lines.push_back(line);
   line = Line();
@@ -189,7 +193,7 @@ std::vector<Line> layout(Shaper& shaper, const std::vector<uint32_t>& text, floa
   while (i < text.size()) {
     uint32_t cp = text[i];
     if (cp == '\n') {
-      finishLine(shaper, line, lines);
+      finishLine(shaper, line, lines, false);
       lineWidth = 0.0f;
       ++i;
       continue;
@@ -208,18 +212,18 @@ std::vector<Line> layout(Shaper& shaper, const std::vector<uint32_t>& text, floa
       continue;
     }
     if (isSpace(token[0])) {  // a space at the break: it ends the line
-      finishLine(shaper, line, lines);
+      finishLine(shaper, line, lines, true);
       lineWidth = 0.0f;
       continue;
     }
     if (!line.chars.empty()) {
-      finishLine(shaper, line, lines);
+      finishLine(shaper, line, lines, true);
       lineWidth = 0.0f;
     }
     for (uint32_t c : token) {  // cut what does not fit on a line of its own
       float w = shaper.glyph(c).advance;
       if (!line.chars.empty() && lineWidth + w > maxWidth + 1e-3f) {
-        finishLine(shaper, line, lines);
+        finishLine(shaper, line, lines, true);
         lineWidth = 0.0f;
       }
       line.chars.push_back(c);
@@ -227,7 +231,7 @@ std::vector<Line> layout(Shaper& shaper, const std::vector<uint32_t>& text, floa
     }
   }
   if (!line.chars.empty() || lines.empty() || (!text.empty() && text.back() == '\n'))
-    finishLine(shaper, line, lines);
+    finishLine(shaper, line, lines, false);
   return lines;
 }
 

@@ -214,6 +214,34 @@ TEST_F(RichFieldTest, ElementsByTagFormatsAndRichWidth) {
   EXPECT_EQ(field->getDefaultTextFormat()->m_nFontSize, 20);
 }
 
+// Two links around a spaced word: the word's spaces keep the links apart on
+// screen ("News and help", not "News andhelp").
+TEST_F(RichFieldTest, SpacesAroundAWordBetweenLinksTakeTheirWidth) {
+  QZCustomRichTextField* field = makeField(kWidth);
+  field->appendRichText("<A href='news:1'>News</A> and <A href='help:1'>help</A>");
+  // 7 points a character: News 0..28, " and " 28..63, help 63..91.
+  EXPECT_EQ(guitest::dumpField(field),
+            "[a0 w91 h14] L'News'@0,0 s14 #ffffff u'news:1' t0 T' and '@28,0 s14 #ffffff "
+            "L'help'@63,0 s14 #ffffff u'help:1' t0");
+  frame();
+  const int y = kHeight - 7;  // the middle of the line
+  struct Column {
+    int x;
+    bool ink;
+  } columns[] = {
+      {3, true},                // N
+      {30, false},              // the space after the first link
+      {37, true},               // a of "and"
+      {52, true},               // d
+      {58, false},              // the space after "and"
+      {61, false}, {65, true},  // h of the second link
+  };
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(guitest::near(pixel(c.x, y), guitest::kWhite), c.ink);
+  }
+}
+
 // Markup from other players: every case ends cleanly and leaves a sound field.
 TEST_F(RichFieldTest, HostileMarkup) {
   QZCustomRichTextField* field = makeField();

@@ -60,6 +60,13 @@ TEST_F(LabelTest, FixedMetricsGiveExactSizes) {
       {"aa bb cc", 20, 40, 0, 40, 60},  // wraps at the spaces
       {"abcdef", 20, 40, 0, 40, 40},    // a word longer than the line is cut
       {"abc", 20, 100, 50, 100, 50},
+      // Spaces that end a line or the text take their advance; only a wrap
+      // drops the spaces at its break.
+      {" and ", 20, 0, 0, 50, 20},
+      {"ab  ", 20, 0, 0, 40, 20},
+      {"   ", 20, 0, 0, 30, 20},
+      {"ab \ncd", 20, 0, 0, 30, 40},
+      {"aa   bb", 20, 40, 0, 40, 40},
       {"", 20, 0, 0, 0, 0},
       {"", 20, 30, 10, 30, 10},
   };
@@ -181,6 +188,9 @@ TEST_F(LabelTest, FreeTypeDrawsLatinAndChineseGlyphs) {
   LabelTTF* mono = LabelTTF::create("iiii", "Mono", 20);
   LabelTTF* sans = LabelTTF::create("iiii", "Arial", 20);
   EXPECT_GT(mono->getContentSize().width, sans->getContentSize().width);
+  // A trailing space widens the text by its advance.
+  LabelTTF* spaced = LabelTTF::create("iiii ", "Arial", 20);
+  EXPECT_GE(spaced->getContentSize().width, sans->getContentSize().width + 3);
   FontRenderer::setFontFile("Broken", rendertest::tempPath("no-font.ttf"));
   EXPECT_EQ(LabelTTF::create("x", "Broken", 20), nullptr);
 }
