@@ -1,6 +1,7 @@
 #include "qzgame/world/QZWorldRouting.h"
 
 #include "common/base/QZStreamBuffer.h"
+#include "common/log/QZLog.h"
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzgame/world/QZGameWorld.h"
 
@@ -8,6 +9,10 @@ namespace qzworld {
 
 bool routeServerMessage(QZGameWorld* pWorld, QZStreamBuffer* pMsg, int* pLeft) {
   if (pWorld == nullptr || pMsg == nullptr) return false;
+  if (!pMsg->is_read_able()) {
+    QZSingleton<QZLog>::get_instance().error(" ... server message without a category dropped");
+    return false;
+  }
   const int nCategory = pMsg->is_read_able() ? pMsg->readUnsignedChar() : 0;
   const uint16_t wSubId = pMsg->is_read_able() ? pMsg->readUnsignedChar() : 0;
   int nResult = 0;

@@ -5,7 +5,8 @@
 // 15 onDropMsg, 35 catchTrafficMsg), then the script function
 // "onServerMessage" (category, sub-id, the buffer at the handler's read
 // position) unless a handler of category 0, 4 or 5 answered non-zero.
-// Every other category reaches only the scripts.
+// Every other category reaches only the scripts. A message of one byte has
+// sub-id 0; an empty one is dropped with a log line.
 class QZGameWorld;
 class QZStreamBuffer;
 

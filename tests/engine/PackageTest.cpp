@@ -1,7 +1,6 @@
 // The application package (a real zip built here with minizip), the file
 // utilities' path rules and reads, and the asset-store seam.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <cstring>
 #include <memory>
@@ -14,29 +13,11 @@
 #include "platform/engine/PackageReader.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipPackageWriter.h"
 
 using namespace engine;
 
 namespace {
-
-// Writes a zip; each entry is deflated unless stored is set.
-void writeZip(const std::string& path,
-              const std::vector<std::pair<std::string, std::string>>& entries,
-              bool stored = false) {
-  zipFile zip = zipOpen64(path.c_str(), 0);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& e : entries) {
-    zip_fileinfo info;
-    std::memset(&info, 0, sizeof info);
-    ASSERT_EQ(zipOpenNewFileInZip64(zip, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, e.second.data(), static_cast<unsigned>(e.second.size())),
-              ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
 
 // Bytes that deflate only a little, so the entry spans many chunks.
 std::string bigContent(size_t n) {
@@ -59,11 +40,11 @@ struct PackageTest : ::testing::Test {
   void SetUp() override {
     big = bigContent(100000);
     zipPath = dir.file("game.apk");
-    writeZip(zipPath, {{"assets/ui/title.txt", "hello package"},
-                       {"assets/ui/big.bin", big},
-                       {"assets/empty.txt", ""},
-                       {"assets/store/master.spk", "STORAGE"},
-                       {"lib/other.so", "not an asset"}});
+    ASSERT_TRUE(qztest::writeZip(zipPath, {{"assets/ui/title.txt", "hello package"},
+                                           {"assets/ui/big.bin", big},
+                                           {"assets/empty.txt", ""},
+                                           {"assets/store/master.spk", "STORAGE"},
+                                           {"lib/other.so", "not an asset"}}));
     ASSERT_TRUE(reader.open(zipPath, "assets/"));
   }
   QZTempDir dir{"qzengine"};
@@ -146,7 +127,8 @@ TEST_F(PackageTest, ExportCopiesAnEntryToAFile) {
 
 TEST_F(PackageTest, ADamagedEntryIsAnErrorNotACrash) {
   std::string path = dir.file("damaged.apk");
-  writeZip(path, {{"assets/a.txt", std::string(4000, 'x') + "tail"}}, /*stored=*/true);
+  ASSERT_TRUE(
+      qztest::writeZip(path, {{"assets/a.txt", std::string(4000, 'x') + "tail"}}, /*stored=*/true));
   std::string bytes = QZTempDir::read(path);
   size_t at = bytes.find("tail");
   ASSERT_NE(at, std::string::npos);
