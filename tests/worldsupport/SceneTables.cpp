@@ -11,7 +11,7 @@ namespace {
 using qztest::CbpItem;
 
 const char* const kSceneSchema =
-    "array<table<array<table<double scenceid, string scencename, double sceneType,"
+    "array<table<array<table<double scenceid, string scencename, double sceneType, string music,"
     " array<table<double posx, double posy, double toSceneid, double dist>> teleport,"
     " array<table<double id, double posx, double posy>> npc,"
     " array<table<double entityid, double mapx1, double mapx2, double mapy1, double mapy2>>"
@@ -20,9 +20,9 @@ const char* const kNpcSchema = "array<table<string name, double id>> root";
 const char* const kMonsterSchema = "array<table<string name, double entityid>> root";
 
 CbpItem sceneItem(const SceneRecord& s) {
-  std::vector<CbpItem> fields = {CbpItem::num("scenceid", s.scenceid),
-                                 CbpItem::str("scencename", s.scencename),
-                                 CbpItem::num("sceneType", s.sceneType)};
+  std::vector<CbpItem> fields = {
+      CbpItem::num("scenceid", s.scenceid), CbpItem::str("scencename", s.scencename),
+      CbpItem::num("sceneType", s.sceneType), CbpItem::str("music", s.music)};
   if (s.hasTeleport) {
     std::vector<CbpItem> tele;
     for (const SceneTeleport& t : s.teleports)

@@ -34,6 +34,7 @@ struct SceneRecord {
   double scenceid = 0;
   std::string scencename;
   double sceneType = 0;
+  std::string music;        // the map music's name; empty: none
   bool hasTeleport = true;  // false: no "teleport" item at all
   std::vector<SceneTeleport> teleports;
   std::vector<SceneNpcPlace> npc;
