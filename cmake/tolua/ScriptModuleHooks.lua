@@ -85,7 +85,8 @@ local ENGINE_MODULE = 'engine'
 local ENGINE_TYPES = {}
 for _, t in ipairs({'Object', 'Node', 'Layer', 'Scene', 'Sprite', 'SpriteFrame',
                     'SpriteBatchNode', 'LabelTTF', 'LabelProtocol', 'Touch', 'Event',
-                    'TouchDelegate', 'Texture2D', 'Array', 'Dictionary', 'String', 'Point',
+                    'TouchDelegate', 'Texture2D', 'Array', 'Dictionary', 'String', 'Integer',
+                    'Double', 'Point',
                     'Size', 'Rect', 'Color3B', 'Color4B', 'Color4F', 'SEL_CallFuncO',
                     'GUIReader', 'Director'}) do
   ENGINE_TYPES[t] = true

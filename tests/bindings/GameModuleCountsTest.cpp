@@ -7,6 +7,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,15 +118,25 @@ TEST_F(GameModuleCountsTest, ClassesInRegistrationOrder) {
   EXPECT_EQ(c.classes, 72);
   EXPECT_EQ(c.order, classes);
 
-  // The clocks stand after the quest box, before the layout reader.
-  std::vector<std::string> around;
-  for (size_t i = 0; i < c.registrations.size(); ++i)
-    if (c.registrations[i] == "class QZQuestScrollBox")
-      around.assign(c.registrations.begin() + long(i), c.registrations.begin() + long(i) + 5);
-  const std::vector<std::string> clocks = {"class QZQuestScrollBox", "function get_tick_count",
-                                           "function get_clock_ms", "function get_time_ms",
-                                           "class GUIReader"};
-  EXPECT_EQ(around, clocks);
+  // The globals stand between the classes: what follows each class named.
+  auto after = [&c](const std::string& item, size_t n) {
+    for (size_t i = 0; i < c.registrations.size(); ++i)
+      if (c.registrations[i] == item)
+        return std::vector<std::string>(
+            c.registrations.begin() + long(i) + 1,
+            c.registrations.begin() + long(std::min(i + 1 + n, c.registrations.size())));
+    return std::vector<std::string>();
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(after("class QZGameWorld", 2),
+            List({"constant EFID_AITO_FIGHT", "constant EFID_DROPED_PACKET"}));
+  EXPECT_EQ(after("constant EFID_ACTIVEINFO", 1), List({"class QZMDPMovieMgr"}));
+  EXPECT_EQ(after("class QZMainTimer", 2), List({"function toColor3B", "function bitLeft"}));
+  EXPECT_EQ(after("constant NETWORK_TYPE_HSPAP", 1), List({"class QZStreamBuffer"}));
+  EXPECT_EQ(after("class QZQuestScrollBox", 4),
+            List({"function get_tick_count", "function get_clock_ms", "function get_time_ms",
+                  "class GUIReader"}));
+  EXPECT_EQ(after("class ShareSDK", 1), List({"constant PlatTypeSinaWeibo"}));
 }
 
 // Types the module only declares get no class table of their own; the
