@@ -437,8 +437,16 @@ void QZNetParser::clearMsg(int type) {
 // ---- network thread -------------------------------------------------------------
 
 void QZNetParser::onConnected() {
+  // From state 0 a session starts (the first connect after startup, the
+  // owner's cleanup before it): nothing of an earlier one is handed on. Any
+  // other state is a reconnect, after which the game still gets what the
+  // lost connection brought.
+  const bool freshSession = m_nCurrNetStatus.load() == NET_STATE_IDLE;
   QZTcpClient::onConnected();
-  endRecvConnection();
+  if (freshSession)
+    resetRecvSide();
+  else
+    endRecvConnection();
   m_nServerAnswerLen = 0;
   qznet_log().info(" ... connect server ok! ");
   sendSelfSalt();

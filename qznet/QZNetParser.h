@@ -85,8 +85,8 @@ class QZNetParser : public QZTcpClient {
   void notifyState();
   // Frames the packet at `packet` whose body of bodyLen bytes follows the header.
   bool framePacket(char* packet, unsigned bodyLen);
-  // A new connection starts (network thread): the whole packets the last
-  // one left in the receive ring are still parsed, with its key, before
+  // A reconnect (network thread): the whole packets the lost connection
+  // left in the receive ring are still parsed, with its key, before
   // anything of the new one; its cut last packet is dropped.
   void endRecvConnection();
   // Everything received so far is dropped, and the parse starts over.

@@ -199,6 +199,27 @@ TEST_F(ConnectionFixture, PacketsSentJustBeforeTheServerClosesArriveBeforeTheNex
   }
 }
 
+// The owner's cleanup ends the session: what it left unread does not reach
+// the game in the next one, which starts with a fresh connect.
+TEST_F(ConnectionFixture, UnreadPacketsOfACleanedUpSessionStayBehind) {
+  connect();
+  const uint32_t before = QZNetParser::getRecvDataSize();
+  Bytes old = server.frame({0, 1, 'o', 'l', 'd'});
+  ASSERT_TRUE(server.sendRaw(old));
+  ASSERT_TRUE(
+      wait_for([&] { return QZNetParser::getRecvDataSize() - before >= old.size(); }, kWaitMs));
+  p.cleanup();
+  const int handshakes = server.handshakes();
+  connect();
+  ASSERT_TRUE(server.waitHandshakes(handshakes + 1, kWaitMs));
+  Bytes fresh = {0, 2, 'n', 'e', 'w'};
+  ASSERT_TRUE(server.sendPacket(fresh));
+  std::vector<Bytes> msgs = collect(1, kWaitMs);
+  ASSERT_EQ(1u, msgs.size());
+  EXPECT_EQ(fresh, msgs[0]);
+  EXPECT_TRUE(collect(1, 100).empty());
+}
+
 TEST_F(ConnectionFixture, ReconnectBacksOffGivesUpAndResumesOnRequest) {
   connect();
   server.setRefuse(true);
