@@ -235,5 +235,30 @@ void invalidateValue(lua_State* L, int index) {
   lua_settop(L, top);
 }
 
+void invalidatePointerValue(lua_State* L, void* pointer, const char* typeName) {
+  if (!L || !pointer || !typeName) return;
+  const int top = lua_gettop(L);
+  // tolua++ keeps the value in the ubox of the type's hierarchy or in the
+  // registry's.
+  luaL_getmetatable(L, typeName);
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushlightuserdata(L, pointer);
+      lua_rawget(L, -2);
+      if (lua_isuserdata(L, -1)) invalidateValue(L, -1);
+    }
+  }
+  lua_settop(L, top);
+  lua_getfield(L, LUA_REGISTRYINDEX, "tolua_ubox");
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, pointer);
+    lua_rawget(L, -2);
+    if (lua_isuserdata(L, -1)) invalidateValue(L, -1);
+  }
+  lua_settop(L, top);
+}
+
 }  // namespace script
 }  // namespace engine

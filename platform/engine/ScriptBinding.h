@@ -112,6 +112,10 @@ bool isOwned(lua_State* L, void* pointer);
 // raise "invalid 'self'") and forgotten in tolua++'s tables, so that a new
 // object at the same address gets a value of its own.
 void invalidateValue(lua_State* L, int index);
+// Makes invalid the script value a plain pointer was given as a value of
+// the type (tolua.cast of a light userdata, a pushed record), if there is
+// one: for a pointer whose memory is handed to somebody else next.
+void invalidatePointerValue(lua_State* L, void* pointer, const char* typeName);
 
 // tolua++ keeps its own event functions (__index, __newindex, __call, __gc,
 // the operators) in every class table, where scripts can also call them

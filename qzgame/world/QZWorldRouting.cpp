@@ -2,6 +2,9 @@
 
 #include "common/base/QZStreamBuffer.h"
 #include "common/log/QZLog.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
+#include "platform/engine/ScriptBinding.h"
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzgame/world/QZGameWorld.h"
 
@@ -39,6 +42,10 @@ bool routeServerMessage(QZGameWorld* pWorld, QZStreamBuffer* pMsg, int* pLeft) {
   if (pLeft != nullptr) *pLeft = pMsg->get_data_size();
   callGlobalLuaFunction("onServerMessage", "iip>", nCategory, int(wSubId),
                         static_cast<void*>(pMsg));
+  // The body goes back to the parser's pool: a buffer value a script made
+  // of it (tolua.cast) and kept is invalid from now on.
+  if (engine::LuaStack* pStack = engine::LuaEngine::defaultEngine()->getLuaStack())
+    engine::script::invalidatePointerValue(pStack->getLuaState(), pMsg, "QZStreamBuffer");
   return true;
 }
 

@@ -13,6 +13,8 @@ extern "C" {
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzgame/bindings/ScriptModules.h"
+#include "qzgame/world/QZGameWorld.h"
+#include "qzgame/world/QZWorldRouting.h"
 #include "tests/bindings/LuaRun.h"
 #include "tests/support/LogCapture.h"
 
@@ -146,6 +148,27 @@ TEST_F(GameStreamsTest, ParserConstantsAndServices) {
     t[#t + 1] = tolua.type(task)
     return table.concat(t, " "))"),
             "52462 65536 -1 1 2 nil same nil ITaskContext");
+}
+
+// The body handed to "onServerMessage" goes back to the pool after the
+// call: a buffer value the script made of it and kept is invalid then.
+TEST_F(GameStreamsTest, AMessageBodyKeptPastItsCallIsInvalid) {
+  ASSERT_EQ(run(R"(
+    function onServerMessage(category, subId, p)
+      kept = tolua.cast(p, "QZStreamBuffer")
+      seen = category .. " " .. subId .. " " .. kept:readInt()
+    end
+    return "ok")"),
+            "ok");
+  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
+  body->writeUnsignedChar(7);
+  body->writeUnsignedChar(3);
+  *body << 1234;
+  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  body->release();
+  EXPECT_EQ(run("local ok, e = pcall(function() return kept:readInt() end) "
+                "return seen .. ' ' .. tostring(e):match(\"invalid 'self'\")"),
+            "7 3 1234 invalid 'self'");
 }
 
 }  // namespace
