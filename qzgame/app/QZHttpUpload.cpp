@@ -11,6 +11,7 @@
 #include "platform/network/HttpClient.h"
 #include "platform/network/HttpRequest.h"
 #include "platform/network/HttpResponse.h"
+#include "qzgame/app/QZScriptHandlerSlot.h"
 
 QZHttpUpload* QZHttpUpload::create() {
   QZHttpUpload* upload = new QZHttpUpload();
@@ -23,9 +24,7 @@ QZHttpUpload::~QZHttpUpload() {
 }
 
 void QZHttpUpload::setScriptHandler(int handler) {
-  if (m_nScriptHandler != 0 && m_nScriptHandler != handler)
-    engine::LuaEngine::defaultEngine()->removeScriptHandler(m_nScriptHandler);
-  m_nScriptHandler = handler;
+  replaceScriptHandler(&m_nScriptHandler, handler);
 }
 
 unsigned int QZHttpUpload::checkNumber(unsigned int first, int second) {
