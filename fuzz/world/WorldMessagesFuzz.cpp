@@ -4,8 +4,10 @@
 // map with a main player and a few actors, with a 60 ms frame (pump, world
 // tick) after every fourth. The main player starts every input on a path
 // across the map, so the cell corrections, map changes and action results
-// take their local player branches. The world is emptied again after every
-// input.
+// take their local player branches. The world is shown in a game scene, so
+// map changes go through core events 3 and 4 into the scene's loading (the
+// scene's 2.0 s completion runs on the scheduler at the end of the input).
+// The world is emptied again after every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +16,14 @@
 
 #include "common/base/QZStreamBuffer.h"
 #include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/log/SystemLog.h"
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
+#include "qzgame/app/QZGameScene.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
@@ -34,14 +39,17 @@ struct World {
   QZTempDir dir{"qzworldfuzz"};
   std::unique_ptr<worldtest::WorldTestApp> app;
   QZGameWorld* world = nullptr;
+  QZGameScene* scene = nullptr;
 
   World() {
     worldtest::useFuzzFolder(dir);
     app.reset(new worldtest::WorldTestApp());
+    // The scene ticks the world through the application.
+    scene = QZGameScene::create();
+    scene->retain();
     worldtest::loadOpenMap(dir, 40, 30);
     world = QZGameWorld::shareInstance();
     app->useWorld(world);
-    app->addTicker(world);
     world->createMainActor(1, "hero", 10, 10, CharDescription(), QZActorProperty());
   }
 
@@ -104,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i % 4 == 3) w.app->frame(60);
     at += 3 + body;
   }
+  // Event 4 of a map change comes a frame after event 3; then the scene's
+  // delayed completion.
+  w.app->frame(60);
+  w.app->frame(60);
+  engine::Director::sharedDirector()->getScheduler()->update(2.1f);
   w.empty();
   return 0;
 }

@@ -6,7 +6,6 @@
 
 #include "DemoAssetUpdate.h"
 #include "WorldDemoScript.h"
-#include "WorldSceneLayer.h"
 #include "common/base/QZStreamBuffer.h"
 #include "common/log/QZLog.h"
 #include "platform/engine/Array.h"
@@ -27,6 +26,9 @@
 #include "qzgame/actor/ActorMakers.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
+#include "qzgame/app/MiniMapPanel.h"
+#include "qzgame/app/QZGameScene.h"
+#include "qzgame/app/QZUIManager.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
@@ -54,7 +56,8 @@ constexpr int kDeathCaptureFrames = 30;
 struct WorldState {
   engine::Scene* scene = nullptr;
   engine::LabelTTF* status = nullptr;
-  WorldSceneLayer* layer = nullptr;
+  QZGameScene* layer = nullptr;     // in the game layer of the stack
+  MiniMapPanel* minimap = nullptr;  // tag 111 of the game scene
   WorldDemoApplication* app = nullptr;
   int lastSocketState = -1;
 };
@@ -119,9 +122,9 @@ std::string WorldDemoCounters::summary() const {
   char line[256];
   snprintf(line, sizeof(line),
            "world: map %d shown, %d actors shown, player walked %d cells, %d damage numbers, "
-           "%d death%s; fight: %d hits, %d death%s, player HP %d",
+           "%d death%s; fight: %d hits, %d death%s, player HP %d; minimap %d dots",
            mapShown, actorsShown, cellsWalked, damageNumbers, deaths, deaths == 1 ? "" : "s",
-           fight.hits, fight.deaths, fight.deaths == 1 ? "" : "s", fight.playerHp);
+           fight.hits, fight.deaths, fight.deaths == 1 ? "" : "s", fight.playerHp, minimapDots);
   return line;
 }
 
@@ -178,13 +181,21 @@ void WorldDemoApplication::onAssetsReady() {
   for (const char* package : kPackages) rm.registerMDPResource(package, 0, 0);
   if (!installWorldDemoScript()) say("world script failure");
   installActorMakers();
-  g_world.layer = WorldSceneLayer::create(g_core);
+  // The layer stack under the scene, the game scene in its game layer,
+  // the minimap in the scene's top-right corner.
+  QZUIManager::initialize(g_world.scene);
+  g_world.layer = QZGameScene::create();
   if (g_world.layer == nullptr) {
-    say("world layer failure");
+    say("game scene failure");
     return;
   }
-  g_world.layer->setMapShownCallback([this](int sceneId) { onMapShown(sceneId); });
-  g_world.scene->addChild(g_world.layer, 0);
+  QZUIManager::showGame(g_world.layer, true);
+  g_world.minimap = MiniMapPanel::create(130, 130, 0.5f);
+  if (g_world.minimap != nullptr) {
+    const engine::Size win = engine::Director::sharedDirector()->getWinSize();
+    g_world.minimap->setPosition(engine::Point(win.width - 138, win.height - 8));
+    g_world.layer->addChild(g_world.minimap, 10000, QZGameScene::kMinimapTag);  // over the map
+  }
   if (!g_core->initial(m_Settings.serverHost.c_str(), uint16_t(m_Settings.serverPort)))
     say("connection start failure");
 }
@@ -277,6 +288,17 @@ int WorldDemoApplication::countActorsOnScreen() const {
 
 void WorldDemoApplication::afterFrame(engine::GLView* view) {
   ++m_nFrame;
+  // As the game application's tick: the layer stack's touch re-sort.
+  QZUIManager::doHandle();
+  if (g_world.layer != nullptr) {
+    // A map is shown when the scene's delayed completion clears the flag.
+    GameMap* map = GameMap::shareInstance();
+    const bool loading = map->isLoadingMap();
+    if (m_bMapLoading && !loading && map->getMapWidth() > 0) onMapShown(map->getSceneId());
+    m_bMapLoading = loading;
+  }
+  if (g_world.minimap != nullptr)
+    m_Counters.minimapDots = std::max(m_Counters.minimapDots, g_world.minimap->getDotsDrawn());
   LocalPlayer* player = LocalPlayer::getMainPlayer();
   if (player != nullptr && m_bWalkStarted) {
     const int x = player->getCurrentX(), y = player->getCurrentY();
@@ -354,6 +376,10 @@ int WorldDemoApplication::finish() {
   const bool fought = m_pFight && m_pFight->fought();
   if (!fought) fprintf(stderr, "world: no local fight took place\n");
   m_pFight.reset();
+  if (g_world.minimap) {
+    g_world.minimap->destruct();  // the scheduler lets go of it
+    g_world.minimap = nullptr;
+  }
   if (g_world.layer) {
     g_world.layer->removeFromParent();
     g_world.layer = nullptr;

@@ -1,8 +1,9 @@
 // The world demo: the game world runs inside qzhost against the local
 // servers, with the host standing in for the game application. It updates
 // a fresh asset store (map, tiles, actor packages, UI atlases, data
-// tables), registers the tables and packages, shows the world in a
-// WorldSceneLayer, connects, makes the hero the main actor as the login
+// tables), registers the tables and packages, shows the world in the game
+// scene (QZGameScene on the game layer of the user-interface stack, with a
+// minimap panel at tag 111), connects, makes the hero the main actor as the login
 // would, and routes the server's messages to the world as the game
 // application does. Once the server's map change has loaded, the hero
 // walks a path across the map (LocalPlayer::leaveFor) while the server's
@@ -40,6 +41,7 @@ struct WorldDemoCounters {
   int damageNumbers = 0;  // health changes shown over an actor
   int deaths = 0;
   FightCounters fight;  // the local fight after the scene
+  int minimapDots = 0;  // the most dots one redraw of the minimap drew
   std::string summary() const;
 };
 
@@ -97,6 +99,7 @@ class WorldDemoApplication : public engine::Application {
   int m_nPathCells = 0;
   std::unique_ptr<WorldFightPhase> m_pFight;
   bool m_bFightDone = false;
+  bool m_bMapLoading = true;  // the scene map's loading flag at the last frame
 };
 
 }  // namespace qzhost
