@@ -4,11 +4,32 @@
 #include <climits>
 #include <cstdint>
 
+#include "common/log/QZLog.h"
 #include "platform/engine/Touch.h"
 #include "qzgui/base/QZ9SpriteInfo.h"
 #include "qzgui/button/QZGridCell.h"
 
 namespace QZGUI {
+
+namespace {
+int g_nMaxCellCount = QZGridCtrl::kDefaultMaxCellCount;
+}  // namespace
+
+void QZGridCtrl::setMaxCellCount(int count) {
+  g_nMaxCellCount = std::max(count, 0);
+}
+
+int QZGridCtrl::getMaxCellCount() {
+  return g_nMaxCellCount;
+}
+
+bool QZGridCtrl::acceptCounts(int rows, int cols) {
+  if (rows <= 0 || cols <= 0) return true;  // no cells
+  if (static_cast<int64_t>(rows) * cols <= g_nMaxCellCount) return true;
+  QZSingleton<QZLog>::get_instance().error(" ... grid of %d x %d cells refused: more than %d cells",
+                                           rows, cols, g_nMaxCellCount);
+  return false;
+}
 
 QZGridCtrl* QZGridCtrl::create() {
   QZGridCtrl* grid = new QZGridCtrl();
@@ -71,17 +92,20 @@ void QZGridCtrl::setContentSize(const engine::Size& size) {
 }
 
 void QZGridCtrl::setGridRowCol(int rows, int cols) {
+  if (!acceptCounts(rows, cols)) return;
   m_nRowCount = rows;
   m_nColCount = cols;
   cellCountChanged();
 }
 
 void QZGridCtrl::setRowCount(int rows) {
+  if (!acceptCounts(rows, m_nColCount)) return;
   m_nRowCount = rows;
   cellCountChanged();
 }
 
 void QZGridCtrl::setColCount(int cols) {
+  if (!acceptCounts(m_nRowCount, cols)) return;
   m_nColCount = cols;
   cellCountChanged();
 }

@@ -17,6 +17,13 @@ class QZGridCell;
 
 class QZGridCtrl : public QZWidget, public QZCallback {
  public:
+  // Every cell is made up front, and counts come from scripts: a change to
+  // more cells than the bound is refused with a log line and the grid keeps
+  // its counts and cells. The bound is a process-wide setting.
+  static constexpr int kDefaultMaxCellCount = 10000;
+  static void setMaxCellCount(int count);
+  static int getMaxCellCount();
+
   // Autoreleased, or null when init fails.
   static QZGridCtrl* create();
   static QZGridCtrl* create(int rows, int cols, int spaceWidth, int spaceHeight, int cellWidth,
@@ -36,7 +43,8 @@ class QZGridCtrl : public QZWidget, public QZCallback {
   virtual int getSelectIndex() { return m_nSelectIndex; }
   virtual QZ9SpriteInfo* getBackgroundImgInfo() { return m_pBackgroundImgInfo; }
 
-  // The cells follow the counts (surplus cells go with their contents).
+  // The cells follow the counts (surplus cells go with their contents);
+  // more cells than getMaxCellCount are refused.
   void setGridRowCol(int rows, int cols);
   void setRowCount(int rows);
   void setColCount(int cols);
@@ -78,6 +86,8 @@ class QZGridCtrl : public QZWidget, public QZCallback {
   void touchCancelled(engine::Touch* touch, engine::Event* event) override;
 
  private:
+  // False (with a log line) when rows x cols is above the bound.
+  static bool acceptCounts(int rows, int cols);
   void cellCountChanged();
   void gridSizeChanged();
   void clearCells();

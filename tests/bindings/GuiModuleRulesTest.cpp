@@ -241,3 +241,9 @@ TEST_F(GuiModuleRulesTest, ATapHandlerMayAddRemoveAndDeleteALayer) {
   frame();
   EXPECT_EQ(luaNumber("done"), 2);
 }
+
+// A script asking for a grid of ten billion cells gets an empty grid at once.
+TEST_F(GuiModuleRulesTest, AHugeGridFromAScriptIsRefused) {
+  EXPECT_EQ(run("g = QZGridCtrl:create(100000, 100000, 0, 0, 1, 1) return g:getCount()"), "0");
+  EXPECT_EQ(run("g:setGridRowCol(2, 3) g:setRowCount(1e9) return g:getCount()"), "6");
+}

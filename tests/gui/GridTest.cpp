@@ -9,6 +9,7 @@
 #include "qzgui/button/QZGridCell.h"
 #include "qzgui/button/QZGridCtrl.h"
 #include "tests/gui/ControlTest.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using namespace QZGUI;
@@ -139,6 +140,48 @@ TEST_F(GridTest, CellsFollowTheCountsWithTheirContents) {
   EXPECT_FLOAT_EQ(grid->getContentSize().height, 0);
   for (Node* n : kept) n->release();
   grid->release();
+}
+
+// Counts come from scripts: a cell count above the bound is refused with a
+// log line and the grid keeps the cells it had.
+TEST_F(GridTest, ACellCountAboveTheBoundIsRefused) {
+  EXPECT_EQ(QZGridCtrl::getMaxCellCount(), QZGridCtrl::kDefaultMaxCellCount);
+  QZLogCapture log;
+  QZGridCtrl* huge = QZGridCtrl::create(100000, 100000, 0, 0, 1, 1);  // returns at once
+  ASSERT_NE(huge, nullptr);
+  EXPECT_EQ(huge->getCount(), 0);
+  EXPECT_EQ(huge->getRowCount(), 0);
+  EXPECT_TRUE(log.contains("", "grid of 100000 x 100000 cells refused"));
+
+  QZGridCtrl::setMaxCellCount(12);
+  QZGridCtrl* grid = QZGridCtrl::create(3, 4, 0, 0, 10, 10);  // exactly the bound
+  ASSERT_EQ(grid->getCount(), 12);
+  Node* content = item(1);
+  ASSERT_TRUE(grid->insertCellContent(11, content));
+  struct Case {
+    const char* what;
+    void (*change)(QZGridCtrl*);
+  } cases[] = {
+      {"rows and columns", [](QZGridCtrl* g) { g->setGridRowCol(4, 4); }},
+      {"rows", [](QZGridCtrl* g) { g->setRowCount(5); }},
+      {"columns", [](QZGridCtrl* g) { g->setColCount(5); }},
+      {"beyond 32 bits", [](QZGridCtrl* g) { g->setGridRowCol(65536, 65536); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    c.change(grid);
+    EXPECT_TRUE(log.contains("", "cells refused"));
+    EXPECT_EQ(grid->getRowCount(), 3);
+    EXPECT_EQ(grid->getColCount(), 4);
+    EXPECT_EQ(grid->getCount(), 12);
+    EXPECT_FLOAT_EQ(grid->getContentSize().width, 40);
+    EXPECT_EQ(grid->getGridCellByIndex(11)->getContent(), content);
+  }
+  grid->setGridRowCol(2, 6);  // within the bound
+  EXPECT_EQ(grid->getCount(), 12);
+  EXPECT_EQ(grid->getColCount(), 6);
+  QZGridCtrl::setMaxCellCount(QZGridCtrl::kDefaultMaxCellCount);
 }
 
 TEST_F(GridTest, ANodeMovesBetweenTheCellsOfTwoGrids) {
