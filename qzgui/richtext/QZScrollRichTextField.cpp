@@ -1,5 +1,6 @@
 #include "qzgui/richtext/QZScrollRichTextField.h"
 
+#include "common/log/QZLog.h"
 #include "platform/engine/Director.h"
 
 namespace QZGUI {
@@ -120,6 +121,12 @@ void QZScrollRichTextField::setTextFielSize(const engine::Size& size) {
 
 void QZScrollRichTextField::setTextField(QZCustomRichTextField* field) {
   if (field == nullptr || field == m_pTextField || m_pScrollBox == nullptr) return;
+  // The box lists only nodes without a parent: keep the present field.
+  if (field->getParent() != nullptr) {
+    QZSingleton<QZLog>::get_instance().error(
+        " ... scroll rich text: the field already has a parent");
+    return;
+  }
   field->retain();
   if (m_pTextField != nullptr) {
     m_pTextField->setTarget(nullptr, nullptr);

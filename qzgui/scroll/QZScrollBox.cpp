@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/log/QZLog.h"
 #include "platform/engine/Array.h"
 #include "platform/engine/Director.h"
 #include "platform/render/LayerColor.h"
@@ -137,10 +138,27 @@ void QZScrollBox::releaseParentWidget(engine::Node* node) {
   if (widget != nullptr && widget->getParentWidget() == this) widget->setParentWidget(nullptr);
 }
 
-bool QZScrollBox::appendNode(engine::Node* node) {
+bool QZScrollBox::canTakeNode(engine::Node* node) const {
   if (node == nullptr || m_pContainer == nullptr) return false;
-  m_pNodes->addObject(node);
+  if (node->getParent() != nullptr) {
+    QZSingleton<QZLog>::get_instance().error(" ... scroll box: the node already has a parent");
+    return false;
+  }
+  for (const engine::Node* n = m_pContainer; n != nullptr; n = n->getParent()) {
+    if (n == node) {
+      QZSingleton<QZLog>::get_instance().error(
+          " ... scroll box: a node cannot hold the box it is listed in");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool QZScrollBox::appendNode(engine::Node* node) {
+  if (!canTakeNode(node)) return false;
   m_pContainer->addChild(node);
+  if (node->getParent() != m_pContainer) return false;
+  m_pNodes->addObject(node);
   setChildParentWidget(node);
   node->ignoreAnchorPointForPosition(false);
   node->setAnchorPoint(engine::Point(0, 0));
@@ -152,7 +170,7 @@ bool QZScrollBox::appendNode(engine::Node* node) {
 bool QZScrollBox::insertNode(engine::Node* node, unsigned int index) {
   if (node == nullptr || m_pContainer == nullptr) return false;
   unsigned int count = m_pNodes->count();
-  if (index > count) return false;
+  if (index > count || !canTakeNode(node)) return false;
   node->setAnchorPoint(engine::Point(0, 0));
   float extent = extentOf(node);
   if (index < count) {
@@ -175,8 +193,8 @@ bool QZScrollBox::insertNode(engine::Node* node, unsigned int index) {
       p.x += extent;
     later->setPosition(p);
   }
-  m_pNodes->insertObject(node, index);
   m_pContainer->addChild(node);
+  m_pNodes->insertObject(node, index);
   setChildParentWidget(node);
   updateBorder();
   return true;

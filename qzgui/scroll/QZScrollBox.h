@@ -86,8 +86,10 @@ class QZScrollBox : public QZWidget, public QZCallback {
   void touchCancelled(engine::Touch* touch, engine::Event* event) override;
 
   // ---- the node list -------------------------------------------------------
-  // Null nodes are refused (false). An appended or inserted widget gets the
-  // box as its parent widget, so it takes touches only inside the box.
+  // Null nodes, nodes that already have a parent and the box or one of its
+  // ancestors are refused (false, nothing changes). An appended or inserted
+  // widget gets the box as its parent widget, so it takes touches only
+  // inside the box.
   bool appendNode(engine::Node* node);
   // An index above the count fails.
   bool insertNode(engine::Node* node, unsigned int index);
@@ -135,6 +137,9 @@ class QZScrollBox : public QZWidget, public QZCallback {
   void updateScrollBarPos(bool fade);
 
  protected:
+  // Whether the container can take the node as a new child (a log line
+  // says why not).
+  bool canTakeNode(engine::Node* node) const;
   bool isVertical() const { return m_nDirection != kQZScrollBoxDirectionHorizontal; }
   float axisOf(const engine::Point& p) const { return isVertical() ? p.y : p.x; }
   float extentOf(engine::Node* node) const;

@@ -343,6 +343,47 @@ TEST_F(ScrollBoxGeometryTest, ListOperationsAnswerAndRefuseAsDocumented) {
   EXPECT_FLOAT_EQ(box->getNodeByIndex(0)->getPositionY(), -40);
 }
 
+// Only what the container takes is listed: the box itself, an ancestor of
+// it and a node that has a parent are refused and change nothing.
+TEST_F(ScrollBoxGeometryTest, NodesTheContainerCannotTakeAreRefused) {
+  QZScrollBox* box = QZScrollBox::create(Size(60, 100), kV, 0);
+  Node* holder = Node::create();
+  holder->addChild(box);
+  scene()->addChild(holder);
+  Node* first = row(60, 40);
+  ASSERT_TRUE(box->appendNode(first));
+  Node* elsewhere = row(60, 40);
+  scene()->addChild(elsewhere);
+  struct Case {
+    const char* what;
+    Node* node;
+  } cases[] = {
+      {"the box itself", box},
+      {"an ancestor of the box", holder},
+      {"a node already in the scene", elsewhere},
+      {"a node already listed", first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node* parentBefore = c.node->getParent();
+    EXPECT_FALSE(box->appendNode(c.node));
+    EXPECT_FALSE(box->insertNode(c.node, 0));
+    EXPECT_EQ(box->getCount(), 1u);
+    EXPECT_EQ(box->getNodeByIndex(0), first);
+    EXPECT_EQ(c.node->getParent(), parentBefore);
+    EXPECT_FLOAT_EQ(box->getCuttrentNodesLength(), 40);
+    EXPECT_FLOAT_EQ(first->getPositionY(), -40);
+  }
+  EXPECT_EQ(box->getParentWidget(), nullptr);
+  // A box without a parent appended to itself.
+  QZScrollBox* lone = QZScrollBox::create(Size(60, 100), kV, 0);
+  EXPECT_FALSE(lone->appendNode(lone));
+  EXPECT_FALSE(lone->insertNode(lone, 0));
+  EXPECT_EQ(lone->getCount(), 0u);
+  EXPECT_EQ(lone->getParent(), nullptr);
+  EXPECT_EQ(lone->getParentWidget(), nullptr);
+}
+
 TEST_F(ScrollBoxGeometryTest, DeletingTheLastNodeSelectsTheOneBeforeIt) {
   QZScrollBox* box = QZScrollBox::create(Size(60, 100), kV, 0);
   scene()->addChild(box);

@@ -132,6 +132,13 @@ TEST_F(ScrollRichTextTest, ReplacingTheTextField) {
   w->setTextField(second);
   EXPECT_EQ(w->getTextField(), second);
   EXPECT_EQ(w->getScrollBox()->getCount(), 1u);
+  // A field that lives elsewhere is refused; the present one stays.
+  QZCustomRichTextField* placed = QZCustomRichTextField::create();
+  scene()->addChild(placed);
+  w->setTextField(placed);
+  EXPECT_EQ(w->getTextField(), second);
+  EXPECT_EQ(w->getScrollBox()->getNodeByIndex(0), second);
+  EXPECT_EQ(placed->getParent(), scene());
   w->registerScriptTapHandler(luaHandler("function(sender) clicks = (clicks or 0) + 1 end"));
   w->appendRichText("<a href='u'>go</a>");
   EXPECT_FLOAT_EQ(textHeight(w), 80);
