@@ -7,15 +7,15 @@
 // the application and runs the start script.
 //
 // The start script records every call the native side makes into the
-// scripts as a text in the global table `seen` ("showUpdate(65533)",
-// "showCheckUpdate", "msg 7.3:4" for onServerMessage with the unread bytes
-// of the body, "data(6,3)" for QZDataEventDispatcher_dispatchEvent).
+// scripts (AppPackage.h).
 //
 //   apptest::takeSeen();                       // the texts so far, emptied
 //   apptest::framesUntil([] { return ...; });  // engine frames, bounded
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/app/AppPackage.h"
 
 class QZGameApp;
 
@@ -25,13 +25,10 @@ QZGameApp* app();
 // The test folder (removed at exit) and the writable folder inside it.
 std::string folder();
 std::string writable();
-// The packaged store's bytes and the packages the tests switch between.
-const std::string& packagedStore();
+// The packages the tests switch between (AppPackage: writePackages).
 std::string goodPackage();
 std::string packageWithoutStore();
 std::string packageWithBadStore();  // the store's bytes do not match its CRC
-// Opens a package as the application package.
-bool usePackage(const std::string& sPath);
 
 // Connects the application to a game server on 127.0.0.1 through the
 // scripts' address (initial) and waits for the handshake; false when it
@@ -39,12 +36,6 @@ bool usePackage(const std::string& sPath);
 bool connect(int nPort);
 void disconnect();
 
-std::vector<std::string> takeSeen();
-// The same without the connection's state changes ("data(6,...)"): the
-// client of an earlier test may still be reconnecting.
-std::vector<std::string> takeSteps();
-// Runs Lua code on the application's script state; false on an error.
-bool lua(const std::string& sCode);
 // One engine frame (qzgame::stepFrame).
 void frame();
 // Frames (with a short sleep) until done(), at most about ten seconds.

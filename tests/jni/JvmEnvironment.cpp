@@ -30,25 +30,25 @@ jint JNICALL recordOutput(FILE* pStream, const char* szFormat, va_list args) {
   return n;
 }
 
+bool createMachine() {
+  static std::string sClassPath = std::string("-Djava.class.path=") + QZ_STANDIN_JAR;
+  JavaVMOption aOptions[3];
+  aOptions[0].optionString = const_cast<char*>(sClassPath.c_str());
+  aOptions[1].optionString = const_cast<char*>("-Xcheck:jni");
+  aOptions[2].optionString = const_cast<char*>("vfprintf");
+  aOptions[2].extraInfo = reinterpret_cast<void*>(&recordOutput);
+  JavaVMInitArgs args;
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = 3;
+  args.options = aOptions;
+  args.ignoreUnrecognized = JNI_FALSE;
+  return JNI_CreateJavaVM(&s_pVM, reinterpret_cast<void**>(&s_pEnv), static_cast<void*>(&args)) ==
+         JNI_OK;
+}
+
 class JvmEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    if (s_pVM != nullptr) return;
-    static std::string sClassPath = std::string("-Djava.class.path=") + QZ_STANDIN_JAR;
-    JavaVMOption aOptions[3];
-    aOptions[0].optionString = const_cast<char*>(sClassPath.c_str());
-    aOptions[1].optionString = const_cast<char*>("-Xcheck:jni");
-    aOptions[2].optionString = const_cast<char*>("vfprintf");
-    aOptions[2].extraInfo = reinterpret_cast<void*>(&recordOutput);
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 3;
-    args.options = aOptions;
-    args.ignoreUnrecognized = JNI_FALSE;
-    const jint nResult =
-        JNI_CreateJavaVM(&s_pVM, reinterpret_cast<void**>(&s_pEnv), static_cast<void*>(&args));
-    ASSERT_EQ(nResult, JNI_OK) << "JNI_CreateJavaVM";
-  }
+  void SetUp() override { ASSERT_TRUE(start()) << "JNI_CreateJavaVM"; }
 };
 
 const bool s_bRegistered = [] {
@@ -57,6 +57,11 @@ const bool s_bRegistered = [] {
 }();
 
 }  // namespace
+
+bool start() {
+  static const bool s_bMade = createMachine();
+  return s_bMade;
+}
 
 JavaVM* vm() {
   return s_pVM;

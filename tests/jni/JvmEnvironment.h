@@ -17,6 +17,9 @@
 
 namespace jvmtest {
 
+// Makes the machine unless it exists; false when it cannot be made.
+// Environments that need it before their own set-up call it first.
+bool start();
 JavaVM* vm();
 JNIEnv* env();
 // What the machine printed since the last call; the buffer is emptied.
