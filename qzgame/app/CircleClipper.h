@@ -14,6 +14,7 @@ class CircleClipper : public engine::Node {
 
   static CircleClipper* create(float width, float height, float radius);
   ~CircleClipper() override;
+  using engine::Node::init;
   bool init(float width, float height, float radius);
 
   // Replaces the clipped sprite (the old one removed with clean-up); null

@@ -22,6 +22,7 @@ class QZQuestScrollBox : public engine::Node, public engine::TouchDelegate {
   static QZQuestScrollBox* create(float width, float height, float rowHeight);
   ~QZQuestScrollBox() override;
   // False for a row height of 0 or less.
+  using engine::Node::init;
   bool init(float width, float height, float rowHeight);
 
   void appendNode(engine::Node* node, bool relayout);

@@ -12,6 +12,7 @@ class SquareClipper : public engine::Node {
  public:
   static SquareClipper* create(float width, float height);
   ~SquareClipper() override;
+  using engine::Node::init;
   bool init(float width, float height);
 
   // Replaces the clipped sprite (the old one removed with clean-up); null
