@@ -186,6 +186,19 @@ TEST_F(GameSceneTest, AMapChangeLoadsTheMapAndEndsTwoSecondsLater) {
   EXPECT_EQ(global("calls"), "show2,show2,hide1,");
   EXPECT_EQ(music(), "sounds/map/town.mp3");
   EXPECT_TRUE(engine::AudioEngine::sharedEngine()->isBackgroundMusicLooping());
+
+  // A path suspended by a map change goes on once the load has ended.
+  PathEndAction end;
+  ASSERT_NE(player->leaveFor(20, 12, end, ""), 0);
+  player->suspendFindPath();
+  ASSERT_TRUE(player->isPathSuspended());
+  GameMap::shareInstance()->setLoadingMap(true);
+  bus().pushEvent(uint32_t(QZ_MAP_NEED_LOAD), 4, 5);
+  untilLoaded();
+  EXPECT_TRUE(player->isPathSuspended());
+  afterDelay();
+  EXPECT_FALSE(player->isPathSuspended());
+  EXPECT_TRUE(player->getUnderPath());
   panel->destruct();
 }
 
