@@ -1,7 +1,8 @@
 // Script calls are untrusted: the input drives a sequence of calls of the
-// engine's, the widget and the core module's members on a pool of values (numbers out
-// of range, strings, nil, views, readers, nodes, points, functions, and
-// whatever the calls return), with collections in between. Every wrong
+// engine's, the widget, core and game modules' members on a pool of values
+// (numbers out of range, strings, nil, views, readers, nodes, points,
+// functions, buffers, frame caches, movies, and whatever the calls return),
+// with collections in between. Every wrong
 // call must be a Lua error; none may crash, overread or hang.
 #include <cstddef>
 #include <cstdint>
@@ -57,13 +58,22 @@ local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "row
             QZTextButton:create("b", QZTextFormat:create("Arial", 12)),
             QZScrollBox:create(Size(20, 20)), QZTreeCtrl:create(Size(20, 20)),
             QZCustomRichTextField:create(), QZTimer:create(2, 0.1), QZTextInput:create("p"),
-            QZ9SpriteInfo:create("box"), QZCustomNavigateBar:create(), QZRocker:create() }
+            QZ9SpriteInfo:create("box"), QZCustomNavigateBar:create(), QZRocker:create(),
+            QZStreamBuffer:alloc_buffer(8), QZStreamBuffer:attach("abc", 3), MDPFrameCache:new_local(),
+            MDPAnimation:create(), MDPMovie:create(), ActionCommand(1, 2, 3), QZSprite:create(),
+            Dictionary:create(), Integer:create(1), Double:create(2.5) }
 local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
-                  Object, Array, String, Touch }
--- the widget module's classes, in a fixed order
+                  Object, Array, String, Touch, Dictionary, Integer, Double, MDPFrameCache,
+                  MDPAnimation, MDPMovie, ActionCommand, MDPPacket }
+-- Classes that reach the network, files or the running application stay out:
+-- a fuzzed host name would be looked up outside this machine.
+local OFFLINE = { QZCBPReader = true, QZTcpClient = true, QZNetParser = true, QZHttpLoader = true,
+                  QZHttpUpload = true, QZGameApp = true, QZLog = true, QZResourceManager = true,
+                  QZChatVoice = true, QZGameDataProvider = true, QZUISpriteFrameCache = true }
+-- the widget and game modules' QZ classes, in a fixed order
 local widgets = {}
 for name, t in pairs(_G) do
-  if type(t) == "table" and name:match("^QZ") and name ~= "QZCBPReader" then
+  if type(t) == "table" and name:match("^QZ") and not OFFLINE[name] then
     widgets[#widgets + 1] = name
   end
 end

@@ -4,6 +4,7 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+#include <tolua++.h>
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,10 @@ QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length) {
   if (buffer == nullptr) return nullptr;
   g_attached.insert(buffer);
   pin(L, buffer, 2);
+  // The script owns what it attached: collected with its value unless it
+  // releases it first.
+  tolua_pushusertype(L, buffer, "QZStreamBuffer");
+  tolua_register_gc(L, lua_gettop(L));
   return buffer;
 }
 

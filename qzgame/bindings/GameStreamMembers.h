@@ -5,7 +5,8 @@
 // so a collected string never leaves it reading freed memory; counts are
 // cut to the string's length. get_buffer_ptr gives a handle, not an
 // address: set_buffer takes only the handle of a buffer that is still
-// handed out, and reads a copy of its bytes.
+// handed out, and reads a copy of its bytes. A buffer the script attached
+// is the script's: collected with its value unless released first.
 #pragma once
 
 #include <string>

@@ -112,6 +112,9 @@ TEST_F(GameStreamsTest, StringsAreKeptAndCountsCut) {
     local popped = a:pop_data(out, 50)
     out = out:sub(1, 2)
     a:release()
+    -- An attached buffer the script drops is collected (LeakSanitizer).
+    QZStreamBuffer:attach("dropped", 7)
+    collectgarbage() collectgarbage()
     return table.concat({n, h, size, first, text, popped, out}, " "))"),
             "3 61 62 63 5 120 ABCC 4 AB");
 }
