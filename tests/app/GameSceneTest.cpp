@@ -33,7 +33,9 @@ extern "C" {
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgui/panel/QZLayer.h"
+#include "qzcore/core/qzGameDataProvider.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QZCbpWriter.h"
 #include "tests/worldsupport/SceneTables.h"
 #include "tests/worldsupport/WorldFixture.h"
 
@@ -245,6 +247,43 @@ TEST_F(GameSceneTest, MusicByTheScenesIndex) {
     afterDelay();
     EXPECT_EQ(music(), c.expected);
     EXPECT_EQ(log.contains("", " ... pScene is null."), c.logged);
+  }
+}
+
+TEST_F(GameSceneTest, SceneFieldsOfTheWrongKindReadAsAbsent) {
+  // A "scene" table whose rows carry a text id and a numeric music.
+  using qztest::CbpItem;
+  QZGameDataProvider::destroyInstance();
+  const std::string dsl = m_Dir.write(
+      "odd/scene.dsl", "array<table<array<table<double scenceid, string music>> scenes>> root");
+  const CbpItem rows = CbpItem::box(
+      "root",
+      {CbpItem::box("",
+                    {CbpItem::box("scenes", {CbpItem::box("", {CbpItem::num("scenceid", 0)}),
+                                             CbpItem::box("", {CbpItem::str("scenceid", "101"),
+                                                               CbpItem::str("music", "town.mp3")}),
+                                             CbpItem::box("", {CbpItem::num("scenceid", 102),
+                                                               CbpItem::num("music", 7)})})})});
+  const std::string cbp = m_Dir.write("odd/scene.cbp", qztest::cbpFile(qztest::cbpBody(rows)));
+  QZGameDataProvider::shareInstance()->addDataProvider("scene", dsl.c_str(), cbp.c_str());
+  makeScene();
+  makePlayer(3, 3);
+  struct Case {
+    int sceneId;
+    bool logged;
+  } cases[] = {{101, true}, {102, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sceneId);
+    engine::AudioEngine::end();
+    const std::string name = "odd" + std::to_string(c.sceneId);
+    writeMapFiles(name, 10, 10);
+    QZLogCapture log;
+    changeMap(c.sceneId, name.c_str(), 2, 2);
+    untilLoaded();
+    afterDelay();
+    EXPECT_EQ(music(), "");
+    EXPECT_EQ(log.contains("", " ... pScene is null."), c.logged);
+    EXPECT_FALSE(GameMap::shareInstance()->isLoadingMap());
   }
 }
 
