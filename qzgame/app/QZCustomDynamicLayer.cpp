@@ -5,6 +5,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "qzcore/core/qzLuaFunction.h"
+#include "qzgame/app/QZUIManager.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ QZCustomDynamicLayer::QZCustomDynamicLayer() {
   setTouchPriority(kTouchPriority);
 }
 
-QZCustomDynamicLayer::~QZCustomDynamicLayer() {}
+QZCustomDynamicLayer::~QZCustomDynamicLayer() {
+  QZUIManager::layerGone(this);
+}
 
 void QZCustomDynamicLayer::addChild(engine::Node* child, int zOrder, int tag) {
   if (getChildrenCount() == 0) {

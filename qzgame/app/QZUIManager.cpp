@@ -29,6 +29,18 @@ engine::TouchDispatcher* dispatcher() {
   return engine::Director::sharedDirector()->getTouchDispatcher();
 }
 
+// The plain layers of the stack, which tell the stack when they go.
+class QZStackLayer : public engine::Layer {
+ public:
+  static QZStackLayer* create() {
+    QZStackLayer* layer = new QZStackLayer();
+    layer->init();
+    layer->autorelease();
+    return layer;
+  }
+  ~QZStackLayer() override { QZUIManager::layerGone(this); }
+};
+
 }  // namespace
 
 void QZUIManager::initialize(engine::Node* root) {
@@ -38,9 +50,9 @@ void QZUIManager::initialize(engine::Node* root) {
   }
   s_pRoot = root;
   s_bNeedSort = false;
-  s_pGameLayer = engine::Layer::create();
+  s_pGameLayer = QZStackLayer::create();
   root->addChild(s_pGameLayer, 0, kGameTag);
-  s_pNormalLayer = engine::Layer::create();
+  s_pNormalLayer = QZStackLayer::create();
   root->addChild(s_pNormalLayer, 1, kNormalTag);
   s_pModalLayer = new QZModalLayer();
   s_pModalLayer->init();
@@ -54,9 +66,9 @@ void QZUIManager::initialize(engine::Node* root) {
   s_pPopupLayer->init();
   root->addChild(s_pPopupLayer, 5, kPopupTag);
   s_pPopupLayer->release();
-  s_pGuideLayer = engine::Layer::create();
+  s_pGuideLayer = QZStackLayer::create();
   root->addChild(s_pGuideLayer, 7, kGuideTag);
-  s_pDragLayer = engine::Layer::create();
+  s_pDragLayer = QZStackLayer::create();
   root->addChild(s_pDragLayer, 8, kDragTag);
 }
 
@@ -105,17 +117,18 @@ void QZUIManager::showModal(engine::Node* node, bool centred, bool top) {
                 centred ? 1 : 0, top ? 1 : 0);
     return;
   }
-  if (s_pModalLayer == nullptr) {
+  QZModalLayer* modal = top ? s_pModalTopLayer : s_pModalLayer;
+  if (modal == nullptr) {
     log().error(" ... QZUIManager::showModal: the stack is not initialised");
     return;
   }
-  s_pPopupLayer->removeAllChildrenWithCleanup(true);
-  (top ? s_pModalTopLayer : s_pModalLayer)->showModal(node, centred);
+  if (s_pPopupLayer != nullptr) s_pPopupLayer->removeAllChildrenWithCleanup(true);
+  modal->showModal(node, centred);
   s_bNeedSort = true;
 }
 
 void QZUIManager::removeModal(engine::Node* node) {
-  if (node == nullptr || s_pModalLayer == nullptr) return;
+  if (node == nullptr || node->getParent() == nullptr) return;
   if (node->getParent() == s_pModalTopLayer) {
     s_pModalTopLayer->removeModal(node);
   } else if (node->getParent() == s_pModalLayer) {
@@ -152,6 +165,20 @@ void QZUIManager::showLowerLayer() {
 void QZUIManager::addDragLayer(engine::Node* node) {
   if (node == nullptr || s_pDragLayer == nullptr || node->getParent() == s_pDragLayer) return;
   s_pDragLayer->addChild(node);
+}
+
+void QZUIManager::layerGone(engine::Node* layer) {
+  if (layer == nullptr) return;
+  if (layer == s_pGameLayer) {
+    s_pGameLayer = nullptr;
+    s_pRoot = nullptr;
+  }
+  if (layer == s_pNormalLayer) s_pNormalLayer = nullptr;
+  if (layer == s_pModalLayer) s_pModalLayer = nullptr;
+  if (layer == s_pModalTopLayer) s_pModalTopLayer = nullptr;
+  if (layer == s_pPopupLayer) s_pPopupLayer = nullptr;
+  if (layer == s_pGuideLayer) s_pGuideLayer = nullptr;
+  if (layer == s_pDragLayer) s_pDragLayer = nullptr;
 }
 
 void QZUIManager::doNeedSort() {

@@ -16,7 +16,9 @@
 //   QZUIManager::doHandle();   // from the application's tick
 //
 // Null nodes are refused with a log line. initialize comes first; the
-// layers live as long as the root.
+// layers live as long as the root: once a layer is destroyed its pointer is
+// null again (a root destroyed with a re-sort pending leaves nothing
+// dangling), and the operations on it are refused.
 namespace engine {
 class Layer;
 class Node;
@@ -60,6 +62,9 @@ class QZUIManager {
   static QZPopupLayer* getPopupLayer();
   static engine::Layer* getGuideLayer();
   static engine::Layer* getDragLayer();
+
+  // Called by a destroyed layer: the stack forgets it.
+  static void layerGone(engine::Node* layer);
 
  private:
   static engine::Node* showOn(engine::Layer* layer, engine::Node* node, bool visible,

@@ -285,6 +285,30 @@ TEST_F(UIManagerTest, TheWalkAsksChildrenBeforeParentsAndLaterBeforeEarlier) {
   EXPECT_EQ(taps(), "parent,a,child,b,");
 }
 
+TEST_F(UIManagerTest, ARootDestroyedWithAReSortPendingLeavesNothingDangling) {
+  engine::Node* root = Node::create();
+  root->retain();
+  QZUIManager::initialize(root);
+  QZUIManager::show(button("normal", 0, 0), true);
+  QZUIManager::showModal(Node::create(), false, false);
+  EXPECT_TRUE(QZUIManager::isSortNeeded());
+  root->release();  // the layers go with it
+  frame();
+  EXPECT_EQ(QZUIManager::getNormalLayer(), nullptr);
+  EXPECT_EQ(QZUIManager::getModalLayer(), nullptr);
+  EXPECT_EQ(QZUIManager::getRoot(), nullptr);
+  QZUIManager::doHandle();  // nothing left to walk
+  QZLogCapture log;
+  EXPECT_EQ(QZUIManager::show(Node::create(), true), nullptr);
+  QZUIManager::showModal(Node::create(), true, true);
+  QZUIManager::showGuide(Node::create());
+  QZUIManager::hideLowerLayer();
+  EXPECT_TRUE(log.contains("", "QZUIManager::show: the stack is not initialised"));
+  // A new root gives a new stack.
+  QZUIManager::initialize(scene());
+  EXPECT_NE(QZUIManager::getNormalLayer(), nullptr);
+}
+
 // Handlers of data event 22 that change the layer calling them.
 class ChangingHandlers : public UIManagerTest {
  protected:
