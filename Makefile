@@ -44,7 +44,8 @@ test: format-check build fuzz-check
 	cd $(ASAN) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
 # The demo builds only its programs and assets, not the tests.
-DEMO_TARGETS := qzhost qzdemo_http qzdemo_server qzdemo qz_demo_assets qz_widget_assets
+DEMO_TARGETS := qzhost qzdemo_http qzdemo_server qzdemo qz_demo_assets qz_widget_assets \
+                qz_demo_game qzgame_shared qz_java_standins
 
 demo: setup
 	cmake -S . -B $(REL) -G Ninja -DCMAKE_BUILD_TYPE=Release

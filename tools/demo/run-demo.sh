@@ -8,13 +8,16 @@
 # scene, the hero walking across the map, then a fight the client resolves
 # itself (local logic). Then the widget demo: a screen
 # built from a layout file, driven by scripted touches and typed text, whose
-# taps reach a Lua script.
+# taps reach a Lua script. Last the game: the demo game's package started
+# as the shell starts it (its start script shows a label), sent to the
+# background and back; then the same library, libqzgame.so, loaded by the
+# Java stand-in shell through java for a few frames.
 #
-#   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, world, widgets
-#                               (all three by default)
+#   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, world, widgets,
+#                               game (all four by default)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
-parts=",${2:-core,world,widgets},"
+parts=",${2:-core,world,widgets,game},"
 part() { [[ "$parts" == *",$1,"* ]]; }
 host="$build/tools/qzhost/qzhost"
 http="$build/tools/demo-http/qzdemo_http"
@@ -103,5 +106,32 @@ if part widgets; then
   grep -E '^widgets:|^qzhost:' "$out/widgets.log" || true
   echo "demo: widget captures in $out/widgets/ ($(ls "$out/widgets" | wc -l) files), log in $out/widgets.log"
   [ "$status" -eq 0 ] && status=$wstatus
+fi
+# The demo game: qzhost opens the package as the shell's (--game), the
+# package's "platform/preMain.lua" shows a label through the widget module,
+# and the touch script sends the game to the background and back, with
+# captures before and after. Then java runs the Java stand-in shell, which
+# loads libqzgame.so by name and drives its renderer natives.
+if part game; then
+  gamedir="$build/demo-assets/game"
+  [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
+  mkdir -p "$out/game/writable"
+  gstatus=0
+  ( cd "$out/game" && "$host" --size 800x480 --frames 50 --fast --game "$gamedir/game.apk" \
+        --writable "$out/game/writable" --touches "$gamedir/game-touches.txt" \
+        --capture last.png ) > "$out/game.log" 2>&1 || gstatus=$?
+  grep -E '^game:|^qzhost:|Sanitizer|runtime error' "$out/game.log" || true
+  echo "demo: game captures in $out/game/ ($(ls "$out/game" | grep -c png) files), log in $out/game.log"
+  java=$(readlink -f "$(command -v javac)" | sed 's|/bin/javac$|/bin/java|')
+  jar="$build/tests/jni/qzstandins.jar"
+  if [ -x "$java" ] && [ -f "$jar" ] && [ -f "$build/qzgame/libqzgame.so" ]; then
+    ( cd "$out/game" && "$java" -Djava.library.path="$build/qzgame" -cp "$jar" \
+          com.dovrant.kelmcommon.Shell 800 480 20 ) > "$out/shell.log" 2>&1 || gstatus=$((gstatus | $?))
+    grep -E '^shell:' "$out/shell.log" || { echo "demo: the Java shell did not run; see $out/shell.log"; gstatus=1; }
+  else
+    echo "demo: no java, stand-in jar or libqzgame.so built" >&2
+    gstatus=1
+  fi
+  [ "$status" -eq 0 ] && status=$gstatus
 fi
 exit "$status"

@@ -29,10 +29,12 @@ void printUsage() {
       "              [--capture-every N PATTERN%%d.png] [--core-demo SETTINGS]\n"
       "              [--world-demo SETTINGS]\n"
       "              [--widgets DIR [--screen-script FILE.lua]]\n"
+      "              [--game PACKAGE.apk --writable DIR]\n"
       "Runs the director's loop on an offscreen view. Touch script lines:\n"
       "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
       "  <frame> text <UTF-8 text> | <frame> backspace      (typed into the keyboard)\n"
-      "  <frame> capture <file.png>                          (after the frame)\n");
+      "  <frame> capture <file.png>                          (after the frame)\n"
+      "  <frame> background | <frame> foreground             (the application's)\n");
 }
 
 bool parseOptions(int argc, char** argv, HostOptions* o) {
@@ -96,6 +98,12 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
     } else if (arg == "--screen-script") {
       if (!(value = next("a script"))) return false;
       o->screenScript = value;
+    } else if (arg == "--game") {
+      if (!(value = next("an application package"))) return false;
+      o->game = value;
+    } else if (arg == "--writable") {
+      if (!(value = next("a folder"))) return false;
+      o->writable = value;
     } else if (arg == "--help" || arg == "-h") {
       return false;
     } else {
@@ -103,8 +111,15 @@ bool parseOptions(int argc, char** argv, HostOptions* o) {
       return false;
     }
   }
-  if (int(!o->coreDemo.empty()) + int(!o->widgets.empty()) + int(!o->worldDemo.empty()) > 1) {
-    std::fprintf(stderr, "qzhost: --core-demo, --world-demo and --widgets: one demo at a time\n");
+  if (int(!o->coreDemo.empty()) + int(!o->widgets.empty()) + int(!o->worldDemo.empty()) +
+          int(!o->game.empty()) >
+      1) {
+    std::fprintf(stderr,
+                 "qzhost: --core-demo, --world-demo, --widgets and --game: one demo at a time\n");
+    return false;
+  }
+  if (!o->game.empty() && o->writable.empty()) {
+    std::fprintf(stderr, "qzhost: --game needs --writable DIR\n");
     return false;
   }
   if (o->frames == 0 && o->seconds == 0) o->frames = 40;

@@ -23,6 +23,8 @@ struct HostOptions {
   std::string worldDemo;     // settings file: run the world demo instead
   std::string widgets;       // folder of the widget demo: run it instead
   std::string screenScript;  // of that folder: build the screen by this script, not the layout
+  std::string game;          // application package: start the game from it instead
+  std::string writable;      // the game's writable folder
 };
 
 // Parses argv; false with a message on stderr (and the usage) when wrong.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/IMEDispatcher.h"
 #include "platform/engine/TouchDispatcher.h"
@@ -48,8 +49,10 @@ bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touche
     size_t hash = line.find('#');
     std::istringstream fields(hash == std::string::npos ? line : line.substr(0, hash));
     fields >> t.frame >> phase;
-    if (phase == "backspace") {
-      t.phase = ScriptedTouch::kBackspace;
+    if (phase == "backspace" || phase == "background" || phase == "foreground") {
+      t.phase = phase == "backspace"    ? ScriptedTouch::kBackspace
+                : phase == "background" ? ScriptedTouch::kBackground
+                                        : ScriptedTouch::kForeground;
       touches->push_back(t);
       continue;
     }
@@ -110,6 +113,17 @@ void injectTouches(const std::vector<ScriptedTouch>& touches, int frame) {
         break;
       case ScriptedTouch::kBackspace:
         engine::IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+        break;
+      case ScriptedTouch::kBackground:
+      case ScriptedTouch::kForeground:
+        if (engine::Application* app = engine::Application::sharedApplication()) {
+          if (t.phase == ScriptedTouch::kBackground)
+            app->applicationDidEnterBackground();
+          else
+            app->applicationWillEnterForeground();
+          std::printf("qzhost: frame %d, %s\n", frame,
+                      t.phase == ScriptedTouch::kBackground ? "background" : "foreground");
+        }
         break;
       default:
         break;

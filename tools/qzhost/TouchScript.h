@@ -3,6 +3,8 @@
 //   <frame> text <UTF-8 text>     typed into the keyboard's target
 //   <frame> backspace             the keyboard's delete key
 //   <frame> capture <file.png>    a screen capture after the frame
+//   <frame> background            the application goes to the background
+//   <frame> foreground            and comes back
 // '#' starts a comment (not inside typed text).
 #pragma once
 
@@ -12,7 +14,17 @@
 namespace qzhost {
 
 struct ScriptedTouch {
-  enum Phase { kBegan = 0, kMoved, kEnded, kCancelled, kText, kBackspace, kCapture };
+  enum Phase {
+    kBegan = 0,
+    kMoved,
+    kEnded,
+    kCancelled,
+    kText,
+    kBackspace,
+    kCapture,
+    kBackground,
+    kForeground
+  };
   int frame;
   int phase;
   int id;

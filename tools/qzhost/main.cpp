@@ -11,6 +11,7 @@
 
 #include "CoreDemoApplication.h"
 #include "DemoApplication.h"
+#include "GameHost.h"
 #include "HostOptions.h"
 #include "TouchScript.h"
 #include "WidgetDemoApplication.h"
@@ -38,8 +39,11 @@ int main(int argc, char** argv) {
   if (options.designWidth > 0)
     view->setDesignResolutionSize(options.designWidth, options.designHeight, options.policy);
   engine::Director* director = engine::Director::sharedDirector();
-  director->setOpenGLView(view);
-  director->setAnimationInterval(options.interval);
+  const bool game = !options.game.empty();
+  if (!game) {
+    director->setOpenGLView(view);
+    director->setAnimationInterval(options.interval);
+  }
 
   // One application object: the engine keeps the last one made.
   const bool widgets = !options.widgets.empty();
@@ -48,7 +52,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<qzhost::WidgetDemoApplication> widgetDemo;
   std::unique_ptr<qzhost::WorldDemoApplication> worldDemo;
   engine::Application* application = nullptr;
-  if (widgets) {
+  if (game) {
+    // The game as the shell starts it: its package, its writable folder,
+    // then the renderer's surface, which makes the delegate and launches.
+    if (!qzhost::startGame(options)) return 1;
+    application = engine::Application::sharedApplication();
+  } else if (widgets) {
     widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets, options.screenScript));
     application = widgetDemo.get();
   } else if (!options.worldDemo.empty()) {
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
     touchDemo.reset(new qzhost::DemoApplication());
     application = touchDemo.get();
   }
-  if (application->run() != 0) {
+  if (!game && application->run() != 0) {
     std::fprintf(stderr, "qzhost: the application did not launch\n");
     return 1;
   }
@@ -114,6 +123,6 @@ int main(int argc, char** argv) {
   if (worldDemo && worldDemo->finish() != 0) status = 1;
   director->end();
   director->mainLoop(0);
-  if (widgets || worldDemo) engine::LuaEngine::purgeDefaultEngine();
+  if (widgets || worldDemo || game) engine::LuaEngine::purgeDefaultEngine();
   return status;
 }
