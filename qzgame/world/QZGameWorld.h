@@ -188,6 +188,8 @@ class QZGameWorld : public QZCoreWorld {
   // the past (bAtEnd: or exactly the interval); never asked for counts as
   // offered.
   static bool isPickupOffered(const MapDropItemPacket* pItem, uint32_t now, bool bAtEnd);
+  // A drop (sub-id 10) of an id already on the ground replaces that item;
+  // a delete (sub-id 11) removes the item of the id.
   void doCreateDropPacket(QZStreamBuffer* pBody);
   void doDelPacket(QZStreamBuffer* pBody);
   void doSpecialEntityAppear(QZStreamBuffer* pBody);

@@ -27,6 +27,14 @@ uint32_t appTime() {
   return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
 }
 
+// A dropped item leaves the ground: its animation stops, it leaves the
+// scene map and the world's list.
+void dropItemLeaves(engine::Array* pList, MapDropItemPacket* pItem) {
+  pItem->stopAllActions();
+  pItem->removeFromParent();
+  pList->removeObject(pItem);
+}
+
 }  // namespace
 
 void QZGameWorld::readActorBuff(BaseActor* pActor, QZStreamBuffer* pBody, int nCount) {
@@ -120,6 +128,9 @@ void QZGameWorld::doCreateDropPacket(QZStreamBuffer* pBody) {
   const uint16_t y = field<unsigned short>(pBody);
   const uint16_t wImage = field<unsigned short>(pBody);
   (void)field<unsigned char>(pBody);  // reserved
+  // One item per id: a drop of an id on the ground already replaces it, so
+  // its delete message leaves nothing behind.
+  if (MapDropItemPacket* pKnown = getDropItemById(dwId)) dropItemLeaves(m_pDropPackets, pKnown);
   GameMap* pMap = GameMap::shareInstance();
   MapDropItemPacket* pItem =
       MapDropItemPacket::createDropItem(pMap->getSceneId(), dwId, x, y, "", wImage, nullptr);
@@ -151,8 +162,5 @@ void QZGameWorld::autoPickUp(MapDropItemPacket* pItem) {
 
 void QZGameWorld::doDelPacket(QZStreamBuffer* pBody) {
   MapDropItemPacket* pItem = getDropItemById(field<unsigned int>(pBody));
-  if (pItem == nullptr) return;
-  pItem->stopAllActions();
-  pItem->removeFromParent();
-  m_pDropPackets->removeObject(pItem);
+  if (pItem != nullptr) dropItemLeaves(m_pDropPackets, pItem);
 }

@@ -295,6 +295,19 @@ TEST_F(WorldMessages, DropsAndMapItemsComeAndGo) {
   EXPECT_EQ(world->getDropPackets()->count(), 1u);
   route(ServerMsg(15, 12).u32(78));  // no such sub-id: read nothing
   EXPECT_EQ(m_pApp->scriptCalls.back(), "15.12:4");
+  // A drop of an id already on the ground replaces it: one item per id, and
+  // its delete leaves nothing behind.
+  MapDropItemPacket* old = world->getDropItemById(78);
+  ASSERT_NE(old, nullptr);
+  old->retain();
+  route(ServerMsg(15, 10).u32(78).u16(0).u16(9).u16(9).u16(0).u8(0));
+  EXPECT_EQ(world->getDropPackets()->count(), 1u);
+  EXPECT_EQ(old->getParent(), nullptr);
+  old->release();
+  ASSERT_NE(world->getDropItemById(78), nullptr);
+  EXPECT_EQ(world->getDropItemById(78)->getCurrentX(), 9);
+  route(ServerMsg(15, 11).u32(78));
+  EXPECT_EQ(world->getDropPackets()->count(), 0u);
 
   route(ServerMsg(0, 53).u64(9001).u16(1).u16(3).u16(3));
   route(ServerMsg(0, 53).u64(9001).u16(1).u16(4).u16(3));  // the same id: a second item
