@@ -42,7 +42,6 @@ QZCoreWorld::QZCoreWorld()
 }
 
 QZCoreWorld::~QZCoreWorld() {
-  releaseWalk();
   engine::Array* lists[] = {m_pActors,        m_pRemovedActors,   m_pMagicEffects, m_pDropPackets,
                             m_pIgnoreTargets, m_pSpecialEntities, m_pFires};
   for (engine::Array* p : lists) {
@@ -68,20 +67,24 @@ void QZCoreWorld::setMainPlayer(BaseActor* pPlayer) {
   if (pOld != nullptr) pOld->release();
 }
 
-void QZCoreWorld::takeWalk(engine::Array* pList) {
-  releaseWalk();
-  m_vWalk.assign(pList->begin(), pList->end());
-  for (engine::Object* p : m_vWalk) p->retain();
+QZCoreWorld::Walk::Walk(QZCoreWorld& world, engine::Array* pList) : m_World(world) {
+  if (!m_World.m_vWalkStore.empty()) {
+    m_vItems.swap(m_World.m_vWalkStore.back());
+    m_World.m_vWalkStore.pop_back();
+  }
+  m_vItems.assign(pList->begin(), pList->end());
+  for (engine::Object* p : m_vItems) p->retain();
 }
 
-void QZCoreWorld::releaseWalk() {
-  // Cleared before the releases: a release that ends an object may run
+void QZCoreWorld::Walk::release() {
+  if (m_vItems.capacity() == 0) return;
+  // Taken out before the releases: a release that ends an object may run
   // code that walks again.
-  std::vector<engine::Object*> walk;
-  walk.swap(m_vWalk);
-  for (engine::Object* p : walk) p->release();
-  walk.clear();
-  if (m_vWalk.empty()) m_vWalk.swap(walk);  // keep the storage
+  std::vector<engine::Object*> items;
+  items.swap(m_vItems);
+  for (engine::Object* p : items) p->release();
+  items.clear();
+  m_World.m_vWalkStore.push_back(std::move(items));  // keep the storage
 }
 
 QZFire* QZCoreWorld::getFireByXY(int x, int y) const {
@@ -117,8 +120,8 @@ void QZCoreWorld::tickFrame(uint32_t now) {
   pMap->tick(t);
 
   int nHumans = 0;
-  takeWalk(m_pActors);
-  for (engine::Object* p : m_vWalk) {
+  Walk actors(*this, m_pActors);
+  for (engine::Object* p : actors) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
     if (pActor->isDisappeared()) {
       if (m_pRemovedActors->containsObject(pActor)) continue;
@@ -132,7 +135,7 @@ void QZCoreWorld::tickFrame(uint32_t now) {
       pActor->tick(t);
     }
   }
-  releaseWalk();
+  actors.release();
   for (engine::Object* p : *m_pRemovedActors) m_pActors->removeObject(p);
   m_nHumanCount -= nHumans;
   if (m_nHumanCount < 0) m_nHumanCount = 0;
@@ -143,8 +146,8 @@ void QZCoreWorld::tickFrame(uint32_t now) {
     pPlayer->release();
   }
 
-  takeWalk(m_pMagicEffects);
-  for (engine::Object* p : m_vWalk) {
+  Walk effects(*this, m_pMagicEffects);
+  for (engine::Object* p : effects) {
     BaseMagicEffect* pEffect = static_cast<BaseMagicEffect*>(p);
     if (pEffect->isFinished()) {
       pEffect->removeFromParent();
@@ -153,12 +156,12 @@ void QZCoreWorld::tickFrame(uint32_t now) {
       pEffect->tick(t);
     }
   }
-  releaseWalk();
+  effects.release();
 
   engine::Array* ground[] = {m_pSpecialEntities, m_pFires};
   for (engine::Array* pList : ground) {
-    takeWalk(pList);
-    for (engine::Object* p : m_vWalk) {
+    Walk objects(*this, pList);
+    for (engine::Object* p : objects) {
       MapSpecialObject* pObject = static_cast<MapSpecialObject*>(p);
       if (pObject->isDisappeared()) {
         pObject->removeFromParent();
@@ -167,6 +170,6 @@ void QZCoreWorld::tickFrame(uint32_t now) {
         pObject->tick(t);
       }
     }
-    releaseWalk();
+    objects.release();
   }
 }

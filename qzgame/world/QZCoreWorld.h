@@ -17,9 +17,10 @@
 //   4. the main player
 //   5. scene effects: finished ones leave, the others tick
 //   6. map items, then burning cells: disappeared ones leave, others tick
-// Each walk goes over a retained copy taken when its step starts, so what
-// a tick adds or removes cannot break it; newcomers tick from the next
-// frame. Main thread only.
+// Each walk goes over its own retained copy taken when its step starts, so
+// what a tick adds or removes cannot break it, nor can a walk started from
+// a script called during it; newcomers tick from the next frame. Main
+// thread only.
 #include <cstdint>
 #include <vector>
 
@@ -85,9 +86,23 @@ class QZCoreWorld : public ITicker {
   // Steps 1 to 6 of the tick order; the game registry's onTick adds its
   // own steps after them.
   void tickFrame(uint32_t now);
-  // A retained snapshot of the array (released by releaseWalk).
-  void takeWalk(engine::Array* pList);
-  void releaseWalk();
+  // One walk: a retained snapshot of the array, its own, released by
+  // release() or at the end of its scope. Walks nest freely; their storage
+  // is kept by the world for the next walks.
+  class Walk {
+   public:
+    Walk(QZCoreWorld& world, engine::Array* pList);
+    ~Walk() { release(); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    std::vector<engine::Object*>::const_iterator begin() const { return m_vItems.begin(); }
+    std::vector<engine::Object*>::const_iterator end() const { return m_vItems.end(); }
+    void release();
+
+   private:
+    QZCoreWorld& m_World;
+    std::vector<engine::Object*> m_vItems;
+  };
 
   engine::Array* m_pActors;
   engine::Array* m_pRemovedActors;
@@ -97,7 +112,7 @@ class QZCoreWorld : public ITicker {
   engine::Array* m_pSpecialEntities;
   engine::Array* m_pFires;
   int m_nHumanCount;
-  std::vector<engine::Object*> m_vWalk;  // the current walk's retained copy
+  std::vector<std::vector<engine::Object*>> m_vWalkStore;  // storage of ended walks
 
   static uint32_t s_nWorldTime;
   static uint32_t s_nLastTick;

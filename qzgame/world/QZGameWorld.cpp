@@ -163,9 +163,9 @@ QZGameWorld::QZGameWorld() : m_nNextClearTime(0) {
 QZGameWorld::~QZGameWorld() {
   BaseActor::setWorldMessageHandler(nullptr);
   setMainPlayer(nullptr);
-  takeWalk(m_pActors);
-  for (engine::Object* p : m_vWalk) dispatchActorEvent(9, static_cast<BaseActor*>(p));
-  releaseWalk();
+  Walk walk(*this, m_pActors);
+  for (engine::Object* p : walk) dispatchActorEvent(9, static_cast<BaseActor*>(p));
+  walk.release();
   for (engine::Object* p : *m_pActors) {
     engine::Node* pNode = static_cast<BaseActor*>(p);
     if (pNode->getParent() != nullptr) pNode->removeFromParent();
@@ -186,10 +186,10 @@ void QZGameWorld::dispatchActorEvent(int nEvent, BaseActor* pActor) {
 void QZGameWorld::onTick(uint32_t now) {
   tickFrame(now);
   if (m_pRemovedActors->count() > 0) {
-    takeWalk(m_pRemovedActors);
+    Walk walk(*this, m_pRemovedActors);
     m_pRemovedActors->removeAllObjects();
-    for (engine::Object* p : m_vWalk) dispatchActorEvent(9, static_cast<BaseActor*>(p));
-    releaseWalk();
+    for (engine::Object* p : walk) dispatchActorEvent(9, static_cast<BaseActor*>(p));
+    walk.release();
   }
   if (now >= m_nNextClearTime) {
     QZResourceManager& res = QZSingleton<QZResourceManager>::get_instance();
@@ -423,13 +423,13 @@ void QZGameWorld::doPropertyChange(unsigned long long qwId, const QZActorPropert
 // ---- clearing ----
 
 void QZGameWorld::clearActors() {
-  takeWalk(m_pActors);
-  for (engine::Object* p : m_vWalk) {
+  Walk walk(*this, m_pActors);
+  for (engine::Object* p : walk) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
     pActor->setHumanCounted(false);  // counted out here, not again on the tick
     pActor->disappear();
   }
-  releaseWalk();
+  walk.release();
   m_pIgnoreTargets->removeAllObjects();
   m_nHumanCount = 0;
 }

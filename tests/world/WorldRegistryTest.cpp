@@ -3,12 +3,16 @@
 // the visible window, creation by race and from the "monster" table, the
 // shown-player limit, the tick's walks when a tick changes the lists.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Array.h"
 #include "platform/engine/AutoreleasePool.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/map/GameMap.h"
@@ -150,6 +154,40 @@ TEST_F(WorldRegistry, PlayersClearedByAMapChangeAreCountedOutOnce) {
   world->findActor(300)->disappear();
   frame();
   EXPECT_EQ(world->getHumanCount(), 2);
+}
+
+// A script handler of data event 9 that notes the removed actor's id and,
+// on the first, clears the world's actors (a script's call of clearActors):
+// a walk over the actors inside the walk over the removed ones.
+std::vector<unsigned long long> g_vRemoved;
+int noteRemoved(lua_State* L) {
+  g_vRemoved.push_back(static_cast<BaseActor*>(lua_touserdata(L, 1))->getServerRecog());
+  if (g_vRemoved.size() == 1)
+    static_cast<QZGameWorld*>(lua_touserdata(L, lua_upvalueindex(1)))->clearActors();
+  return 0;
+}
+
+TEST_F(WorldRegistry, AWalkStartedFromARemovalEventLeavesTheRemovalWalkWhole) {
+  for (unsigned long long id = 1; id <= 5; ++id) ASSERT_NE(appear(id, 1, int(id), 3), nullptr);
+  g_vRemoved.clear();
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  lua_pushlightuserdata(L, world);
+  lua_pushcclosure(L, &noteRemoved, 1);
+  lua_setglobal(L, "noteRemoved");
+  runScript(
+      "function QZDataEventDispatcher_dispatchEvent(id, arg)\n"
+      "  if id == 9 then noteRemoved(arg) end\n"
+      "end");
+  world->findActor(1)->disappear();
+  world->findActor(2)->disappear();
+  engine::AutoreleasePool::sharedPool()->clear();  // the world holds them alone
+  frame();
+  EXPECT_EQ(g_vRemoved, (std::vector<unsigned long long>{1, 2}));
+  EXPECT_EQ(world->getActors()->count(), 3u);
+  EXPECT_EQ(world->findActor(3), nullptr);  // disappeared by the clearing
+  frame();
+  EXPECT_EQ(g_vRemoved, (std::vector<unsigned long long>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(world->getActors()->count(), 0u);
 }
 
 TEST_F(WorldRegistry, MonsterFromItsTableRow) {
