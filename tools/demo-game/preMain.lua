@@ -6,17 +6,19 @@ local director = Director:sharedDirector()
 local size = director:getVisibleSize()
 local scene = Scene:create()
 
-local title = QZTextFormat:create("Arial", 32, 0xFFCC00, Text_Format_ALIGN_CENTER, 0, 0)
-local label = QZLabel:create("QZ game", title)
-label:setContentSize(Size(400, 48))
-label:setPosition(Point(size.width / 2 - 200, size.height / 2 + 10))
-scene:addChild(label)
-
-local small = QZTextFormat:create("Arial", 18, 0xFFFFFF, Text_Format_ALIGN_CENTER, 0, 0)
-local line = QZLabel:create("started from platform/preMain.lua", small)
-line:setContentSize(Size(400, 28))
-line:setPosition(Point(size.width / 2 - 200, size.height / 2 - 40))
-scene:addChild(line)
+-- Each label is centred by its own text's size.
+local function centred(text, format, y)
+  local label = QZLabel:create(text, format)
+  local width = label:getContentSize().width
+  label:setPosition(Point((size.width - width) / 2, y))
+  scene:addChild(label)
+  return label
+end
+centred("QZ game", QZTextFormat:create("Arial", 32, 0xFFCC00, Text_Format_ALIGN_LEFT, 0, 0),
+        size.height / 2 + 10)
+centred("started from platform/preMain.lua",
+        QZTextFormat:create("Arial", 18, 0xFFFFFF, Text_Format_ALIGN_LEFT, 0, 0),
+        size.height / 2 - 40)
 
 director:runWithScene(scene)
 print(string.format("game: preMain.lua shows its label on %d x %d", size.width, size.height))
