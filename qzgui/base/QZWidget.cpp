@@ -72,6 +72,13 @@ QZWidget* QZWidget::getChildWithName(const char* name) {
   return nullptr;
 }
 
+QZWidget* QZWidget::getParentWidget() {
+  if (m_pParentWidget == nullptr) return nullptr;
+  for (engine::Node* n = m_pParent; n != nullptr; n = n->getParent())
+    if (n == static_cast<engine::Node*>(m_pParentWidget)) return m_pParentWidget;
+  return nullptr;
+}
+
 bool QZWidget::setChildParentWidget(engine::Node* child) {
   QZWidget* widget = dynamic_cast<QZWidget*>(child);
   if (widget == nullptr) return false;

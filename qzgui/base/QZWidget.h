@@ -40,7 +40,11 @@ class QZWidget : public QZTouchNode {
 
   virtual void setEnabled(bool enabled) { m_bEnabled = enabled; }
   virtual bool isEnabled() { return m_bEnabled; }
-  virtual QZWidget* getParentWidget() { return m_pParentWidget; }
+  // The parent widget while it is one of this widget's ancestors in the node
+  // tree, else null: a link a script set to another widget, or one left by
+  // a container that went its own way, is never followed (the widget it
+  // names may be gone; only addresses are compared).
+  virtual QZWidget* getParentWidget();
   virtual void setParentWidget(QZWidget* parent) { m_pParentWidget = parent; }
   // Makes this widget the parent widget of the node when it is a widget.
   bool setChildParentWidget(engine::Node* child);

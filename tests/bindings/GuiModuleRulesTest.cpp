@@ -247,3 +247,16 @@ TEST_F(GuiModuleRulesTest, AHugeGridFromAScriptIsRefused) {
   EXPECT_EQ(run("g = QZGridCtrl:create(100000, 100000, 0, 0, 1, 1) return g:getCount()"), "0");
   EXPECT_EQ(run("g:setGridRowCol(2, 3) g:setRowCount(1e9) return g:getCount()"), "6");
 }
+
+// A script links a layer to a panel that is no container of it, and the
+// panel goes: a tap on the layer must not follow the link.
+TEST_F(GuiModuleRulesTest, AParentWidgetSetByAScriptToAFreedWidget) {
+  luaRun(
+      "layer = QZLayer:create() layer:setTouchEnabled(true) scene:addChild(layer) "
+      "layer:registerScriptTapHandler(function(s) taps = (taps or 0) + 1 end) "
+      "do local panel = QZScrollBox:create() layer:setParentWidget(panel) end");
+  frame();  // the panel goes with the frame's pool
+  tap(20, 20);
+  frame();
+  EXPECT_EQ(luaNumber("taps"), 1);
+}

@@ -214,6 +214,33 @@ TEST_F(WidgetTest, ScrollBoxNodeLeavingTheContainerLosesItsLink) {
   container->release();
 }
 
+// A link is followed only while it names an ancestor: a plain node carried
+// out of its widget with a linked widget inside, links a script set to
+// other widgets, and a loop of such links.
+TEST_F(WidgetTest, ALinkThatNamesNoAncestorReadsAsNone) {
+  QZGUI::QZScrollBox* box = QZGUI::QZScrollBox::create(Size(60, 40), 1, 0);
+  scene()->addChild(box);
+  QZWidget* row = QZWidget::create(Point(0, 0), Size(60, 10));
+  ASSERT_TRUE(box->appendNode(row));
+  Node* container = box->getObjectNode();
+  container->retain();
+  container->removeFromParent();  // the row goes with it, its link stays
+  EXPECT_EQ(row->getParentWidget(), nullptr);
+  box->addChild(container);
+  EXPECT_EQ(row->getParentWidget(), box);  // an ancestor again
+  container->release();
+
+  QZWidget* a = QZWidget::create(Point(0, 0), Size(10, 10));
+  QZWidget* b = QZWidget::create(Point(0, 0), Size(10, 10));
+  scene()->addChild(a);
+  scene()->addChild(b);
+  a->setParentWidget(b);
+  b->setParentWidget(a);
+  EXPECT_EQ(a->getParentWidget(), nullptr);
+  EXPECT_EQ(b->getParentWidget(), nullptr);
+  EXPECT_TRUE(a->isTouchInsideWithParentWidget(touchAt(5, 5).get()));
+}
+
 // A layer moved out of a panel onto a plain node, the panel freed: a tap on
 // the layer must not follow the link to the freed panel.
 TEST_F(WidgetTest, TapOnALayerMovedOutOfAFreedPanel) {
