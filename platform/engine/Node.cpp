@@ -1,5 +1,6 @@
 #include "platform/engine/Node.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,12 +90,18 @@ void Node::insertChild(Node* child, int zOrder) {
   child->m_nZOrder = zOrder;
   child->m_uOrderOfArrival = g_nextOrderOfArrival++;
   // After every child of the same or lower z: arrival order within a z.
-  unsigned int index = m_pChildren->count();
-  while (index > 0 &&
-         static_cast<Node*>(m_pChildren->objectAtIndex(index - 1))->m_nZOrder > zOrder) {
-    --index;
+  // The children are in z order (every insertion comes here, and removals
+  // keep the order), so a binary search finds the place.
+  Object* const* first = m_pChildren->begin();
+  Object* const* last = m_pChildren->end();
+  if (first != last && static_cast<Node*>(last[-1])->m_nZOrder <= zOrder) {
+    m_pChildren->addObject(child);  // the common case: on top
+    return;
   }
-  m_pChildren->insertObject(child, index);
+  Object* const* at = std::upper_bound(first, last, zOrder, [](int z, const Object* o) {
+    return z < static_cast<const Node*>(o)->m_nZOrder;
+  });
+  m_pChildren->insertObject(child, static_cast<unsigned int>(at - first));
 }
 
 void Node::detachChild(Node* child, bool cleanup) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,49 @@ TEST(NodeTest, ChildrenAreOrderedByZThenArrival) {
   child->release();
   parent->removeAllChildren();
   EXPECT_EQ(parent->getChildrenCount(), 0u);
+  frame();
+}
+
+// Random additions, z changes and removals, with few and with many z
+// values, against a model that walks back from the end to the first child
+// of the same or a lower z.
+TEST(NodeTest, ChildOrderMatchesAWalkOverRandomChanges) {
+  for (int nSpread : {3, 1000}) {
+    std::mt19937 rng{unsigned(nSpread)};
+    Node* parent = Node::create();
+    std::vector<std::pair<int, int>> model;  // (z, tag) in order
+    auto place = [&](int z, int tag) {
+      size_t at = model.size();
+      while (at > 0 && model[at - 1].first > z) --at;
+      model.insert(model.begin() + long(at), {z, tag});
+    };
+    auto indexOf = [&](int tag) {
+      for (size_t i = 0; i < model.size(); ++i)
+        if (model[i].second == tag) return i;
+      return model.size();
+    };
+    for (int i = 0, nTag = 1; i < 2000; ++i) {
+      const int z = int(rng() % unsigned(nSpread)) - nSpread / 2;
+      const unsigned op = rng() % 4;
+      if (op <= 1 || model.empty()) {
+        parent->addChild(Node::create(), z, nTag);
+        place(z, nTag++);
+      } else if (op == 2) {
+        const int tag = model[rng() % model.size()].second;
+        parent->getChildByTag(tag)->setZOrder(z);
+        model.erase(model.begin() + long(indexOf(tag)));
+        place(z, tag);
+      } else {
+        const int tag = model[rng() % model.size()].second;
+        parent->removeChildByTag(tag);
+        model.erase(model.begin() + long(indexOf(tag)));
+      }
+    }
+    std::vector<int> want;
+    for (const auto& m : model) want.push_back(m.second);
+    EXPECT_EQ(tagsOf(parent), want) << "z spread " << nSpread;
+    parent->removeAllChildren();
+  }
   frame();
 }
 
