@@ -53,8 +53,7 @@ class FuzzActor : public BaseActor {
   using BaseActor::createSkillSubSystem;
   void reset(int race, int x, int y, bool enemy) {
     m_nRace = race;
-    m_wDestX = uint16_t(x);
-    m_wDestY = uint16_t(y);
+    setDestXY(uint16_t(x), uint16_t(y));
     m_nHP = m_nMaxHP = 100000;
     m_nMP = m_nMaxMP = 100000;
     m_bDied = false;

@@ -267,22 +267,19 @@ void BaseActor::setPosition(const engine::Point& point) {
 void BaseActor::setNewXY(int x, int y) {
   if (x == getCurrentX() && y == getCurrentY()) return;
   MapDisplayObject::setNewXY(x, y);
-  m_wDestX = uint16_t(x);
-  m_wDestY = uint16_t(y);
+  setDestXY(uint16_t(x), uint16_t(y));
   fadeCurrentPoint(x, y);
 }
 
 void BaseActor::onSetCurrentXY(int x, int y) {
   MapMoveObject::onSetCurrentXY(x, y);
-  m_wDestX = uint16_t(x);
-  m_wDestY = uint16_t(y);
+  setDestXY(uint16_t(x), uint16_t(y));
   fadeCurrentPoint(x, y);
 }
 
 void BaseActor::onMoveTo(int x, int y, uint32_t nDuration) {
   MapMoveObject::onMoveTo(x, y, nDuration);
-  m_wDestX = uint16_t(x);
-  m_wDestY = uint16_t(y);
+  setDestXY(uint16_t(x), uint16_t(y));
   fadeCurrentPoint(x, y);
 }
 

@@ -174,11 +174,9 @@ class BaseActor : public MapMoveObject {
   int getAction() const { return m_nAction; }
   uint32_t getNextActionTime() const { return m_dwNextActionTime; }
   uint16_t getDestX() const { return m_wDestX; }
-  void setDestX(uint16_t x) { m_wDestX = x; }
-  void setDestXY(uint16_t x, uint16_t y) {
-    m_wDestX = x;
-    m_wDestY = y;
-  }
+  void setDestX(uint16_t x) { setDestXY(x, m_wDestY); }
+  // The one writer of the destination cell: a change tells the cell handler.
+  void setDestXY(uint16_t x, uint16_t y);
   uint16_t getDestY() const { return m_wDestY; }
   uint32_t getState() const { return m_dwState; }
   int getBody() const { return m_nBody; }
@@ -410,6 +408,10 @@ class BaseActor : public MapMoveObject {
   // is sent.
   typedef int (*WorldMessageHandler)(uint16_t wSubId, QZStreamBuffer* pBody);
   static void setWorldMessageHandler(WorldMessageHandler pfnHandler);
+  // Told after an actor's destination cell changed (the world registry's
+  // cell index); unset, nobody is.
+  typedef void (*CellHandler)(BaseActor* pActor);
+  static void setCellHandler(CellHandler pfnHandler);
 
   // ---- look ----
   // Splits "name\\master" into the character and master names.
@@ -525,8 +527,13 @@ class BaseActor : public MapMoveObject {
   engine::Sprite* m_pBodyShadow;
   int m_nAction;
   uint32_t m_dwNextActionTime;
+
+ private:
+  // Written through setDestXY only: the world's cell index follows it.
   uint16_t m_wDestX;
   uint16_t m_wDestY;
+
+ protected:
   uint32_t m_dwState;
   int m_nBody;
   int m_nRace;

@@ -280,8 +280,7 @@ void BaseActor::jumpTo(int x, int y, bool bParabola, int nSteps, int nValue) {
   }
   m_dwJumpInterval = nDuration / nPoints;
   m_nJumpShown = 0;
-  m_wDestX = uint16_t(x);
-  m_wDestY = uint16_t(y);
+  setDestXY(uint16_t(x), uint16_t(y));
   if (m_pBodyShadow) m_pBodyShadow->setVisible(false);
 }
 

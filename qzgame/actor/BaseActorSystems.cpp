@@ -13,6 +13,23 @@
 #include "qzgame/combat/CombatRow.h"
 #include "qzgame/combat/QZAnimalAI.h"
 
+namespace {
+
+BaseActor::CellHandler s_pfnCellHandler = nullptr;
+
+}  // namespace
+
+void BaseActor::setCellHandler(CellHandler pfnHandler) {
+  s_pfnCellHandler = pfnHandler;
+}
+
+void BaseActor::setDestXY(uint16_t x, uint16_t y) {
+  if (x == m_wDestX && y == m_wDestY) return;
+  m_wDestX = x;
+  m_wDestY = y;
+  if (s_pfnCellHandler != nullptr) s_pfnCellHandler(this);
+}
+
 void BaseActor::systemsTimeCheckBefore(uint32_t nNow) {
   if (m_pBuffSystem != nullptr) m_pBuffSystem->OnTimeCheck(nNow);
   if (m_pMoveSystem != nullptr) m_pMoveSystem->OnTimeCheck(nNow);

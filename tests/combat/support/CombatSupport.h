@@ -86,10 +86,7 @@ class CombatActor : public BaseActor {
   void setHitSpeed(int n) { m_nHitSpeed = n; }
   void setAttackSpeed(int n) { m_nCurrAttackSpeed = n; }
   void setTargetId(uint64_t id) { m_qwTarget = id; }
-  void setDest(int x, int y) {
-    m_wDestX = uint16_t(x);
-    m_wDestY = uint16_t(y);
-  }
+  void setDest(int x, int y) { setDestXY(uint16_t(x), uint16_t(y)); }
   void setMasterName(const std::string& s) { m_szMasterName = s; }
   void setCharName(const std::string& s) { m_szCharName = s; }
   void setMonsterConfig(DSLData* p) { m_pMonsterConfig = p; }
