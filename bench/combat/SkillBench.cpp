@@ -160,7 +160,7 @@ struct Scene {
       Fighter* f = new Fighter(id++);
       f->init();
       f->set(race, x, y, enemy);
-      world->getActors()->addObject(f);
+      world->addActor(f);
       f->release();
       return f;
     };

@@ -7,10 +7,13 @@
 // take their local player branches. The world is shown in a game scene, so
 // map changes go through core events 3 and 4 into the scene's loading (the
 // scene's 2.0 s completion runs on the scheduler at the end of the input).
-// The world is emptied again after every input.
+// The world is emptied again after every input. After every message the
+// registry's lookups, which ask its actor index, must answer as walks of
+// its list do.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,6 +34,7 @@
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/worldsupport/FuzzFolder.h"
+#include "tests/worldsupport/RegistryWalk.h"
 #include "tests/worldsupport/WorldTestApp.h"
 
 namespace {
@@ -110,6 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < body; ++k) msg[2 + k] = data[at + 3 + k];
     w.route(msg, 2 + body);
     if (i % 4 == 3) w.app->frame(60);
+    const std::string diff = worldtest::indexDisagreement(w.world);
+    if (!diff.empty()) {
+      std::fprintf(stderr, "actor index: %s\n", diff.c_str());
+      std::abort();
+    }
     at += 3 + body;
   }
   // Event 4 of a map change comes a frame after event 3; then the scene's

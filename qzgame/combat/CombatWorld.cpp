@@ -62,6 +62,15 @@ engine::Array* getAllActorsInPlace(engine::Array* pScratch, BaseActor** ppLast) 
   return pScratch;
 }
 
+bool getActorsInBox(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                    std::vector<QZActorIndex::Slot>& out) {
+  QZCoreWorld* pWorld = s_pWorld == nullptr ? registry() : nullptr;
+  if (pWorld == nullptr) return false;
+  // A block costs about what a few actors of a walk cost.
+  const size_t nMaxBlocks = 4 + pWorld->getActors()->count() / 4;
+  return pWorld->getActorIndex().collect(x0, y0, x1, y1, nMaxBlocks, out);
+}
+
 BaseActor* createEntityByConfig(int nMonsterId, int x, int y) {
   if (s_pWorld != nullptr) return s_pWorld->createEntityByConfig(nMonsterId, x, y);
   QZCoreWorld* pWorld = registry();

@@ -7,6 +7,9 @@
 // Without a world every lookup finds nothing and every message is dropped,
 // so the combat code never needs to ask whether one exists.
 #include <cstdint>
+#include <vector>
+
+#include "qzgame/world/QZActorIndex.h"
 
 class BaseActor;
 class QZStreamBuffer;
@@ -47,6 +50,13 @@ void getAllActors(engine::Array* pOut);
 // emptied and filled from it; else pScratch emptied), then *ppLast when it
 // is not null (the main player). For walks that add or remove no actor.
 engine::Array* getAllActorsInPlace(engine::Array* pScratch, BaseActor** ppLast);
+// The registry's actors (the main player aside) whose cell lies in the box
+// (bounds inclusive), appended with their places in its list in no
+// particular order, from the registry's actor index. False, and nothing
+// appended, for a test world or a box too wide for the index: walk
+// getAllActorsInPlace instead.
+bool getActorsInBox(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                    std::vector<QZActorIndex::Slot>& out);
 BaseActor* createEntityByConfig(int nMonsterId, int x, int y);
 // Hands the body to the world and gives the buffer back to its pool.
 int sendWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody);

@@ -1,6 +1,9 @@
 #include "qzgame/combat/QZAnimalAI.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "qzgame/combat/CombatRow.h"
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/combat/QZUserSkill.h"
+#include "qzgame/world/QZCoreWorld.h"
 
 namespace {
 
@@ -247,6 +251,10 @@ BaseActor* QZAnimalAI::NearestEnemy(int cx, int cy, int64_t r2, bool bMonstersOn
     nBest = d2;
     pBest = pActor;
   };
+  if (!bRowsLog) {
+    BaseActor* pFound = nullptr;
+    if (NearestInBox(cx, cy, r2, nBest, bMonstersOnly, &pFound)) return pFound;
+  }
   BaseActor* pLast = nullptr;
   engine::Array* pList = CombatWorld::getAllActorsInPlace(m_pScratch, &pLast);
   for (engine::Object* p : *pList) consider(static_cast<BaseActor*>(p));
@@ -254,6 +262,93 @@ BaseActor* QZAnimalAI::NearestEnemy(int cx, int cy, int64_t r2, bool bMonstersOn
   // A test world's actors were copied; the registry outlives the copy.
   m_pScratch->removeAllObjects();
   return pBest;
+}
+
+namespace {
+
+// The largest n with n * n <= v; -1 for a negative v.
+int64_t rootBelow(int64_t v) {
+  if (v < 0) return -1;
+  int64_t n = int64_t(std::sqrt(double(v)));
+  while (n * n > v) --n;
+  while ((n + 1) * (n + 1) <= v) ++n;
+  return n;
+}
+
+struct Candidate {
+  int64_t d2;
+  uint64_t nOrder;
+  BaseActor* pActor;
+};
+
+// The search's lists, lent out while a search runs (a search started by a
+// test meanwhile gets fresh ones) and kept for their storage.
+struct SearchLists {
+  std::vector<QZActorIndex::Slot> vFound;
+  std::vector<Candidate> vCandidates;
+};
+SearchLists s_Spare;
+
+struct LentLists : SearchLists {
+  LentLists() {
+    vFound.swap(s_Spare.vFound);
+    vCandidates.swap(s_Spare.vCandidates);
+    vFound.clear();
+    vCandidates.clear();
+  }
+  ~LentLists() {
+    vFound.swap(s_Spare.vFound);
+    vCandidates.swap(s_Spare.vCandidates);
+  }
+};
+
+}  // namespace
+
+bool QZAnimalAI::NearestInBox(int cx, int cy, int64_t r2, int64_t nBound, bool bMonstersOnly,
+                              BaseActor** ppBest) {
+  int ox = 0, oy = 0;
+  m_pSelf->GetPosition(ox, oy);
+  const bool bOwnCentre = cx == ox && cy == oy;
+  // Every actor the walk could keep lies within the bound of the owner
+  // and, around another centre, within the circle: the box around both.
+  const int64_t nReach = rootBelow(nBound);
+  int64_t x0 = int64_t(ox) - nReach, x1 = int64_t(ox) + nReach;
+  int64_t y0 = int64_t(oy) - nReach, y1 = int64_t(oy) + nReach;
+  if (!bOwnCentre) {
+    const int64_t nCircle = rootBelow(r2);
+    x0 = std::max(x0, int64_t(cx) - nCircle);
+    x1 = std::min(x1, int64_t(cx) + nCircle);
+    y0 = std::max(y0, int64_t(cy) - nCircle);
+    y1 = std::min(y1, int64_t(cy) + nCircle);
+  }
+  LentLists lists;
+  if (!CombatWorld::getActorsInBox(x0, y0, x1, y1, lists.vFound)) return false;
+  // The walk keeps the nearest that passes the tests, the later of the list
+  // on equal distances (the main player comes last): the candidates in that
+  // order of preference, the first that passes is the one.
+  std::vector<Candidate>& candidates = lists.vCandidates;
+  auto keep = [&](BaseActor* pActor, uint64_t nOrder) {
+    int ex = 0, ey = 0;
+    pActor->GetPosition(ex, ey);
+    const int64_t dx = ex - ox, dy = ey - oy, d2 = dx * dx + dy * dy;
+    const int64_t cdx = ex - cx, cdy = ey - cy;
+    if (d2 <= nBound && (bOwnCentre || cdx * cdx + cdy * cdy <= r2))
+      candidates.push_back(Candidate{d2, nOrder, pActor});
+  };
+  for (const QZActorIndex::Slot& slot : lists.vFound) keep(slot.pActor, slot.nOrder);
+  if (BaseActor* pMain = QZCoreWorld::getMainPlayer()) keep(pMain, UINT64_MAX);
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.d2 != b.d2 ? a.d2 < b.d2 : a.nOrder > b.nOrder;
+  });
+  *ppBest = nullptr;
+  for (const Candidate& c : candidates) {
+    if (gone(c.pActor) || (bMonstersOnly && !c.pActor->isMonster()) ||
+        !m_pSelf->CanAttack(c.pActor, nullptr, false))
+      continue;
+    *ppBest = c.pActor;
+    break;
+  }
+  return true;
 }
 
 bool QZAnimalAI::NeedReSelTarget() {

@@ -84,6 +84,11 @@ class QZAnimalAI {
   // The attackable living actor nearest to (x, y) within squared distance
   // r2 of (cx, cy) (later actors win ties), monsters only when asked.
   BaseActor* NearestEnemy(int cx, int cy, int64_t r2, bool bMonstersOnly);
+  // NearestEnemy's pick (starting bound nBound) from the registry's actor
+  // index; false when the index cannot answer (a test world, a box too
+  // wide), and the walk must.
+  bool NearestInBox(int cx, int cy, int64_t r2, int64_t nBound, bool bMonstersOnly,
+                    BaseActor** ppBest);
   // t + d ms (d below 0 as 0), saturated.
   static uint32_t after(uint32_t t, int64_t d);
   // Null, dead or disappeared.

@@ -42,6 +42,7 @@ QZCoreWorld::QZCoreWorld()
 }
 
 QZCoreWorld::~QZCoreWorld() {
+  m_ActorIndex.clear();
   engine::Array* lists[] = {m_pActors,        m_pRemovedActors,   m_pMagicEffects, m_pDropPackets,
                             m_pIgnoreTargets, m_pSpecialEntities, m_pFires};
   for (engine::Array* p : lists) {
@@ -87,6 +88,39 @@ void QZCoreWorld::Walk::release() {
   m_World.m_vWalkStore.push_back(std::move(items));  // keep the storage
 }
 
+void QZCoreWorld::addActor(BaseActor* pActor) {
+  if (pActor == nullptr) return;
+  m_pActors->addObject(pActor);
+  m_ActorIndex.add(pActor);
+}
+
+void QZCoreWorld::removeActor(BaseActor* pActor) {
+  m_ActorIndex.remove(pActor);
+  m_pActors->removeObject(pActor);
+}
+
+void QZCoreWorld::dropRemovedActors() {
+  const unsigned nRemoved = m_pRemovedActors->count();
+  if (nRemoved <= 8) {
+    for (engine::Object* p : *m_pRemovedActors) removeActor(static_cast<BaseActor*>(p));
+    return;
+  }
+  // Many at once (a map change clears every actor): one pass over the list
+  // keeps the others in order. An actor listed twice loses its first entry.
+  std::unordered_set<engine::Object*> pending(m_pRemovedActors->begin(), m_pRemovedActors->end());
+  engine::Array* pKept = new engine::Array();
+  pKept->reserve(m_pActors->count());
+  for (engine::Object* p : *m_pActors) {
+    if (pending.erase(p) != 0)
+      m_ActorIndex.remove(static_cast<BaseActor*>(p));
+    else
+      pKept->addObject(p);
+  }
+  m_pActors->removeAllObjects();
+  m_pActors->addObjectsFromArray(pKept);
+  pKept->release();
+}
+
 QZFire* QZCoreWorld::getFireByXY(int x, int y) const {
   for (engine::Object* p : *m_pFires) {
     QZFire* pFire = static_cast<QZFire*>(p);
@@ -120,11 +154,13 @@ void QZCoreWorld::tickFrame(uint32_t now) {
   pMap->tick(t);
 
   int nHumans = 0;
+  m_sRemoved.clear();
+  m_sRemoved.insert(m_pRemovedActors->begin(), m_pRemovedActors->end());
   Walk actors(*this, m_pActors);
   for (engine::Object* p : actors) {
     BaseActor* pActor = static_cast<BaseActor*>(p);
     if (pActor->isDisappeared()) {
-      if (m_pRemovedActors->containsObject(pActor)) continue;
+      if (!m_sRemoved.insert(pActor).second) continue;
       pMap->removeObject(pActor);
       m_pRemovedActors->addObject(pActor);
       if (pActor->isHumanCounted()) {
@@ -136,7 +172,8 @@ void QZCoreWorld::tickFrame(uint32_t now) {
     }
   }
   actors.release();
-  for (engine::Object* p : *m_pRemovedActors) m_pActors->removeObject(p);
+  m_sRemoved.clear();
+  dropRemovedActors();
   m_nHumanCount -= nHumans;
   if (m_nHumanCount < 0) m_nHumanCount = 0;
 

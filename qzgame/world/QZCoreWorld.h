@@ -21,10 +21,17 @@
 // what a tick adds or removes cannot break it, nor can a walk started from
 // a script called during it; newcomers tick from the next frame. Main
 // thread only.
+//
+// The actor list changes only through the registry (addActor, removeActor,
+// the tick's removals), which keeps the actor index (QZActorIndex: by id,
+// by cell, by block) beside it; actors tell it of their cell changes
+// through BaseActor's cell handler, which the game registry sets.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "qzcore/core/ITicker.h"
+#include "qzgame/world/QZActorIndex.h"
 
 namespace engine {
 class Array;
@@ -70,7 +77,13 @@ class QZCoreWorld : public ITicker {
   static BaseActor* getMainPlayer() { return s_MainPlayer; }
   static void setMainPlayer(BaseActor* pPlayer);
 
+  // The registered actors in list order; read only (change it through
+  // addActor and removeActor, so the index follows).
   engine::Array* getActors() const { return m_pActors; }
+  // Appends an actor made elsewhere to the list and the index
+  // (createActor does it for the actors it makes).
+  void addActor(BaseActor* pActor);
+  const QZActorIndex& getActorIndex() const { return m_ActorIndex; }
   engine::Array* getMagicEffects() const { return m_pMagicEffects; }
   engine::Array* getDropPackets() const { return m_pDropPackets; }
   engine::Array* getIgnoreTargets() const { return m_pIgnoreTargets; }
@@ -103,6 +116,10 @@ class QZCoreWorld : public ITicker {
     QZCoreWorld& m_World;
     std::vector<engine::Object*> m_vItems;
   };
+  // Takes the actor's first entry out of the list and the index.
+  void removeActor(BaseActor* pActor);
+  // Step 3's end: the removed actors' first entries leave the list.
+  void dropRemovedActors();
 
   engine::Array* m_pActors;
   engine::Array* m_pRemovedActors;
@@ -113,6 +130,8 @@ class QZCoreWorld : public ITicker {
   engine::Array* m_pFires;
   int m_nHumanCount;
   std::vector<std::vector<engine::Object*>> m_vWalkStore;  // storage of ended walks
+  QZActorIndex m_ActorIndex;
+  std::unordered_set<engine::Object*> m_sRemoved;  // m_pRemovedActors during step 3
 
   static uint32_t s_nWorldTime;
   static uint32_t s_nLastTick;

@@ -156,12 +156,18 @@ int QZGameWorld::onActorWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody) {
   return s_pInstance != nullptr ? s_pInstance->onNetMessage(wSubId, pBody) : 0;
 }
 
+void QZGameWorld::onActorCellChanged(BaseActor* pActor) {
+  if (s_pInstance != nullptr) s_pInstance->m_ActorIndex.moved(pActor);
+}
+
 QZGameWorld::QZGameWorld() : m_nNextClearTime(0) {
   BaseActor::setWorldMessageHandler(&QZGameWorld::onActorWorldMessage);
+  BaseActor::setCellHandler(&QZGameWorld::onActorCellChanged);
 }
 
 QZGameWorld::~QZGameWorld() {
   BaseActor::setWorldMessageHandler(nullptr);
+  BaseActor::setCellHandler(nullptr);
   setMainPlayer(nullptr);
   Walk walk(*this, m_pActors);
   for (engine::Object* p : walk) dispatchActorEvent(9, static_cast<BaseActor*>(p));
@@ -203,21 +209,17 @@ void QZGameWorld::onTick(uint32_t now) {
 
 // ---- lookups ----
 
+// The lookups by id and by cell ask the actor index, which gives the first
+// match of the list as a walk would.
 BaseActor* QZGameWorld::findActor(unsigned long long qwId) {
   if (getMainPlayer() != nullptr && getMainPlayer()->getServerRecog() == qwId)
     return getMainPlayer();
-  for (engine::Object* p : *m_pActors) {
-    BaseActor* pActor = static_cast<BaseActor*>(p);
-    if (pActor->getServerRecog() == qwId && !pActor->isDisappeared()) return pActor;
-  }
-  return nullptr;
+  return m_ActorIndex.findById(qwId);
 }
 
 BaseActor* QZGameWorld::findActorByXY(uint16_t x, uint16_t y) {
-  for (engine::Object* p : *m_pActors) {
-    BaseActor* pActor = static_cast<BaseActor*>(p);
-    if (pActor->getDestX() == x && pActor->getDestY() == y) return pActor;
-  }
+  if (const std::vector<QZActorIndex::Slot>* pOn = m_ActorIndex.onCell(x, y))
+    return pOn->front().pActor;
   if (getMainPlayer() != nullptr && getMainPlayer()->getDestX() == x &&
       getMainPlayer()->getDestY() == y)
     return getMainPlayer();
@@ -265,16 +267,27 @@ void QZGameWorld::getVisibleList(int x, int y, engine::Array* pOut, int nLeft, i
     return ax >= x0 && ax <= x1 && ay >= y0 && ay <= y1;
   };
   if (getMainPlayer() != nullptr && inside(getMainPlayer())) pOut->addObject(getMainPlayer());
+  // The blocks the window covers, unless they outnumber what a walk of the
+  // list costs.
+  static std::vector<QZActorIndex::Slot> s_vFound;
+  s_vFound.clear();
+  const size_t nMaxBlocks = 4 + m_pActors->count() / 4;
+  if (m_ActorIndex.collect(x0, y0, x1, y1, nMaxBlocks, s_vFound)) {
+    QZActorIndex::sortByOrder(s_vFound);
+    for (const QZActorIndex::Slot& s : s_vFound) pOut->addObject(s.pActor);
+    s_vFound.clear();
+    return;
+  }
   for (engine::Object* p : *m_pActors)
     if (inside(static_cast<BaseActor*>(p))) pOut->addObject(p);
 }
 
 bool QZGameWorld::getPosMovable(int x, int y) {
   if (!GameMap::shareInstance()->isMoveable(x, y)) return false;
-  for (engine::Object* p : *m_pActors) {
-    BaseActor* pActor = static_cast<BaseActor*>(p);
-    if (pActor->getRace() == 15 && pActor->getDestX() == x && pActor->getDestY() == y) return false;
-  }
+  if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return true;  // no actor's cell
+  if (const std::vector<QZActorIndex::Slot>* pOn = m_ActorIndex.onCell(uint16_t(x), uint16_t(y)))
+    for (const QZActorIndex::Slot& s : *pOn)
+      if (s.pActor->getRace() == 15) return false;
   return true;
 }
 
@@ -318,7 +331,7 @@ BaseActor* QZGameWorld::createActor(unsigned long long qwId, int x, int y,
   }
   CharDescription applied = desc;
   if (applied.nRace == -1) applied.nRace = 0;
-  m_pActors->addObject(pActor);
+  addActor(pActor);
   GameMap::shareInstance()->addObject(pActor);
   if (bPlace) pActor->setCurrentXY(x, y);
   pActor->doActorMsg(42, 0, 0, 0, &applied);
@@ -341,7 +354,7 @@ BaseActor* QZGameWorld::createMainActor(unsigned long long qwId, const char* szN
   d.nHitPause = 300;
   BaseActor* pActor = createActor(qwId, x, y, d, false);
   if (pActor == nullptr) return nullptr;
-  m_pActors->removeObject(pActor);
+  removeActor(pActor);
   LocalPlayer* pPlayer = dynamic_cast<LocalPlayer*>(pActor);
   if (pPlayer == nullptr) {
     QZSingleton<QZLog>::get_instance().error(

@@ -234,6 +234,8 @@ class QZGameWorld : public QZCoreWorld {
   // The main player's path and action end before it is placed anew.
   void mainPlayerLeavesMap(BaseActor* pPlayer);
   static int onActorWorldMessage(uint16_t wSubId, QZStreamBuffer* pBody);
+  // BaseActor's cell handler: the actor index follows the new cell.
+  static void onActorCellChanged(BaseActor* pActor);
   // Data event 8 or 9 with the actor.
   static void dispatchActorEvent(int nEvent, BaseActor* pActor);
   static bool inViewWindow(int px, int py, int x, int y, int hw, int hh);

@@ -1,0 +1,90 @@
+#pragma once
+// The world registry's actors by server id, by destination cell and by
+// block of 16 x 16 cells, kept beside its list of actors so that a lookup
+// answers without walking the list. Each entry of the list has a slot with
+// its place in the list (nOrder: a later entry has a larger one); where
+// several actors match, the lookups give the one of the smallest place,
+// the first of the list, as a walk of the list finds it.
+//
+// The registry tells the index of every change of its list (add: appended,
+// remove: the first entry of an actor taken out) and of every change of an
+// actor's destination cell (moved). The disappeared and died flags are not
+// indexed: the lookups that care read them from the actors. Main thread
+// only.
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class BaseActor;
+
+class QZActorIndex {
+ public:
+  struct Slot {
+    uint64_t nOrder;
+    BaseActor* pActor;
+  };
+  static constexpr int kBlockShift = 4;  // 16 x 16-cell blocks
+
+  QZActorIndex() = default;
+  QZActorIndex(const QZActorIndex&) = delete;
+  QZActorIndex& operator=(const QZActorIndex&) = delete;
+
+  // An entry of the actor appended to the list.
+  void add(BaseActor* pActor);
+  // The actor's first entry left the list; false when it has none.
+  bool remove(BaseActor* pActor);
+  // The actor's destination cell may have changed; nothing for an actor
+  // without entries.
+  void moved(BaseActor* pActor);
+  void clear();
+
+  // Entries, as many as the list holds.
+  size_t size() const { return m_nSlots; }
+  bool contains(const BaseActor* pActor) const {
+    return m_mEntries.count(const_cast<BaseActor*>(pActor)) != 0;
+  }
+
+  // The first entry with the id whose actor has not disappeared, or null.
+  BaseActor* findById(uint64_t qwId) const;
+  // The entries on the cell in list order, or null when there are none.
+  const std::vector<Slot>* onCell(uint16_t x, uint16_t y) const {
+    auto it = m_mByCell.find(cellKey(x, y));
+    return it == m_mByCell.end() || it->second.empty() ? nullptr : &it->second;
+  }
+  // Appends the entries whose cell lies in x0..x1, y0..y1 (bounds inclusive,
+  // cut to the 16-bit cells), in no particular order. False, and nothing
+  // appended, when the box covers more than nMaxBlocks blocks: a walk of
+  // the list is then the cheaper way.
+  bool collect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, size_t nMaxBlocks,
+               std::vector<Slot>& out) const;
+  // Into list order.
+  static void sortByOrder(std::vector<Slot>& slots);
+
+  static uint32_t cellKey(uint16_t x, uint16_t y) { return uint32_t(x) << 16 | y; }
+
+ private:
+  struct Entry {
+    uint64_t qwId;
+    uint32_t nCell;                 // the cell the slots are filed under
+    std::vector<uint64_t> vOrders;  // the actor's places in the list, ascending
+  };
+  typedef std::unordered_map<uint32_t, std::vector<Slot>> SlotMap;
+
+  static uint32_t blockOf(uint32_t nCell) {
+    return (nCell >> (16 + kBlockShift)) << 16 | ((nCell & 0xFFFF) >> kBlockShift);
+  }
+  static void insertSorted(std::vector<Slot>& slots, const Slot& slot);
+  static void eraseSlot(std::vector<Slot>& slots, uint64_t nOrder);
+  // A list of the map that just became empty: kept for the next actor
+  // there, until too many empty ones pile up.
+  void becameEmpty();
+
+  std::unordered_map<BaseActor*, Entry> m_mEntries;
+  std::unordered_map<uint64_t, std::vector<Slot>> m_mById;
+  SlotMap m_mByCell;
+  SlotMap m_mByBlock;
+  uint64_t m_nNextOrder = 0;
+  size_t m_nSlots = 0;
+  size_t m_nEmpty = 0;  // empty lists kept in m_mByCell and m_mByBlock
+};
