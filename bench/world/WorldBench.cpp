@@ -4,10 +4,14 @@
 // second, heap allocations per message); the lookups by id, by cell and by
 // window as the registry walks its list, beside an id index and a cell
 // index kept by the benchmark (same answers); one world tick with 300
-// actors, 30 of them player characters.
+// actors, 30 of them player characters. Appearances of 10,000, 20,000 and
+// 40,000 monsters through the world's message handler, each on a cell of
+// its own in a shuffled order, and the frame that ticks them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,28 +57,30 @@ ServerMsg appearMsg(int i) {
   return m;
 }
 
-// A world with its application, map, main player and 300 actors (every
-// tenth a player character).
+// A world with its application, map (nSize cells square), main player in
+// the middle and, populated, 300 actors (every tenth a player character).
 struct BenchWorld {
   QZTempDir dir{"qzworldbench"};
   std::unique_ptr<worldtest::WorldTestApp> app;
   QZGameWorld* world = nullptr;
 
-  BenchWorld() {
+  explicit BenchWorld(int nSize = 200, bool bPopulated = true) {
     SystemLog::set_echo(false);
     engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
     app.reset(new worldtest::WorldTestApp());
     engine::LuaEngine::defaultEngine()->executeString(
         "function QZDataEventDispatcher_dispatchEvent() end\n"
         "function onServerMessage() end");
-    std::string map = qztest::mapFile(qztest::MapSpec::open(200, 200));
+    std::string map = qztest::mapFile(qztest::MapSpec::open(nSize, nSize));
     GameMap::shareInstance()->loadFromData(reinterpret_cast<const unsigned char*>(map.data()),
                                            map.size(), "bench");
     world = QZGameWorld::shareInstance();
     world->setMaxHuman(1000);
     app->useWorld(world);
     app->addTicker(world);
-    world->createMainActor(1, "hero", 100, 100, CharDescription(), QZActorProperty());
+    const uint16_t wMiddle = uint16_t(nSize / 2);
+    world->createMainActor(1, "hero", wMiddle, wMiddle, CharDescription(), QZActorProperty());
+    if (!bPopulated) return;
     for (int i = 0; i < kActors; ++i) {
       if (i % 10 == 0) {
         ServerMsg p(0, 4);
@@ -303,5 +309,42 @@ void BM_WorldTick(benchmark::State& state) {
   state.counters["allocs_per_tick"] = double(allocs) / double(frames);
 }
 BENCHMARK(BM_WorldTick)->Unit(benchmark::kMicrosecond);
+
+void BM_Appearances(benchmark::State& state) {
+  const int n = int(state.range(0));
+  // The bodies (after the category and sub-id bytes) of n monsters, each
+  // on its own cell, in a shuffled order.
+  std::vector<int> cells(size_t(256) * 256);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int(i);
+  std::shuffle(cells.begin(), cells.end(), std::mt19937(11));
+  std::vector<std::vector<uint8_t>> bodies;
+  for (int i = 0; i < n; ++i) {
+    const int x = cells[size_t(i)] % 256, y = cells[size_t(i)] / 256;
+    ServerMsg m(0, 2);
+    m.u8(1).u64(100000 + unsigned(i)).text("wolf").u16(uint16_t(x)).u16(uint16_t(y)).u32(3).u8(2);
+    m.u32(0).u8(7).u32(400).u32(40).u32(500).u32(50).u16(600).u16(900);
+    m.u32(0).u32(0).u32(0).u32(0xFF0000).u8(0).u8(0).u8(0);
+    bodies.emplace_back(m.bytes().begin() + 2, m.bytes().end());
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<BenchWorld> w(new BenchWorld(256, false));
+    state.ResumeTiming();
+    for (const std::vector<uint8_t>& b : bodies)
+      w->world->onNetMessage(2, reinterpret_cast<const char*>(b.data()), int(b.size()));
+    w->app->frame(25);
+    state.PauseTiming();
+    if (w->world->getActors()->count() != unsigned(n)) state.SkipWithError("actors missing");
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_Appearances)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -332,8 +332,11 @@ BaseActor* QZGameWorld::createActor(unsigned long long qwId, int x, int y,
   CharDescription applied = desc;
   if (applied.nRace == -1) applied.nRace = 0;
   addActor(pActor);
-  GameMap::shareInstance()->addObject(pActor);
+  // Placed before it joins the map's object layer, which then files it at
+  // its depth at once: where the move after joining would put it, without
+  // taking it along the layer.
   if (bPlace) pActor->setCurrentXY(x, y);
+  GameMap::shareInstance()->addObject(pActor);
   pActor->doActorMsg(42, 0, 0, 0, &applied);
   pActor->setDirection(int(applied.nDir & 0x7FFFFFFF));
   pActor->setShowModel(s_bShowModel);
