@@ -1,5 +1,7 @@
 #include "DemoScene.h"
 
+#include "common/encrypt/md5.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -107,6 +109,47 @@ std::vector<SceneStep> demoScene() {
   return s;
 }
 
+namespace {
+
+// Reads a 16-bit length, that many bytes and their zero byte at off.
+bool takeText(const qztest::Bytes& b, size_t& off, std::string& out) {
+  if (off + 2 > b.size()) return false;
+  const size_t n = size_t(b[off]) | size_t(b[off + 1]) << 8;
+  off += 2;
+  if (off + n + 1 > b.size() || b[off + n] != 0) return false;
+  out.assign(reinterpret_cast<const char*>(b.data() + off), n);
+  off += n + 1;
+  return true;
+}
+
+}  // namespace
+
+qztest::Bytes loginAnswer(const qztest::Bytes& request, const DemoAccount& account) {
+  if (request.size() < 2 || request[0] != kLoginCategory || request[1] != kLoginSubId) return {};
+  size_t off = 2;
+  std::string name, digest;
+  if (!takeText(request, off, name) || !takeText(request, off, digest) || off + 8 != request.size())
+    return ServerMsg(kLoginCategory, kLoginAnswerSubId).u8(0).text("a broken login").bytes();
+  char expected[33] = {0};
+  if (!account.password.empty())
+    MD5Encode(expected, account.password.data(), unsigned(account.password.size()));
+  if (name != account.name || digest != expected)
+    return ServerMsg(kLoginCategory, kLoginAnswerSubId)
+        .u8(0)
+        .text("unknown account or wrong password")
+        .bytes();
+  return ServerMsg(kLoginCategory, kLoginAnswerSubId)
+      .u8(1)
+      .u64(kHeroId)
+      .text(kHeroName)
+      .u16(kHeroX)
+      .u16(kHeroY)
+      .u32(400)
+      .u32(100)
+      .u16(30)
+      .bytes();
+}
+
 qztest::Bytes answerFor(const qztest::Bytes& request) {
   if (request.size() < 2) return {};
   const uint8_t category = request[0], sub = request[1];
@@ -117,8 +160,8 @@ qztest::Bytes answerFor(const qztest::Bytes& request) {
   return {};
 }
 
-ScenePlayer::ScenePlayer(qztest::QZTestGameServer& server, double timeScale)
-    : m_Server(server), m_Steps(demoScene()), m_fScale(timeScale) {}
+ScenePlayer::ScenePlayer(qztest::QZTestGameServer& server, double timeScale, DemoAccount account)
+    : m_Server(server), m_Steps(demoScene()), m_fScale(timeScale), m_Account(std::move(account)) {}
 
 void ScenePlayer::poll(uint32_t nowMs) {
   if (!m_Server.hasClient()) return;
@@ -141,7 +184,11 @@ void ScenePlayer::poll(uint32_t nowMs) {
       m_nNext = 0;
       continue;
     }
-    qztest::Bytes answer = answerFor(p.body);
+    qztest::Bytes answer = loginAnswer(p.body, m_Account);
+    if (!answer.empty())
+      printf("demo server: a login %s\n", answer[2] == 1 ? "accepted" : "refused");
+    else
+      answer = answerFor(p.body);
     if (!answer.empty() && m_Server.sendPacket(answer)) ++m_nAnswers;
   }
   while (m_bPlaying && m_nNext < m_Steps.size() &&

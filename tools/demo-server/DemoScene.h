@@ -12,6 +12,11 @@
 // in a wolf's death; and last the scene's end (category 35, sub-id 9, the
 // number of scene steps), after which the client goes on alone.
 //
+// The login (category 255, sub-id 1: the account's name, the MD5 text of
+// its password, the span and server ids) is checked against the demo
+// account and answered with the scripts' own category 255, sub-id 2: 1, the
+// hero's id, name and cell, HP, MP and level; or 0 and the reason.
+//
 // Answers: a move body (category 1, sub-id 1 walk or 2 run) and a normal
 // hit (5.6) are accepted by sub-id 24 (result 1, the request's sub-id, no
 // skill check, no value); a skill (5.2) is accepted with its skill check.
@@ -40,6 +45,18 @@ struct SceneStep {
   std::string what;   // for the log
 };
 
+constexpr uint8_t kLoginCategory = 255, kLoginSubId = 1, kLoginAnswerSubId = 2;
+constexpr const char* kHeroName = "Hero";
+
+// The account the demo server lets in (settings of qzdemo_server).
+struct DemoAccount {
+  std::string name = "hero";
+  std::string password = "demo";
+};
+
+// The answer to a login body; empty when the body is not a login.
+qztest::Bytes loginAnswer(const qztest::Bytes& request, const DemoAccount& account);
+
 // The whole scene in time order.
 std::vector<SceneStep> demoScene();
 
@@ -51,7 +68,8 @@ qztest::Bytes answerFor(const qztest::Bytes& request);
 class ScenePlayer {
  public:
   // timeScale < 1 plays the scene faster (the self-test).
-  explicit ScenePlayer(qztest::QZTestGameServer& server, double timeScale = 1.0);
+  explicit ScenePlayer(qztest::QZTestGameServer& server, double timeScale = 1.0,
+                       DemoAccount account = DemoAccount());
   // Answers the requests that arrived (an entry request starts the scene)
   // and sends the steps due; a new connection stops the scene until its
   // client asks to enter.
@@ -64,6 +82,7 @@ class ScenePlayer {
   qztest::QZTestGameServer& m_Server;
   std::vector<SceneStep> m_Steps;
   double m_fScale;
+  DemoAccount m_Account;
   int m_nConnection = 0;
   bool m_bPlaying = false;
   uint32_t m_nStartMs = 0;

@@ -3,13 +3,17 @@
 // and answers the client's requests.
 //
 //   qzdemo_server [--port N] [--port-file FILE] [--seconds S] [--selftest]
+//                 [--account NAME] [--password TEXT]
 //
 // With port 0 (the default) a free port is taken; --port-file writes the
-// port listened on into the file (the demo script reads it).
+// port listened on into the file (the demo script reads it). The login
+// lets in the one demo account (hero, demo by default).
 //
-// --selftest connects our own client to it, asks to enter the world, plays
-// the scene ten times faster, sends a move and a turn, and exits 0 when the whole scene and the
-// move's acceptance (and nothing for the turn) came back intact.
+// --selftest connects our own client to it, logs in with a wrong and the
+// right password, asks to enter the world, plays the scene ten times
+// faster, sends a move and a turn, and exits 0 when both login answers, the
+// whole scene and the move's acceptance (and nothing for the turn) came
+// back intact.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "common/encrypt/md5.h"
 #include "qznet/QZNetParser.h"
 #include "tests/support/QZTestGameServer.h"
 #include "tools/cli/QZCommandLine.h"
@@ -34,12 +39,17 @@ uint32_t nowMs() {
 struct Seen {
   int mapChanges = 0, appears = 0, walks = 0, hits = 0, damage = 0, deaths = 0;
   int moveAccepted = 0, otherAnswers = 0;
+  int loginsRefused = 0, loginsAccepted = 0;
   int done = -1;  // the step count of the scene's end
 };
 
 void readOne(QZStreamBuffer* m, Seen& seen) {
   const int category = m->readUnsignedChar();
   const int sub = m->readUnsignedChar();
+  if (category == demoserver::kLoginCategory && sub == demoserver::kLoginAnswerSubId) {
+    ++(m->readUnsignedChar() == 1 ? seen.loginsAccepted : seen.loginsRefused);
+    return;
+  }
   if (category == 0 && sub == 13) ++seen.mapChanges;
   if (category == 0 && (sub == 2 || sub == 4)) ++seen.appears;
   if (category == 0 && sub == 9) ++seen.walks;
@@ -57,8 +67,22 @@ void readOne(QZStreamBuffer* m, Seen& seen) {
     seen.done = m->readInt();
 }
 
-int runSelftest(qztest::QZTestGameServer& server) {
-  demoserver::ScenePlayer player(server, 0.1);
+// A login body as the client writes it: name, the MD5 text of the
+// password, span and server ids.
+void pushLogin(QZNetParser* client, const std::string& name, const std::string& password) {
+  char digest[33] = {0};
+  MD5Encode(digest, password.data(), unsigned(password.size()));
+  QZStreamBuffer* login = QZStreamBuffer::alloc_buffer(0);
+  *login << demoserver::kLoginCategory << demoserver::kLoginSubId;
+  login->writeString(name.c_str());
+  login->writeString(digest);
+  *login << 0 << 1;
+  client->pushMsg(login);
+  login->release();
+}
+
+int runSelftest(qztest::QZTestGameServer& server, const demoserver::DemoAccount& account) {
+  demoserver::ScenePlayer player(server, 0.1, account);
   QZNetParser* client = QZNetParser::shareInstance();
   client->setServerInfo("127.0.0.1", server.port());
   if (client->startup() != 0) return 1;
@@ -74,6 +98,8 @@ int runSelftest(qztest::QZTestGameServer& server) {
       client->clearMsg(QZNetParser::RECV_TYPE);
     }
     if (!entered && client->getCurNetworkState() == NET_STATE_VERIFIED) {
+      pushLogin(client, account.name, account.password + "x");  // refused
+      pushLogin(client, account.name, account.password);
       QZStreamBuffer* enter = QZStreamBuffer::alloc_buffer(0);
       *enter << demoserver::kEnterCategory << demoserver::kEnterSubId;
       client->pushMsg(enter);
@@ -102,12 +128,14 @@ int runSelftest(qztest::QZTestGameServer& server) {
   const size_t steps = demoserver::demoScene().size();
   printf(
       "selftest: %d map change, %d appear, %d walks, %d hits, %d damage, %d death, "
-      "end after %d steps (%zu expected), move accepted %d, other answers %d\n",
+      "end after %d steps (%zu expected), move accepted %d, other answers %d, logins accepted "
+      "%d, refused %d\n",
       seen.mapChanges, seen.appears, seen.walks, seen.hits, seen.damage, seen.deaths, seen.done,
-      steps - 1, seen.moveAccepted, seen.otherAnswers);
+      steps - 1, seen.moveAccepted, seen.otherAnswers, seen.loginsAccepted, seen.loginsRefused);
   const bool ok = seen.mapChanges == 1 && seen.appears == 5 && seen.walks > 0 && seen.hits > 0 &&
                   seen.damage > 0 && seen.deaths == 1 && seen.done == int(steps - 1) &&
-                  seen.moveAccepted == 1 && seen.otherAnswers == 0;
+                  seen.moveAccepted == 1 && seen.otherAnswers == 0 && seen.loginsAccepted == 1 &&
+                  seen.loginsRefused == 1;
   printf("selftest: %s\n", ok ? "passed" : "FAILED");
   return ok ? 0 : 1;
 }
@@ -127,6 +155,9 @@ int main(int argc, char** argv) {
   cli.addNumber("--seconds", "S", "stop after S seconds", 1, 4000000, "", &seconds,
                 "run until stopped");
   cli.addFlag("--selftest", "connect our own client, play the whole scene and exit", &selftest);
+  demoserver::DemoAccount account;
+  cli.addText("--account", "NAME", "the account the login lets in", &account.name);
+  cli.addText("--password", "TEXT", "that account's password", &account.password);
   if (const int code = cli.parse(argc, argv); code >= 0) return code;
   qztest::QZTestGameServer server;
   if (!server.start(static_cast<uint16_t>(port))) {
@@ -141,9 +172,9 @@ int main(int argc, char** argv) {
     if (f != nullptr && fclose(f) != 0) written = false;
     if (!written) return cli.failFile(portFile, "cannot write the port");
   }
-  if (selftest) return runSelftest(server);
+  if (selftest) return runSelftest(server, account);
 
-  demoserver::ScenePlayer player(server);
+  demoserver::ScenePlayer player(server, 1.0, account);
   const uint32_t start = nowMs();
   while (seconds <= 0 || nowMs() - start < uint32_t(seconds) * 1000u) {
     player.poll(nowMs());
