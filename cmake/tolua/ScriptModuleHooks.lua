@@ -27,6 +27,12 @@ local ENGINE_BASE = 'Object'
 -- declared by a header the module's package includes).
 local own_push_functions = {
   DSLData = 'qzPushDSLData',
+  -- an actor's combat systems: values invalidated when the system goes
+  CBuffSystem = 'qzPushActorSystem',
+  CSkillSubSystem = 'qzPushActorSystem',
+  QZAnimalAI = 'qzPushActorSystem',
+  CMovementSystem = 'qzPushActorSystem',
+  CSkillFlagSystem = 'qzPushActorSystem',
 }
 
 for _, t in ipairs({'char', 'short', 'int', 'long', 'unsigned'}) do

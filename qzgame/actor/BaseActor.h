@@ -412,6 +412,12 @@ class BaseActor : public MapMoveObject {
   // cell index); unset, nobody is.
   typedef void (*CellHandler)(BaseActor* pActor);
   static void setCellHandler(CellHandler pfnHandler);
+  // Told before one of an actor's combat systems (skills, skill flags,
+  // buffs, movement, AI) goes: replaced by a new configuration, ended with
+  // the AI or deleted with the actor; the script bindings invalidate the
+  // values they handed out for it. Unset, nobody is told.
+  typedef void (*SystemGoneHandler)(const BaseActor* pOwner, const void* pSystem);
+  static void setSystemGoneHandler(SystemGoneHandler pfnHandler);
 
   // ---- look ----
   // Splits "name\\master" into the character and master names.
@@ -514,6 +520,8 @@ class BaseActor : public MapMoveObject {
   void systemsTimeCheckBefore(uint32_t nNow);
   void systemsTimeCheckAfter(uint32_t nNow);
   void deleteSystems();
+  // Tells the system-gone handler (nothing for null).
+  void systemGone(const void* pSystem) const;
   void sendPropertyChange(uint8_t btProperty, int nValue);
   void processSkillResultMsg(QZEntityMsg* pMsg);
   void processEffectReportMsg(QZEntityMsg* pMsg);

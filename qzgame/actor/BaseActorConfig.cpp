@@ -196,6 +196,7 @@ void BaseActor::initAI(int nAI) {
 void BaseActor::DestroyAi() {
   QZAnimalAI* pAI = m_pAI;
   m_pAI = nullptr;
+  systemGone(pAI);
   QZAnimalAI::Destroy(pAI);
 }
 

@@ -30,6 +30,18 @@ void BaseActor::setDestXY(uint16_t x, uint16_t y) {
   if (s_pfnCellHandler != nullptr) s_pfnCellHandler(this);
 }
 
+namespace {
+BaseActor::SystemGoneHandler s_pfnSystemGone = nullptr;
+}  // namespace
+
+void BaseActor::setSystemGoneHandler(SystemGoneHandler pfnHandler) {
+  s_pfnSystemGone = pfnHandler;
+}
+
+void BaseActor::systemGone(const void* pSystem) const {
+  if (pSystem != nullptr && s_pfnSystemGone != nullptr) s_pfnSystemGone(this, pSystem);
+}
+
 void BaseActor::systemsTimeCheckBefore(uint32_t nNow) {
   if (m_pBuffSystem != nullptr) m_pBuffSystem->OnTimeCheck(nNow);
   if (m_pMoveSystem != nullptr) m_pMoveSystem->OnTimeCheck(nNow);
@@ -54,6 +66,7 @@ void BaseActor::createSkillFlagSystem() {
 }
 
 void BaseActor::createSkillSubSystem() {
+  systemGone(m_pSkillSystem);
   CSkillSubSystem::Destroy(m_pSkillSystem);
   m_pSkillSystem = new CSkillSubSystem();
   m_pSkillSystem->Initialize(this);
@@ -69,6 +82,10 @@ void BaseActor::onUpdataAI(uint32_t nNow) {
 }
 
 void BaseActor::deleteSystems() {
+  systemGone(m_pSkillSystem);
+  systemGone(m_pSkillFlagSystem);
+  systemGone(m_pBuffSystem);
+  systemGone(m_pMoveSystem);
   CSkillSubSystem::Destroy(m_pSkillSystem);
   m_pSkillSystem = nullptr;
   delete m_pSkillFlagSystem;

@@ -29,6 +29,7 @@
 #include "qzgame/app/QZXmlToLua.h"
 #include "qzgame/bindings/GameGlobalMembers.h"
 #include "qzgame/bindings/GameStreamMembers.h"
+#include "qzgame/bindings/GameActorMembers.h"
 #include "qznet/QZNetParser.h"
 #include "platform/engine/ScriptBinding.h"
 #include "qzgui/base/QZWidget.h"
