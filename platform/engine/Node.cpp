@@ -11,6 +11,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Touch.h"
+#include "platform/render/GLState.h"
 
 namespace engine {
 
@@ -360,6 +361,8 @@ void Node::pushVisitTransform(const AffineTransform& transform) {
 
 void Node::popVisitTransform() {
   if (visitStack().size() > 1) visitStack().pop_back();
+  // The end of the outermost visit: nothing drawn waits any longer.
+  if (visitStack().size() == 1) GLState::finishPendingDraw();
 }
 
 void Node::visit() {

@@ -119,6 +119,8 @@ void ClippingNode::visit() {
     Node::visit();
     return;
   }
+  // What waits was drawn under the stencil state of before.
+  GLState::finishPendingDraw();
   ++s_layer;
   GLint maskLayer = 1 << s_layer;
   GLint maskLayerLE = maskLayer | (maskLayer - 1);
@@ -157,6 +159,7 @@ void ClippingNode::visit() {
   }
   beginStencilDrawing();
   m_pStencil->visit();
+  GLState::finishPendingDraw();
   endStencilDrawing();
   popVisitTransform();
 
@@ -164,6 +167,7 @@ void ClippingNode::visit() {
   glStencilFunc(GL_EQUAL, maskLayerLE, static_cast<GLuint>(maskLayerLE));
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   Node::visit();
+  GLState::finishPendingDraw();
 
   glStencilFunc(static_cast<GLenum>(func), ref, static_cast<GLuint>(valueMask));
   glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(passDepthFail),

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "platform/render/GLState.h"
 #include "platform/render/Image.h"
 
 namespace engine {
 
 Image* readFramebuffer(GLuint framebuffer, int width, int height) {
+  GLState::finishPendingDraw();
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
   GLint drawing = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);

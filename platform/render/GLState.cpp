@@ -46,7 +46,14 @@ bool cached() {
 
 }  // namespace
 
+void (*GLState::s_pendingDraw)() = nullptr;
+
+void GLState::setPendingDraw(void (*finish)()) {
+  s_pendingDraw = finish;
+}
+
 void GLState::useProgram(GLuint program) {
+  finishPendingDraw();
   Cache& c = cache();
   if (cached() && c.programKnown && c.program == program) return;
   c.program = program;
@@ -56,12 +63,14 @@ void GLState::useProgram(GLuint program) {
 }
 
 void GLState::deleteProgram(GLuint program) {
+  finishPendingDraw();
   Cache& c = cache();
   if (c.program == program) c.programKnown = false;
   glDeleteProgram(program);
 }
 
 void GLState::blendFunc(GLenum source, GLenum destination) {
+  finishPendingDraw();
   Cache& c = cache();
   if (cached() && c.blendKnown && c.blendSource == source && c.blendDestination == destination)
     return;
@@ -81,6 +90,7 @@ void GLState::bindTexture2D(GLuint texture) {
 }
 
 void GLState::bindTexture2DN(unsigned unit, GLuint texture) {
+  finishPendingDraw();
   Cache& c = cache();
   if (unit >= kTextureUnits) {
     // Beyond what the cache keeps: bound every time, the unit forgotten.
@@ -103,6 +113,7 @@ void GLState::bindTexture2DN(unsigned unit, GLuint texture) {
 }
 
 void GLState::deleteTexture(GLuint texture) {
+  finishPendingDraw();
   Cache& c = cache();
   // GL unbinds a deleted texture from every unit.
   for (unsigned unit = 0; unit < kTextureUnits; ++unit)
@@ -111,6 +122,7 @@ void GLState::deleteTexture(GLuint texture) {
 }
 
 void GLState::bindArrayBuffer(GLuint buffer) {
+  finishPendingDraw();
   Cache& c = cache();
   if (cached() && c.arrayBufferKnown && c.arrayBuffer == buffer) return;
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -119,6 +131,7 @@ void GLState::bindArrayBuffer(GLuint buffer) {
 }
 
 void GLState::bindElementBuffer(GLuint buffer) {
+  finishPendingDraw();
   Cache& c = cache();
   if (cached() && c.elementBufferKnown && c.elementBuffer == buffer) return;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
@@ -127,6 +140,7 @@ void GLState::bindElementBuffer(GLuint buffer) {
 }
 
 void GLState::deleteBuffer(GLuint buffer) {
+  finishPendingDraw();
   Cache& c = cache();
   if (c.arrayBuffer == buffer) c.arrayBuffer = 0;
   if (c.elementBuffer == buffer) c.elementBuffer = 0;
@@ -134,6 +148,7 @@ void GLState::deleteBuffer(GLuint buffer) {
 }
 
 void GLState::enableVertexAttribs(unsigned flags) {
+  finishPendingDraw();
   Cache& c = cache();
   const unsigned bits[3] = {kVertexAttribFlag_Position, kVertexAttribFlag_Color,
                             kVertexAttribFlag_TexCoords};
@@ -151,16 +166,19 @@ void GLState::enableVertexAttribs(unsigned flags) {
 }
 
 void GLState::drawArrays(GLenum mode, GLint first, GLsizei count) {
+  finishPendingDraw();
   glDrawArrays(mode, first, count);
   RenderCounters::countDraw(static_cast<unsigned>(count));
 }
 
 void GLState::drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  finishPendingDraw();
   glDrawElements(mode, count, type, indices);
   RenderCounters::countDraw(static_cast<unsigned>(count));
 }
 
 void GLState::invalidate() {
+  finishPendingDraw();
   State& s = state();
   s.cache = Cache();
   ++s.generation;
@@ -180,6 +198,7 @@ unsigned GLState::contextGeneration() {
 }
 
 void GLState::setCacheEnabled(bool enabled) {
+  finishPendingDraw();
   State& s = state();
   if (enabled && !s.enabled) invalidate();  // what was set meanwhile is not known
   s.enabled = enabled;

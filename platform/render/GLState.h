@@ -56,9 +56,20 @@ class GLState {
   static unsigned generation();
   static unsigned contextGeneration();
 
+  // Drawing that waits to be merged with what follows (the quad batch)
+  // registers how to finish it; every call above, and whatever else
+  // changes GL state, finishes it first.
+  static void setPendingDraw(void (*finish)());
+  static void finishPendingDraw() {
+    if (s_pendingDraw) s_pendingDraw();
+  }
+
   // Off, every call is made (for measuring what the cache saves).
   static void setCacheEnabled(bool enabled);
   static bool isCacheEnabled();
+
+ private:
+  static void (*s_pendingDraw)();
 };
 
 }  // namespace engine

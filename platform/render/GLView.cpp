@@ -110,6 +110,7 @@ Point GLView::getVisibleOrigin() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+  GLState::finishPendingDraw();
   glViewport(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
              static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y),
              static_cast<GLsizei>(std::ceil(w * m_fScaleX)),
@@ -117,10 +118,20 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
+  GLState::finishPendingDraw();
   glScissor(static_cast<GLint>(std::floor(x * m_fScaleX + m_obViewPortRect.origin.x + 0.5f)),
             static_cast<GLint>(std::floor(y * m_fScaleY + m_obViewPortRect.origin.y + 0.5f)),
             static_cast<GLsizei>(std::max(0.0f, std::floor(w * m_fScaleX + 0.5f))),
             static_cast<GLsizei>(std::max(0.0f, std::floor(h * m_fScaleY + 0.5f))));
+}
+
+void GLView::setScissorTestEnabled(bool enabled) {
+  if (!isOpenGLReady()) return;
+  GLState::finishPendingDraw();
+  if (enabled)
+    glEnable(GL_SCISSOR_TEST);
+  else
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool GLView::isScissorEnabled() const {
@@ -149,6 +160,7 @@ void GLView::setClearColor(float r, float g, float b, float a) {
 }
 
 void GLView::beginFrame() {
+  GLState::finishPendingDraw();
   if (!m_pContext->makeCurrent()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -166,6 +178,7 @@ void GLView::beginFrame() {
 
 void GLView::swapBuffers() {
   if (!isOpenGLReady()) return;
+  GLState::finishPendingDraw();
   glFlush();
   ++m_uSwapCount;
 }

@@ -47,6 +47,8 @@ class GLView : public GLViewProtocol {
 
   void setViewPortInPoints(float x, float y, float w, float h);
   void setScissorInPoints(float x, float y, float w, float h);
+  // Switches the scissor test, drawing what waits first.
+  void setScissorTestEnabled(bool enabled);
   bool isScissorEnabled() const;
   // The current scissor box converted back to points.
   Rect getScissorRect() const;

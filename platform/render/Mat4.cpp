@@ -74,6 +74,7 @@ struct Stacks {
   Mat4 projection = Mat4::identity();
   std::vector<Mat4> modelViewSaved;
   std::vector<Mat4> projectionSaved;
+  unsigned serial = 0;
 };
 
 // Drawing happens on the main thread only.
@@ -90,15 +91,18 @@ void MatrixStack::pushModelView() {
 
 void MatrixStack::popModelView() {
   Stacks& s = stacks();
+  ++s.serial;
   if (s.modelViewSaved.empty()) return;
   s.modelView = s.modelViewSaved.back();
   s.modelViewSaved.pop_back();
 }
 
 void MatrixStack::loadModelView(const Mat4& matrix) {
+  ++stacks().serial;
   stacks().modelView = matrix;
 }
 void MatrixStack::multModelView(const Mat4& matrix) {
+  ++stacks().serial;
   stacks().modelView = stacks().modelView * matrix;
 }
 const Mat4& MatrixStack::modelView() {
@@ -111,12 +115,14 @@ void MatrixStack::pushProjection() {
 
 void MatrixStack::popProjection() {
   Stacks& s = stacks();
+  ++s.serial;
   if (s.projectionSaved.empty()) return;
   s.projection = s.projectionSaved.back();
   s.projectionSaved.pop_back();
 }
 
 void MatrixStack::loadProjection(const Mat4& matrix) {
+  ++stacks().serial;
   stacks().projection = matrix;
 }
 const Mat4& MatrixStack::projection() {
@@ -128,10 +134,15 @@ Mat4 MatrixStack::modelViewProjection() {
 
 void MatrixStack::reset() {
   Stacks& s = stacks();
+  ++s.serial;
   s.modelView = Mat4::identity();
   s.projection = Mat4::identity();
   s.modelViewSaved.clear();
   s.projectionSaved.clear();
+}
+
+unsigned MatrixStack::serial() {
+  return stacks().serial;
 }
 
 int MatrixStack::modelViewDepth() {

@@ -38,6 +38,8 @@ class MatrixStack {
   // Empties both stacks and sets both matrices to the identity.
   static void reset();
   static int modelViewDepth();
+  // Changes whenever either matrix may have changed.
+  static unsigned serial();
 };
 
 }  // namespace engine

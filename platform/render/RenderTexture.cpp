@@ -115,6 +115,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2DPixel
 
 void RenderTexture::begin() {
   if (m_bDrawing || !m_uFBO) return;
+  GLState::finishPendingDraw();  // it belongs to the target of before
   m_bDrawing = true;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_nOldFBO);
   glGetIntegerv(GL_VIEWPORT, m_aOldViewport);
@@ -140,6 +141,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 
 void RenderTexture::end() {
   if (!m_bDrawing) return;
+  GLState::finishPendingDraw();
   m_bDrawing = false;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
   glViewport(m_aOldViewport[0], m_aOldViewport[1], m_aOldViewport[2], m_aOldViewport[3]);
@@ -156,6 +158,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 
 Image* RenderTexture::newImage() {
   if (!m_uFBO) return nullptr;
+  GLState::finishPendingDraw();
   return readFramebuffer(m_uFBO, m_nWidth, m_nHeight);
 }
 

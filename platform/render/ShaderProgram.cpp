@@ -129,6 +129,8 @@ void ShaderProgram::reset() {
 }
 
 bool ShaderProgram::uniformHolds(GLint location, const void* values, size_t size) {
+  // Quads waiting to be drawn were meant with the values of before.
+  GLState::finishPendingDraw();
   if (!GLState::isCacheEnabled()) return false;
   if (m_uUniformGeneration != GLState::generation()) {
     m_vUniforms.clear();

@@ -8,6 +8,7 @@
 #include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
 #include "platform/render/Mat4.h"
+#include "platform/render/QuadBatch.h"
 #include "platform/render/RenderLog.h"
 #include "platform/render/ShaderCache.h"
 #include "platform/render/SpriteBatchNode.h"
@@ -380,6 +381,10 @@ void Sprite::draw() {
   if (m_pBatchNode) return;
   if (!m_pShaderProgram) updateProgram();  // made before the view existed
   if (!m_pShaderProgram) return;
+  if (QuadBatch::isEnabled() &&
+      QuadBatch::add(&m_sQuad, 1, currentVisitTransform(), m_pShaderProgram,
+                     m_pTexture ? m_pTexture->getName() : 0, m_sBlendFunc))
+    return;
   if (quadDrawsNothing(m_sQuad, currentVisitTransform(), m_sBlendFunc,
                        m_pShaderProgram->isColourTimesTexel()))
     return;

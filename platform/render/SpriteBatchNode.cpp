@@ -3,6 +3,7 @@
 #include "platform/engine/Array.h"
 #include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
+#include "platform/render/QuadBatch.h"
 #include "platform/render/RenderLog.h"
 #include "platform/render/ShaderCache.h"
 #include "platform/render/Sprite.h"
@@ -217,6 +218,10 @@ void SpriteBatchNode::draw() {
   // Hidden characters and pieces scaled to nothing keep empty quads.
   const V3F_C4B_T2F_Quad* quads = m_pTextureAtlas->getQuads();
   const AffineTransform& t = currentVisitTransform();
+  if (QuadBatch::isEnabled() &&
+      QuadBatch::add(quads, m_pTextureAtlas->getTotalQuads(), t, m_pShaderProgram,
+                     m_pTextureAtlas->getTexture()->getName(), m_sBlendFunc))
+    return;
   bool empty = true;
   for (unsigned int i = 0; empty && i < m_pTextureAtlas->getTotalQuads(); ++i)
     empty = quadDrawsNothing(quads[i], t, m_sBlendFunc, m_pShaderProgram->isColourTimesTexel());

@@ -40,18 +40,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, unsigned int capacity) {
   m_uTotalQuads = 0;
   m_vQuads.assign(std::max(1u, capacity), V3F_C4B_T2F_Quad());
   std::memset(m_vQuads.data(), 0, m_vQuads.size() * sizeof(V3F_C4B_T2F_Quad));
-  m_vIndices.clear();
-  for (unsigned int i = 0; i < kQuadsPerDraw; ++i) {
-    GLushort base = static_cast<GLushort>(i * 4);
-    // tl, bl, tr / tr, bl, br
-    const GLushort quad[6] = {base,
-                              static_cast<GLushort>(base + 1),
-                              static_cast<GLushort>(base + 2),
-                              static_cast<GLushort>(base + 2),
-                              static_cast<GLushort>(base + 1),
-                              static_cast<GLushort>(base + 3)};
-    m_vIndices.insert(m_vIndices.end(), quad, quad + 6);
-  }
+  m_vIndices = quadIndices(kQuadsPerDraw);
   return true;
 }
 

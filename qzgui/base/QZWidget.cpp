@@ -179,7 +179,7 @@ void QZWidget::beforeDraw() {
     view->setScissorInPoints(left, bottom, right - left, top - bottom);
     return;
   }
-  glEnable(GL_SCISSOR_TEST);
+  view->setScissorTestEnabled(true);
   view->setScissorInPoints(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
 }
 
@@ -189,7 +189,7 @@ void QZWidget::afterDraw() {
     view->setScissorInPoints(m_obOuterScissorRect.origin.x, m_obOuterScissorRect.origin.y,
                              m_obOuterScissorRect.size.width, m_obOuterScissorRect.size.height);
   } else {
-    glDisable(GL_SCISSOR_TEST);
+    view->setScissorTestEnabled(false);
   }
 }
 

@@ -14,10 +14,13 @@
 #include "platform/render/GLState.h"
 #include "platform/render/LayerColor.h"
 #include "platform/render/ProgressTimer.h"
+#include "platform/render/QuadBatch.h"
+#include "platform/render/Scale9Sprite.h"
 #include "platform/render/ShaderCache.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteBatchNode.h"
+#include "platform/render/SpriteFrame.h"
 #include "platform/render/Texture2D.h"
 
 using namespace engine;
@@ -90,16 +93,56 @@ Scene* knownScene() {
 }  // namespace
 
 TEST_F(StatisticsTest, KnownSceneGivesKnownCounts) {
-  RenderStatistics s = steadyFrame(knownScene());
-  // layer, five sprites, draw node, batch
-  EXPECT_EQ(s.drawCalls, 8u);
-  EXPECT_EQ(s.vertices, 4u + 5 * 4 + 3 + 3 * 6);
-  // B, A, B, then A for the batch; the first sprite finds A still bound
-  // from the batch of the frame before.
-  EXPECT_EQ(s.textureBinds, 4u);
-  EXPECT_EQ(s.distinctTextures, 2u);
-  // colour, textured, colour (draw node), textured (batch)
-  EXPECT_EQ(s.programSwitches, 4u);
+  struct Case {
+    bool batching;
+    unsigned drawCalls, vertices;
+  };
+  // Each node alone: layer, five sprites, draw node, batch (strips of 4).
+  // Batched: the first two sprites (both A) are one indexed draw, every
+  // sprite quad is 6 indices.
+  const Case cases[] = {{false, 8, 4 + 5 * 4 + 3 + 3 * 6}, {true, 7, 4 + 5 * 6 + 3 + 3 * 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batching ? "batching" : "no batching");
+    QuadBatch::setEnabled(c.batching);
+    RenderStatistics s = steadyFrame(knownScene());
+    EXPECT_EQ(s.drawCalls, c.drawCalls);
+    EXPECT_EQ(s.vertices, c.vertices);
+    // B, A, B, then A for the batch; the first sprite finds A still bound
+    // from the batch of the frame before.
+    EXPECT_EQ(s.textureBinds, 4u);
+    EXPECT_EQ(s.distinctTextures, 2u);
+    // colour, textured, colour (draw node), textured (batch)
+    EXPECT_EQ(s.programSwitches, 4u);
+  }
+  QuadBatch::setEnabled(true);
+}
+
+TEST_F(StatisticsTest, QuadsOfOneTextureAreOneDrawUntilSomethingElseDraws) {
+  Texture2D* a = rendertest::makeTexture(4, 4, solid(4, 4, 255, 0, 0));
+  Texture2D* b = rendertest::makeTexture(4, 4, solid(4, 4, 0, 255, 0));
+  Scene* scene = Scene::create();
+  // 100 sprites, a batch node and a nine-slice sprite of A: one draw.
+  for (int i = 0; i < 100; ++i) scene->addChild(spriteAt(a, float(i % 60), float(i / 10)));
+  SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(a, 4);
+  batch->addChild(spriteAt(a, 30, 30));
+  scene->addChild(batch);
+  Scale9Sprite* nine =
+      Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(a, Rect(0, 0, 4, 4)));
+  nine->setPreferredSize(Size(20, 10));
+  nine->setPosition(Point(40, 40));
+  scene->addChild(nine);
+  // A draw node ends the batch; then B, then A again under another blend.
+  DrawNode* shape = DrawNode::create();
+  const Point triangle[3] = {Point(0, 30), Point(20, 30), Point(10, 40)};
+  shape->drawPolygon(triangle, 3, Color4F(1, 1, 1, 1), 0, Color4F(0, 0, 0, 0));
+  scene->addChild(shape);
+  scene->addChild(spriteAt(b, 50, 50));
+  Sprite* added = spriteAt(a, 52, 52);
+  added->setBlendFunc(BlendFunc{GL_SRC_ALPHA, GL_ONE});
+  scene->addChild(added);
+  RenderStatistics s = steadyFrame(scene);
+  EXPECT_EQ(s.drawCalls, 4u);
+  EXPECT_EQ(s.vertices, (100 + 1 + 9) * 6u + 3 + 6 + 6);
 }
 
 TEST_F(StatisticsTest, EmptySceneCountsNothing) {
