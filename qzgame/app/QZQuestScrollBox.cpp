@@ -190,9 +190,9 @@ void QZQuestScrollBox::visit() {
       getParent() != nullptr ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
   const float s = getScale();
   const engine::Size& size = getContentSize();
-  glEnable(GL_SCISSOR_TEST);
-  engine::GLView::sharedOpenGLView()->setScissorInPoints(origin.x * s, origin.y * s, size.width * s,
-                                                         size.height * s);
+  engine::GLView* view = engine::GLView::sharedOpenGLView();
+  view->setScissorTestEnabled(true);
+  view->setScissorInPoints(origin.x * s, origin.y * s, size.width * s, size.height * s);
   engine::Node::visit();
-  glDisable(GL_SCISSOR_TEST);
+  view->setScissorTestEnabled(false);
 }
