@@ -33,6 +33,7 @@ local own_push_functions = {
   QZAnimalAI = 'qzPushActorSystem',
   CMovementSystem = 'qzPushActorSystem',
   CSkillFlagSystem = 'qzPushActorSystem',
+  MapCell = 'qzPushMapCell',  -- a copy with its collect hook
 }
 
 for _, t in ipairs({'char', 'short', 'int', 'long', 'unsigned'}) do

@@ -45,6 +45,11 @@ class MapMoveObject : public MapDisplayObject {
   bool isDisappeared() const { return m_bDisappeared; }
   bool getNewMoveing() const { return m_bNewMoving; }
 
+  // Sets the pixel position from the move's start, velocity and nElapsed ms.
+  void processMove(uint32_t nElapsed);
+  // Ends the running cell move, landing on its target.
+  void endMove();
+
   int getMoveTargetX() const { return m_nMoveTargetX; }
   int getMoveTargetY() const { return m_nMoveTargetY; }
 
@@ -52,8 +57,6 @@ class MapMoveObject : public MapDisplayObject {
   static uint32_t worldTime();
 
  protected:
-  void processMove(uint32_t nElapsed);
-  void endMove();
   void doNewMove();
   void processNewMove(uint32_t nNow);
   void processPixMove(uint32_t nNow);

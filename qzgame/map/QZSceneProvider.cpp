@@ -132,6 +132,7 @@ bool QZSceneProvider::getTeleportByXY(const char* szSceneName, int16_t x, int16_
 }
 
 engine::Point QZSceneProvider::findLinkPos(DSLData* pFrom, DSLData* pTo) {
+  if (pFrom == nullptr || pTo == nullptr) return engine::Point(-1, -1);
   if (pFrom == pTo) throw kSameSceneText;
   if (teleportsOf(pFrom) == nullptr || teleportsOf(pTo) == nullptr) return engine::Point(-1, -1);
   std::vector<int> visited;

@@ -35,6 +35,13 @@ MapDropItemPacket::MapDropItemPacket()
       m_pShadow(nullptr),
       m_pNameLabel(nullptr) {}
 
+MapDropItemPacket::MapDropItemPacket(int nSceneId, uint32_t dwDropId, uint16_t x, uint16_t y,
+                                     const std::string& szName, uint32_t dwImageId, DSLData* pItem)
+    : MapDropItemPacket() {
+  (void)pItem;
+  initDropItem(nSceneId, dwDropId, x, y, szName, dwImageId);
+}
+
 bool MapDropItemPacket::initDropItem(int nSceneId, uint32_t dwDropId, uint16_t x, uint16_t y,
                                      const std::string& szName, uint32_t dwImageId) {
   if (!init()) return false;

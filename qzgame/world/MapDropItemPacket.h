@@ -25,16 +25,26 @@ class MapDropItemPacket : public MapDisplayObject {
                                            const std::string& szName, uint32_t dwImageId,
                                            DSLData* pItem);
   MapDropItemPacket();
+  // Constructed and initialised as createDropItem does (not autoreleased);
+  // an item whose name label cannot be made shows what was made.
+  MapDropItemPacket(int nSceneId, uint32_t dwDropId, uint16_t x, uint16_t y,
+                    const std::string& szName, uint32_t dwImageId, DSLData* pItem);
 
   void setItemType(DSLData* pItem) { (void)pItem; }
 
   uint32_t getDropId() const { return m_dwDropId; }
+  void setDropId(uint32_t dwId) { m_dwDropId = dwId; }
   uint32_t getPickupTime() const { return m_dwPickupTime; }
   void setPickupTime(uint32_t t) { m_dwPickupTime = t; }
   int getSceneId() const { return m_nSceneId; }
   engine::Sprite* getIcon() const { return m_pIcon; }
   engine::Sprite* getShadow() const { return m_pShadow; }
   engine::LabelTTF* getNameLabel() const { return m_pNameLabel; }
+  // Flags the scripts keep on an item; nothing native reads them.
+  bool isChecked() const { return m_bCheck; }
+  void setChecked(bool b) { m_bCheck = b; }
+  bool getOutOfDisplay() const { return m_bOutOfDisplay; }
+  void setOutOfDisplay(bool b) { m_bOutOfDisplay = b; }
 
  private:
   bool initDropItem(int nSceneId, uint32_t dwDropId, uint16_t x, uint16_t y,
@@ -46,4 +56,6 @@ class MapDropItemPacket : public MapDisplayObject {
   engine::Sprite* m_pIcon;  // children of the item, may be absent
   engine::Sprite* m_pShadow;
   engine::LabelTTF* m_pNameLabel;
+  bool m_bCheck = false;
+  bool m_bOutOfDisplay = false;
 };

@@ -17,6 +17,11 @@ MapSpecialObject* MapSpecialObject::createMapItem(uint64_t qwId, uint16_t x, uin
 
 MapSpecialObject::MapSpecialObject() : m_qwId(0), m_pAnimation(nullptr), m_bDisappeared(false) {}
 
+MapSpecialObject::MapSpecialObject(uint64_t qwId, uint16_t x, uint16_t y, int nKind)
+    : MapSpecialObject() {
+  initMapItem(qwId, x, y, nKind);
+}
+
 MapSpecialObject::~MapSpecialObject() {
   if (m_pAnimation != nullptr) m_pAnimation->removeFromParentAndCleanup(true);
 }

@@ -15,12 +15,16 @@ class MapSpecialObject : public MapDisplayObject {
   // Autoreleased; null when the sprite or its animation cannot be made.
   static MapSpecialObject* createMapItem(uint64_t qwId, uint16_t x, uint16_t y, int nKind);
   MapSpecialObject();
+  // Constructed and initialised as createMapItem does (not autoreleased);
+  // an item whose animation cannot be made has none.
+  MapSpecialObject(uint64_t qwId, uint16_t x, uint16_t y, int nKind);
   ~MapSpecialObject() override;
 
   // Advances the animation to world time nNow.
   void onTick(uint32_t nNow) override;
   bool isDisappeared() const { return m_bDisappeared; }
   uint64_t getId() const { return m_qwId; }
+  void setId(uint64_t qwId) { m_qwId = qwId; }
   MDPAnimation* getAnimation() const { return m_pAnimation; }
 
  protected:

@@ -4,9 +4,12 @@
 -- sweep returns a list of failures (empty when all is well).
 --
 -- Loaded as a chunk with the fragments' texts as arguments; returns the
--- table of sweeps.
+-- table of sweeps. Another module's sweep passes a table first:
+-- {numbers = {type = true}, make = {Class = function}} adds its number
+-- types and its makers of live objects.
 
 local texts = {...}
+local options = type(texts[1]) == "table" and table.remove(texts, 1) or {}
 local unpack = table.unpack or unpack
 
 -- ---- the package, parsed ----------------------------------------------
@@ -15,6 +18,7 @@ local STRUCTS = {Point = true, Size = true, Rect = true, Color3B = true}
 local NUMBERS = {int = true, float = true, double = true, char = true, uint8_t = true,
                  uint32_t = true, unsigned = true, QZTextAlignment = true,
                  QZVerticalTextAlignment = true, enuArea = true}
+for t in pairs(options.numbers or {}) do NUMBERS[t] = true end
 
 local function kindOf(arg)
   arg = arg:gsub("=.*$", ""):gsub("^%s+", ""):gsub("%s+$", "")
@@ -173,6 +177,7 @@ local MAKE = {
   Sprite = function() return QZGraySprite:create(frame("red")) end,
   String = function() return String:create("Arial") end,
 }
+for name, make in pairs(options.make or {}) do MAKE[name] = make end
 
 local PLAUSIBLE = {
   n = function() return 1 end,
