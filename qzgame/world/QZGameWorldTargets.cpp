@@ -56,7 +56,7 @@ BaseActor* QZGameWorld::getNearestTarget(bool bWantPlayers, const engine::Point&
     ox = pPlayer->getDestX();
     oy = pPlayer->getDestY();
   }
-  int rx = int(range.x), ry = int(range.y);
+  int rx = BaseMap::truncToInt(range.x), ry = BaseMap::truncToInt(range.y);
   if (range.x == 0 && range.y == 0) rx = ry = kDefaultRange;
   const int nFacing = foldedFacing(pPlayer->getDirection());
   const engine::Point own{float(pPlayer->getDestX()), float(pPlayer->getDestY())};

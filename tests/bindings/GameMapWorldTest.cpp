@@ -177,6 +177,24 @@ TEST_F(GameMapWorld, NetMessagesAsBytesAndAsBuffers) {
             std::string::npos);
 }
 
+TEST_F(GameMapWorld, NearestTargetForms) {
+  LocalPlayer* hero = makeMainPlayer(1, 5, 5);
+  ASSERT_NE(hero, nullptr);
+  hero->setDirection(2);
+  ASSERT_NE(appear(101, 1, 6, 5), nullptr);
+  EXPECT_EQ(run("local w = QZGameWorld:shareInstance() local t = w:findActor(101) "
+                "local races, names, none = Array:create(), Array:create(), Point(0, 0) "
+                "races:addObject(Integer:create(1)) names:addObject(String:create('wolf')) "
+                "local r = {w:getNearestTarget() == t, w:getNearestTarget(false) == t, "
+                "w:getNearestTarget(true) == nil, w:getNearestTarget(false, none) == t, "
+                "w:getNearestTarget(false, none, none) == t, "
+                "w:getNearestTarget(false, none, none, nil, races) == nil, "
+                "w:getNearestTarget(false, none, none, names, races) == t, "
+                "w:getNearestTarget(false, Point(1e30, -1e30)) == nil} "
+                "for i = 1, #r do r[i] = tostring(r[i]) end return table.concat(r, ' ')"),
+            "true true true true true true true true");
+}
+
 TEST_F(GameMapWorld, DroppedItemsAndMapItemsWithTheirDefaults) {
   EXPECT_EQ(run("local d = MapDropItemPacket:createDropItem(7, 55, 3, 4) drop = d "
                 "local r = {tolua.type(d), d:getMapId(), d.m_nRecog, d.m_nPickupTime, "
