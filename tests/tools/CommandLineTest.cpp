@@ -45,6 +45,7 @@ const Program kPrograms[] = {
     {"demo-http/qzdemo_http", {"--port", "abc"}, "--port abc: expected a whole number"},
     {"demo-server/qzdemo_server", {"--port", "99999"}, "--port 99999: not a port"},
     {"demo/qzdemo", {"extra"}, "extra: unexpected argument"},
+    {"qzhost/qzhost", {"--size", "abc"}, "--size abc: expected WxH"},
 };
 
 TEST(CommandLine, HelpUnknownOptionAndBadValue) {
@@ -90,6 +91,7 @@ TEST(CommandLine, ReasonsNameTheArgument) {
   const std::string http = program("demo-http/qzdemo_http");
   const std::string manifest = program("assets/qz_make_manifest");
   const std::string map = program("map/qz_make_map");
+  const std::string host = program("qzhost/qzhost");
   const Case cases[] = {
       {{server, "--seconds", "-1"}, 2, "--seconds -1: must be positive"},
       {{server, "--seconds", "abc"}, 2, "--seconds abc: expected a whole number"},
@@ -102,6 +104,14 @@ TEST(CommandLine, ReasonsNameTheArgument) {
       {{manifest, "out.bin", "list", "d", "--folder", "."}, 2, "exclude each other"},
       {{manifest, "out.bin", "missing-list.txt"}, 1, "missing-list.txt: cannot read the list"},
       {{map, "out.dkm", "missing.txt"}, 1, "missing.txt: No such file or directory"},
+      {{host, "--frames", "3", "--seconds", "2"}, 2, "--frames and --seconds: exclude each other"},
+      {{host, "--game", "a.apk", "--widgets", "."}, 2, "--widgets and --game: exclude each other"},
+      {{host, "--game", "a.apk"}, 2, "--game: needs --writable DIR"},
+      {{host, "--interval", "0"}, 2, "--interval 0: must be positive"},
+      {{host, "--capture-every", "5", "shot.png"}, 2, "the pattern needs %d"},
+      {{host, "--touches", "missing.txt", "--frames", "1"},
+       1,
+       "missing.txt: cannot read the touch script"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);

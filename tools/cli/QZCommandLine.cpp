@@ -162,11 +162,23 @@ int QZCommandLine::parse(int argc, char** argv) {
 }
 
 std::string QZCommandLine::usage() const {
-  std::string line = "usage: " + m_sProgram;
-  for (const Option& o : m_vOptions) line += " [" + o.name + (o.count ? " " + o.metavar : "") + "]";
+  // The synopsis, wrapped at 80 columns under the program's name.
+  std::vector<std::string> words;
+  for (const Option& o : m_vOptions)
+    words.push_back("[" + o.name + (o.count ? " " + o.metavar : "") + "]");
   for (const Positional& p : m_vPositionals)
-    line += p.required ? " " + p.metavar : " [" + p.metavar + "]";
-  std::string text = line + "\n" + m_sSummary + "\n";
+    words.push_back(p.required ? p.metavar : "[" + p.metavar + "]");
+  std::string text = "usage: " + m_sProgram, line = text;
+  const std::string indent(text.size(), ' ');
+  for (const std::string& w : words) {
+    if (line.size() + 1 + w.size() > 80 && line != indent) {
+      text += "\n" + indent;
+      line = indent;
+    }
+    text += " " + w;
+    line += " " + w;
+  }
+  text += "\n" + m_sSummary + "\n";
   auto row = [&text](std::string head, const std::string& help) {
     head = "  " + head;
     if (head.size() < 24)

@@ -1,129 +1,112 @@
 #include "HostOptions.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
+
+#include "tools/cli/QZCommandLine.h"
 
 namespace qzhost {
 
 namespace {
 
-bool parseSize(const char* text, float* w, float* h) {
-  char* end = nullptr;
-  double a = std::strtod(text, &end);
-  if (!end || (*end != 'x' && *end != 'X')) return false;
-  double b = std::strtod(end + 1, &end);
-  if (!end || *end != '\0' || a <= 0 || b <= 0 || a > 8192 || b > 8192) return false;
-  *w = static_cast<float>(a);
-  *h = static_cast<float>(b);
-  return true;
+using Values = std::vector<std::string>;
+
+// "WxH" with each side above 0 and at most 8192.
+qzcli::QZCommandLine::Taker sizeOf(float* w, float* h) {
+  return [w, h](const Values& v) {
+    char* end = nullptr;
+    const double a = std::strtod(v[0].c_str(), &end);
+    if (end == v[0].c_str() || (*end != 'x' && *end != 'X')) return std::string("expected WxH");
+    const char* second = end + 1;
+    const double b = std::strtod(second, &end);
+    if (end == second || *end != '\0') return std::string("expected WxH");
+    if (!(a > 0 && b > 0 && a <= 8192 && b <= 8192))
+      return std::string("each side must be above 0 and at most 8192");
+    *w = static_cast<float>(a);
+    *h = static_cast<float>(b);
+    return std::string();
+  };
+}
+
+// Seconds above 0 and at most the bound.
+qzcli::QZCommandLine::Taker secondsOf(float* out, double most) {
+  return [out, most](const Values& v) {
+    char* end = nullptr;
+    const double s = std::strtod(v[0].c_str(), &end);
+    if (end == v[0].c_str() || *end != '\0') return std::string("expected a number of seconds");
+    if (!(s > 0)) return std::string("must be positive");
+    if (s > most) return "must be at most " + std::to_string(int(most));
+    *out = static_cast<float>(s);
+    return std::string();
+  };
 }
 
 }  // namespace
 
-void printUsage() {
-  std::fprintf(
-      stderr,
-      "usage: qzhost [--size WxH] [--design WxH] [--policy 0|1|2] [--frames N | --seconds S]\n"
-      "              [--interval S] [--fast] [--touches FILE] [--capture FILE.png]\n"
-      "              [--capture-every N PATTERN%%d.png] [--core-demo SETTINGS]\n"
-      "              [--world-demo SETTINGS]\n"
-      "              [--widgets DIR [--screen-script FILE.lua]]\n"
-      "              [--game PACKAGE.apk --writable DIR]\n"
-      "Runs the director's loop on an offscreen view. Touch script lines:\n"
+int parseOptions(int argc, char** argv, HostOptions* o) {
+  qzcli::QZCommandLine cli(
+      argv[0],
+      "Runs the director's loop on an offscreen view: a touch demo, the core, world or widget\n"
+      "demo, or the game from its package. Touch script lines:\n"
       "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
       "  <frame> text <UTF-8 text> | <frame> backspace      (typed into the keyboard)\n"
       "  <frame> capture <file.png>                          (after the frame)\n"
-      "  <frame> background | <frame> foreground             (the application's)\n");
-}
-
-bool parseOptions(int argc, char** argv, HostOptions* o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto next = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "qzhost: %s needs %s\n", arg.c_str(), what);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    const char* value = nullptr;
-    if (arg == "--size") {
-      float w = 0, h = 0;
-      if (!(value = next("WxH")) || !parseSize(value, &w, &h)) return false;
-      o->width = static_cast<int>(w);
-      o->height = static_cast<int>(h);
-    } else if (arg == "--design") {
-      if (!(value = next("WxH")) || !parseSize(value, &o->designWidth, &o->designHeight))
-        return false;
-    } else if (arg == "--policy") {
-      if (!(value = next("0, 1 or 2"))) return false;
-      o->policy = std::atoi(value);
-      if (o->policy < 0 || o->policy > 2) return false;
-    } else if (arg == "--frames") {
-      if (!(value = next("a count"))) return false;
-      o->frames = std::atoi(value);
-      if (o->frames <= 0) return false;
-    } else if (arg == "--seconds") {
-      if (!(value = next("seconds"))) return false;
-      o->seconds = static_cast<float>(std::atof(value));
-      if (o->seconds <= 0) return false;
-    } else if (arg == "--interval") {
-      if (!(value = next("seconds"))) return false;
-      o->interval = static_cast<float>(std::atof(value));
-      if (o->interval <= 0 || o->interval > 10) return false;
-    } else if (arg == "--fast") {
-      o->realTime = false;
-    } else if (arg == "--touches") {
-      if (!(value = next("a file"))) return false;
-      o->touchScript = value;
-    } else if (arg == "--capture") {
-      if (!(value = next("a file"))) return false;
-      o->capturePath = value;
-    } else if (arg == "--capture-every") {
-      const char* count = next("a count");
-      if (!count || !(value = next("a pattern"))) return false;
-      o->captureEvery = std::atoi(count);
-      o->capturePattern = value;
-      if (o->captureEvery <= 0 || o->capturePattern.find("%d") == std::string::npos) return false;
-    } else if (arg == "--core-demo") {
-      if (!(value = next("a settings file"))) return false;
-      o->coreDemo = value;
-    } else if (arg == "--world-demo") {
-      if (!(value = next("a settings file"))) return false;
-      o->worldDemo = value;
-    } else if (arg == "--widgets") {
-      if (!(value = next("a folder"))) return false;
-      o->widgets = value;
-    } else if (arg == "--screen-script") {
-      if (!(value = next("a script"))) return false;
-      o->screenScript = value;
-    } else if (arg == "--game") {
-      if (!(value = next("an application package"))) return false;
-      o->game = value;
-    } else if (arg == "--writable") {
-      if (!(value = next("a folder"))) return false;
-      o->writable = value;
-    } else if (arg == "--help" || arg == "-h") {
-      return false;
-    } else {
-      std::fprintf(stderr, "qzhost: unknown option %s\n", arg.c_str());
-      return false;
-    }
-  }
-  if (int(!o->coreDemo.empty()) + int(!o->widgets.empty()) + int(!o->worldDemo.empty()) +
-          int(!o->game.empty()) >
-      1) {
-    std::fprintf(stderr,
-                 "qzhost: --core-demo, --world-demo, --widgets and --game: one demo at a time\n");
-    return false;
-  }
-  if (!o->game.empty() && o->writable.empty()) {
-    std::fprintf(stderr, "qzhost: --game needs --writable DIR\n");
-    return false;
-  }
+      "  <frame> background | <frame> foreground             (the application's)");
+  float width = float(o->width), height = float(o->height);
+  cli.addValue("--size", "WxH", "the frame size in pixels", "800x480", sizeOf(&width, &height));
+  cli.addValue("--design", "WxH", "the design resolution", "the frame size",
+               sizeOf(&o->designWidth, &o->designHeight));
+  long policy = o->policy, frames = 0, captureEvery = 0;
+  cli.addNumber("--policy", "0|1|2",
+                "how the design resolution fits the frame: 0 exact, 1 cover without borders, 2 "
+                "show all",
+                0, 2, "", &policy);
+  cli.addNumber("--frames", "N", "run N frames", 1, 100000000, "", &frames, "40");
+  cli.addValue("--seconds", "S", "run S seconds instead of a number of frames", "",
+               secondsOf(&o->seconds, 86400));
+  cli.addValue("--interval", "S", "the frame interval", "0.025", secondsOf(&o->interval, 10));
+  bool fast = false;
+  cli.addFlag("--fast", "do not sleep to the frame interval", &fast);
+  cli.addText("--touches", "FILE", "the touch script", &o->touchScript);
+  cli.addText("--capture", "FILE.png", "a capture after the last frame", &o->capturePath);
+  cli.addValue(
+      "--capture-every", "N PATTERN",
+      "also a capture every N frames, to PATTERN with %d for the frame", "",
+      [&](const Values& v) {
+        long n = 0;
+        if (!qzcli::readNumber(v[0], 1, 100000000, &n))
+          return std::string("expected a positive count of frames");
+        if (v[1].find("%d") == std::string::npos) return std::string("the pattern needs %d");
+        captureEvery = n;
+        o->capturePattern = v[1];
+        return std::string();
+      },
+      2);
+  cli.addText("--core-demo", "SETTINGS", "run the core demo with this settings file", &o->coreDemo);
+  cli.addText("--world-demo", "SETTINGS", "run the world demo with this settings file",
+              &o->worldDemo);
+  cli.addFolder("--widgets", "run the widget demo of this folder", &o->widgets);
+  cli.addText("--screen-script", "FILE.lua",
+              "with --widgets: build the screen by this script, not the layout", &o->screenScript);
+  cli.addText("--game", "PACKAGE.apk", "start the game from its application package", &o->game);
+  cli.addText("--writable", "DIR", "the game's writable folder (made when missing)", &o->writable);
+  const char* demos[] = {"--core-demo", "--world-demo", "--widgets", "--game"};
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) cli.exclusive(demos[a], demos[b]);
+  cli.exclusive("--frames", "--seconds");
+  if (const int code = cli.parse(argc, argv); code >= 0) return code;
+  if (cli.given("--game") && !cli.given("--writable"))
+    return cli.fail("--game", "needs --writable DIR");
+  if (cli.given("--screen-script") && !cli.given("--widgets"))
+    return cli.fail("--screen-script", "goes with --widgets DIR");
+  o->width = static_cast<int>(width);
+  o->height = static_cast<int>(height);
+  o->policy = static_cast<int>(policy);
+  o->frames = static_cast<int>(frames);
+  o->captureEvery = static_cast<int>(captureEvery);
+  o->realTime = !fast;
   if (o->frames == 0 && o->seconds == 0) o->frames = 40;
-  return true;
+  return -1;
 }
 
 }  // namespace qzhost

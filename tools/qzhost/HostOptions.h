@@ -27,8 +27,8 @@ struct HostOptions {
   std::string writable;      // the game's writable folder
 };
 
-// Parses argv; false with a message on stderr (and the usage) when wrong.
-bool parseOptions(int argc, char** argv, HostOptions* options);
-void printUsage();
+// Parses argv: -1 to run; otherwise the exit code, 0 after --help (the
+// usage on standard output), 2 after a wrong invocation (named on stderr).
+int parseOptions(int argc, char** argv, HostOptions* options);
 
 }  // namespace qzhost

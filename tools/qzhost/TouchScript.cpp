@@ -1,5 +1,8 @@
 #include "TouchScript.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,7 +18,8 @@ namespace qzhost {
 bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touches) {
   std::ifstream in(path);
   if (!in) {
-    std::fprintf(stderr, "qzhost: cannot read touch script %s\n", path.c_str());
+    std::fprintf(stderr, "qzhost: %s: cannot read the touch script (%s)\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   std::string line;

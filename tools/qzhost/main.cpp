@@ -22,13 +22,10 @@
 
 int main(int argc, char** argv) {
   qzhost::HostOptions options;
-  if (!qzhost::parseOptions(argc, argv, &options)) {
-    qzhost::printUsage();
-    return 2;
-  }
+  if (const int code = qzhost::parseOptions(argc, argv, &options); code >= 0) return code;
   std::vector<qzhost::ScriptedTouch> touches;
   if (!options.touchScript.empty() && !qzhost::loadTouchScript(options.touchScript, &touches))
-    return 2;
+    return 1;  // a missing or broken input file (named on stderr)
 
   engine::GLView* view = engine::GLView::sharedOpenGLView();
   if (!view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height))) {
