@@ -1,0 +1,117 @@
+// 10^6 calls from LuaJIT of an actor's generated members (getHP,
+// getCurrentX, HasState(3)) beside plain lua_CFunctions making the same
+// native calls, registered in the same class table.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include <string>
+
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/ScriptBinding.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "qzgame/actor/BaseActor.h"
+#include "qzgame/bindings/ScriptModules.h"
+
+namespace {
+
+constexpr int kCalls = 1000000;
+
+BaseActor* self(lua_State* L) {
+  return engine::script::toEngineObject(L, 1, nullptr);
+}
+int plainGetHP(lua_State* L) {
+  lua_pushnumber(L, self(L)->getHP());
+  return 1;
+}
+int plainGetCurrentX(lua_State* L) {
+  lua_pushnumber(L, self(L)->getCurrentX());
+  return 1;
+}
+int plainHasState(lua_State* L) {
+  lua_pushboolean(L, self(L)->HasState(static_cast<int>(lua_tonumber(L, 2))));
+  return 1;
+}
+
+void runCalls(benchmark::State& state, const std::string& call) {
+  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  tolua_beginmodule(L, nullptr);
+  tolua_beginmodule(L, "BaseActor");
+  tolua_function(L, "plainGetHP", plainGetHP);
+  tolua_function(L, "plainGetCurrentX", plainGetCurrentX);
+  tolua_function(L, "plainHasState", plainHasState);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  BaseActor* actor = new BaseActor(7);
+  actor->AddState(3);
+  engine::script::pushEngineObject(L, actor, "BaseActor");
+  lua_setglobal(L, "actor");
+  // A member of a base class may not be bound yet: say so instead.
+  const std::string name = call.substr(0, call.find('('));
+  const std::string check = "return BaseActor." + name + " ~= nil";
+  if (luaL_loadstring(L, check.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0 ||
+      !lua_toboolean(L, -1)) {
+    lua_settop(L, 0);
+    actor->release();
+    engine::LuaEngine::purgeDefaultEngine();
+    state.SkipWithError(("no member " + name).c_str());
+    return;
+  }
+  lua_pop(L, 1);
+  const std::string code =
+      "return function(N) local a, n = actor, 0 for i = 1, N do "
+      "if a:" +
+      call + " then n = n + 1 end end return n end";
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    return;
+  }
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushinteger(L, kCalls);
+    if (lua_pcall(L, 1, 1, 0) != 0 || lua_tonumber(L, -1) != kCalls) {
+      state.SkipWithError("the calls went wrong");
+      break;
+    }
+    lua_pop(L, 1);
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  lua_pushnil(L);
+  lua_setglobal(L, "actor");
+  actor->release();
+  engine::LuaEngine::purgeDefaultEngine();
+}
+
+void BM_ActorGetHP(benchmark::State& state) {
+  runCalls(state, "getHP()");
+}
+void BM_PlainActorGetHP(benchmark::State& state) {
+  runCalls(state, "plainGetHP()");
+}
+void BM_ActorGetCurrentX(benchmark::State& state) {
+  runCalls(state, "getCurrentX()");
+}
+void BM_PlainActorGetCurrentX(benchmark::State& state) {
+  runCalls(state, "plainGetCurrentX()");
+}
+void BM_ActorHasState(benchmark::State& state) {
+  runCalls(state, "HasState(3)");
+}
+void BM_PlainActorHasState(benchmark::State& state) {
+  runCalls(state, "plainHasState(3)");
+}
+BENCHMARK(BM_ActorGetHP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainActorGetHP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActorGetCurrentX)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainActorGetCurrentX)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActorHasState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainActorHasState)->Unit(benchmark::kMillisecond);
+
+}  // namespace
