@@ -126,3 +126,22 @@ int tolua_set_CharDescription_szName(lua_State* tolua_S) {
   self->setName(lua_tostring(tolua_S, 2));
   return 0;
 }
+
+int tolua_get_PathLocation_ArrivedAction(lua_State* tolua_S) {
+  PathLocation* self = static_cast<PathLocation*>(tolua_tousertype(tolua_S, 1, 0));
+  if (!self) tolua_error(tolua_S, "invalid 'self' in accessing variable 'ArrivedAction'", nullptr);
+  qzbind::pushSystem(tolua_S, self, &self->ArrivedAction, "PathEndAction");
+  return 1;
+}
+
+namespace engine {
+namespace script {
+
+void DeletePolicy<PathLocation>::destroy(lua_State* L, PathLocation* location) {
+  (void)L;
+  qzbind::forgetSystem(&location->ArrivedAction);
+  delete location;
+}
+
+}  // namespace script
+}  // namespace engine

@@ -53,3 +53,17 @@ bool qzPlayerDelFightSkill(LocalPlayer* self, int nSkillId);
 // Written by hand (see GameActors.pkg).
 int tolua_RegisterQZGame_BaseActor_doActorMsg00(lua_State* tolua_S);
 int tolua_set_CharDescription_szName(lua_State* tolua_S);
+// A location's ArrivedAction: a reference into the location, invalid once
+// the location is deleted or collected.
+int tolua_get_PathLocation_ArrivedAction(lua_State* tolua_S);
+
+namespace engine {
+namespace script {
+
+template <>
+struct DeletePolicy<PathLocation> {
+  static void destroy(lua_State* L, PathLocation* location);
+};
+
+}  // namespace script
+}  // namespace engine

@@ -14,6 +14,9 @@
 //    and a later system at the same address gets a value of its own;
 //  * the classes declare no constructor or destructor for the scripts, so
 //    `delete` does not exist and the collect hook never frees one.
+// Other values that point into an object that may go first (a path
+// location's ArrivedAction) use the same record: pushSystem with the inner
+// pointer, forgetSystem from the owner's delete policy.
 #pragma once
 
 struct lua_State;

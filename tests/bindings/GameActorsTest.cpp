@@ -245,6 +245,14 @@ TEST_F(GameActors, DeletePolicies) {
       {"local d = CharDescription:new() d:delete() return select(2, pcall(d.getHP or "
        "function() return d.nLevel end))",
        "invalid 'self' in accessing variable 'nLevel'"},
+      // A location's own path end action is a reference that ends with it.
+      {"local l = PathLocation() local e = l.ArrivedAction e.m_nItemId = 9 "
+       "local same = l.ArrivedAction.m_nItemId l = nil collectgarbage() collectgarbage() "
+       "return same .. ' ' .. select(2, pcall(function() return e.m_nItemId end))",
+       "9 invalid 'self' in accessing variable 'm_nItemId'"},
+      {"local l = PathLocation:new() local e = l.ArrivedAction l:delete() "
+       "return select(2, pcall(e.delete, e))",
+       "invalid 'self' in function 'delete'"},
       {"for i = 1, 50 do local a = Human:new_local(i) local d = CharDescription() "
        "local l = PathLocation() local e = PathEndAction() end collectgarbage() "
        "collectgarbage() return 'ok'",
