@@ -1,6 +1,9 @@
 // Costs of the game module from LuaJIT: 10^6 typed reads of a stream
 // buffer through the generated member beside a plain lua_CFunction doing
-// the same read, registered in the same class table.
+// the same read, registered in the same class table; a frame of 10^5 map
+// cells by value (each a copy the script owns) under LuaJIT's default
+// collector, with the collector stopped, and the full collection of one
+// frame's copies.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -13,6 +16,9 @@ extern "C" {
 #include <string>
 
 #include "common/base/QZStreamBuffer.h"
+#include "platform/engine/ScriptBinding.h"
+#include "qzgame/map/BaseMap.h"
+#include "tests/support/MapWriter.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzgame/bindings/ScriptModules.h"
@@ -72,6 +78,78 @@ void BM_BufferReadInt(benchmark::State& state) {
 void BM_PlainBufferReadInt(benchmark::State& state) {
   runReads(state, "plainReadInt");
 }
+constexpr int kCellsPerFrame = 100000;
+
+// How a frame's collection is run.
+enum class FrameGc { kDefaults, kStopped, kCollectOnly };
+
+// A 64 x 64 map in `m`; each frame asks for kCellsPerFrame cells by value.
+void runCellFrames(benchmark::State& state, FrameGc mode, const char* body) {
+  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  const std::string bytes = qztest::mapFile(qztest::MapSpec::open(64, 64));
+  const std::string code =
+      std::string("m = BaseMap:new() return function(N) for i = 1, N do ") + body + " end end";
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    return;
+  }
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "m");
+  BaseMap* map = engine::script::toEngineObject(L, -1, nullptr);
+  lua_pop(L, 1);
+  map->loadFromData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "bench");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  const int kbBefore = lua_gc(L, LUA_GCCOUNT, 0);
+  double kbPeak = kbBefore;
+  for (auto _ : state) {
+    if (mode != FrameGc::kDefaults) {
+      state.PauseTiming();
+      lua_gc(L, LUA_GCSTOP, 0);
+      if (mode == FrameGc::kStopped) state.ResumeTiming();
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushinteger(L, kCellsPerFrame);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+    const int kb = lua_gc(L, LUA_GCCOUNT, 0);
+    if (kb > kbPeak) kbPeak = kb;
+    if (mode != FrameGc::kDefaults) {
+      if (mode == FrameGc::kStopped) state.PauseTiming();
+      if (mode == FrameGc::kCollectOnly) state.ResumeTiming();
+      lua_gc(L, LUA_GCCOLLECT, 0);  // the pause: everything the frame left
+      if (mode == FrameGc::kCollectOnly) state.PauseTiming();
+      lua_gc(L, LUA_GCRESTART, 0);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["peak_kb_over_start"] = kbPeak - kbBefore;
+  state.SetItemsProcessed(state.iterations() * kCellsPerFrame);
+  luaL_dostring(L, "m:delete() m = nil");
+  engine::LuaEngine::purgeDefaultEngine();
+}
+
+void BM_GetCellFrameDefaultGc(benchmark::State& state) {
+  runCellFrames(state, FrameGc::kDefaults, "local c = m:getCell(i % 64, 7)");
+}
+void BM_GetCellFrameGcStopped(benchmark::State& state) {
+  runCellFrames(state, FrameGc::kStopped, "local c = m:getCell(i % 64, 7)");
+}
+void BM_GetCellFrameCollection(benchmark::State& state) {
+  runCellFrames(state, FrameGc::kCollectOnly, "local c = m:getCell(i % 64, 7)");
+}
+// A boolean answer of the same lookup: no value to collect.
+void BM_IsMoveableFrame(benchmark::State& state) {
+  runCellFrames(state, FrameGc::kDefaults, "local c = m:isMoveable(i % 64, 7)");
+}
+BENCHMARK(BM_GetCellFrameDefaultGc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetCellFrameGcStopped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetCellFrameCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsMoveableFrame)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BufferReadInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBufferReadInt)->Unit(benchmark::kMillisecond);
 
