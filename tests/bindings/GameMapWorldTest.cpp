@@ -177,6 +177,31 @@ TEST_F(GameMapWorld, NetMessagesAsBytesAndAsBuffers) {
             std::string::npos);
 }
 
+TEST_F(GameMapWorld, ActorsCreatedFromTheScripts) {
+  QZLogCapture log;
+  EXPECT_EQ(
+      run("local w = QZGameWorld:shareInstance() local d = CharDescription() d.nRace = 1 "
+          "d.szName = 'wolf' local a = w:createActor(2^40, 4, 6, d) "
+          "local r = {tolua.type(a), a:getCurrentX() .. ',' .. a:getCurrentY(), "
+          "tostring(rawequal(w:findActor(2^40), a)), tostring(rawequal(w:findActorByXY(4, 6), a)), "
+          "select(2, pcall(w.createActor, w, 9, 1, 1, nil))} "
+          "return table.concat(r, ' ')"),
+      "BaseActor 4,6 true true error in function 'createActor'.\n     argument #5 is "
+      "'nil'; 'value' expected.\n");
+  EXPECT_EQ(run("local w = QZGameWorld:shareInstance() local d, p = CharDescription(), "
+                "QZActorProperty() w:createMainActor(7, 'hero', 3, 2, nil, p) "
+                "local before = tostring(QZCoreWorld:getMainPlayer()) "
+                "w:createMainActor(7, 'hero', 3, 2, d, p) local h = QZCoreWorld:getMainPlayer() "
+                "p.level = 33 w:doPropertyChange(0, p) w:doPropertyChange(0, nil) "
+                "return before .. ' ' .. tolua.type(h) .. ' ' .. h:getLevel() .. ' ' .. "
+                "tostring(rawequal(w:findHumanByName('hero'), h))"),
+            "nil BaseActor 33 true");
+  EXPECT_TRUE(log.contains("", "createMainActor without a description or a property record"));
+  // The call form is new_local: the value is collected with its map.
+  EXPECT_EQ(run("local m = BaseMap() local t = tolua.type(m) m = nil collectgarbage() return t"),
+            "BaseMap");
+}
+
 TEST_F(GameMapWorld, NearestTargetForms) {
   LocalPlayer* hero = makeMainPlayer(1, 5, 5);
   ASSERT_NE(hero, nullptr);
