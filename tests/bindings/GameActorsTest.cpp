@@ -153,6 +153,10 @@ TEST_F(GameActors, Records) {
       {"local l = PathLocation:new_local() local e = PathEndAction:new_local() e.m_nItemId = 7 "
        "l.ArrivedAction = e return l.ArrivedAction.m_nItemId .. ' ' .. l.sAcrossLocationMap .. '|'",
        "7 |"},
+      {"local l = PathLocation() l.sAcrossLocationMap = 'field' l.sAcrossLocationMap = nil "
+       "local ok, e = pcall(function() l.sAcrossLocationMap = {} end) "
+       "return '[' .. l.sAcrossLocationMap .. '] ' .. e",
+       "[] invalid type in variable assignment.\n     value is 'table'; 'string' expected.\n"},
       {"return tostring(MoveAction.new) .. ' ' .. tostring(QZActorProperty.delete ~= nil)",
        "nil true"},
   };
@@ -193,6 +197,18 @@ TEST_F(GameActors, ActorMessagesAndValues) {
        "tostring(a:isBarrierFreeRide()), tostring(a:isIdle()), tostring(a:isJumping()), "
        "tostring(a:isSlaveActor()), a:getWeaponShadow()}, ' ')",
        "false false false true false false 0"},
+      // Riding by mount type, on the horse (state bit 2) or not; leader and stall bits.
+      {"local r = {} local p = QZActorProperty:new_local() "
+       "for _, c in ipairs({{1, 4}, {2, 4}, {3, 4}, {4, 4}, {3, 0}, {2, 0}}) do "
+       "p.mountType, p.state = c[1], c[2] a:changePropertys(p) "
+       "r[#r + 1] = (a:isHorseStand() and 'S' or '-') .. (a:isHorseRide() and 'R' or '-') "
+       ".. (a:isBarrierFreeRide() and 'B' or '-') end "
+       "p.state, p.socialMask = 16, 32 a:changePropertys(p) "
+       "r[#r + 1] = tostring(a:isStalling()) .. tostring(a:isTeamLeader()) "
+       "p.state, p.socialMask = 0, 0 a:changePropertys(p) "
+       "r[#r + 1] = tostring(a:isStalling()) .. tostring(a:isTeamLeader()) "
+       "return table.concat(r, ' ')",
+       "-R- S-- -RB S-B --B --- truetrue falsefalse"},
       {"a:setMinPhysicalAtta(5.9) a:setMagicHitRate(0.25) a:setContinuousChop(-3) "
        "return a:getMinPhysicalAtta() .. ' ' .. a:getMagicHitRate() .. ' ' .. "
        "a:getContinuousChop()",
