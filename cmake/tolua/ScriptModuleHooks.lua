@@ -51,10 +51,12 @@ for t, f in pairs(own_push_functions) do
 end
 
 -- Engine objects whose script class declares no engine base (the widget
--- module's text fields and tree items, the game's sounds): still read and
--- pushed as engine objects, so that a destroyed one is an invalid value,
--- never a freed pointer. Their script subclasses inherit this.
-for _, t in ipairs({'QZBaseTextField', 'QZTreeNode', 'QZTreeItem', 'GameSounds'}) do
+-- module's text fields and tree items, the game's sounds and application,
+-- whose engine object is its second base): still read and pushed as engine
+-- objects, so that a destroyed one is an invalid value, never a freed
+-- pointer. Their script subclasses inherit this.
+for _, t in ipairs({'QZBaseTextField', 'QZTreeNode', 'QZTreeItem', 'GameSounds',
+                    'QZGameApp'}) do
   _base_push_functions[t] = 'engine::script::pushEngineObject'
   _base_to_functions[t] = 'engine::script::toEngineObject'
 end

@@ -11,6 +11,10 @@ GUIReader* GUIReader::shareReader() {
   return g_reader;
 }
 
+GUIReader::~GUIReader() {
+  if (g_reader == this) g_reader = nullptr;
+}
+
 void GUIReader::purgeGUIReader() {
   safeRelease(g_reader);
 }

@@ -19,6 +19,10 @@ class GUIReader : public Object {
  public:
   static GUIReader* shareReader();
   static void purgeGUIReader();
+  // A reader of its own; shareReader gives the process-wide one, made anew
+  // after it was destroyed.
+  GUIReader() = default;
+  ~GUIReader() override;
 
   void setFilePath(const std::string& folder) { m_strFilePath = folder; }
   const std::string& getFilePath() const { return m_strFilePath; }
@@ -31,7 +35,6 @@ class GUIReader : public Object {
   QZGUI::QZWidget* qzwidgetFromJsonFile(const char* fileName);
 
  private:
-  GUIReader() = default;
   std::string m_strFilePath;
   std::map<std::string, Size> m_designSizes;
 };

@@ -141,7 +141,8 @@ struct DeletePolicy {
   static void destroy(lua_State* L, T* object) {
     (void)L;
     if constexpr (kIsEngineObject<T>) {
-      object->release();
+      // The engine's release, also where a base of T has one of its own.
+      static_cast<Object*>(object)->release();
     } else {
       delete object;
     }

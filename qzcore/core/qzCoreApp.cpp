@@ -35,7 +35,11 @@ void QZCoreApp::setSpriteReleaseFn(SpriteReleaseFn pfnRelease) {
   s_pfnReleaseSprite = pfnRelease;
 }
 
-QZCoreApp::QZCoreApp() : m_pNetParser(nullptr), m_pTimeSystem(nullptr), m_pDispatcher(nullptr) {
+QZCoreApp::QZCoreApp(NoServices)
+    : m_pNetParser(nullptr), m_pTimeSystem(nullptr), m_pDispatcher(nullptr), m_bServices(false) {}
+
+QZCoreApp::QZCoreApp()
+    : m_pNetParser(nullptr), m_pTimeSystem(nullptr), m_pDispatcher(nullptr), m_bServices(true) {
   try {
     srand48(static_cast<long>(get_time_ms()));
 
@@ -87,6 +91,7 @@ bool QZCoreApp::initial(const char* szHost, uint16_t wPort) {
 }
 
 void QZCoreApp::release() {
+  if (!m_bServices) return;
   delete m_pTimeSystem;
   m_pTimeSystem = nullptr;
   if (m_pNetParser != nullptr) m_pNetParser->cleanup();

@@ -24,7 +24,12 @@ class Scene;
 
 class QZCoreApp {
  public:
+  // The tag of an application object that starts none of the services:
+  // its release and destruction leave them alone too.
+  struct NoServices {};
+
   QZCoreApp();
+  explicit QZCoreApp(NoServices);
   // Frees only the ticker list; the services are shut down by release.
   virtual ~QZCoreApp();
 
@@ -72,6 +77,7 @@ class QZCoreApp {
   QZTimeSystem* m_pTimeSystem;
   QZEventDispatcher* m_pDispatcher;
   std::vector<ITicker*> m_vTickers;
+  bool m_bServices;
 };
 
 // The one application object; null until the game application stores it.

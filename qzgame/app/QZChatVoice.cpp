@@ -47,6 +47,8 @@ QZChatVoice* QZChatVoice::getInstance() {
 }
 
 QZChatVoice::~QZChatVoice() {
+  if (s_pInstance == this) s_pInstance = nullptr;
+  theQZEventDispatcher.unregisterEventHandler(kVoiceLoadComplete, onVoiceSaveComplete, this);
   setHandler(0);
 }
 

@@ -28,6 +28,9 @@ class QZChatVoice : public engine::Object {
   static constexpr int kMaxClipBytes = 65535;
 
   static QZChatVoice* getInstance();
+  // A service of its own (the scripts may make one); getInstance gives
+  // the process-wide one, made on first use.
+  QZChatVoice() = default;
 
   // Stores the clip read from the message (id, 16-bit size, bytes) and
   // plays it once written; a clip in progress ends first (its handler
@@ -62,7 +65,8 @@ class QZChatVoice : public engine::Object {
   bool isSaving() const { return m_uSaving.load() != 0; }
 
  private:
-  QZChatVoice() = default;
+  // Stops listening for its saves; the process-wide one is made anew by
+  // the next getInstance.
   ~QZChatVoice() override;
   void setHandler(int handler);
   void startPlaying(const char* path);

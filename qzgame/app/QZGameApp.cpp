@@ -52,6 +52,8 @@ void onSelectActorChange(const EVENT*, void*) {
 
 QZGameApp::QZGameApp() = default;
 
+QZGameApp::QZGameApp(QZCoreApp::NoServices tag) : QZCoreApp(tag) {}
+
 QZGameApp::~QZGameApp() {
   unregisterEventHandler();
   if (g_pCoreApp == this) g_pCoreApp = nullptr;

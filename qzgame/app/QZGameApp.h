@@ -68,6 +68,9 @@ class QZGameApp : public QZCoreApp, public QZGameAppObject {
   static constexpr uint64_t kMinFreeKiB = 122880;
 
   QZGameApp();
+  // An application that is not the game's: it starts no service, is never
+  // g_pCoreApp and registers no handler (the scripts' own objects).
+  explicit QZGameApp(QZCoreApp::NoServices tag);
   // Unregisters the event handlers.
   ~QZGameApp() override;
 

@@ -24,6 +24,7 @@ class QZGameScene : public engine::Layer {
   static constexpr float kCompletionDelay = 2.0f;
 
   static QZGameScene* create();
+  QZGameScene();
   ~QZGameScene() override;
   bool init() override;
 
@@ -39,7 +40,6 @@ class QZGameScene : public engine::Layer {
   void onDelayComplete(float dt);
 
  private:
-  QZGameScene();
   // Loading flag off, "HideLoadingPanel", the player placed again and its
   // suspended path resumed.
   static void finishLoading();

@@ -18,6 +18,7 @@ class DrawNode;
 class QZGuideClippingNode : public engine::Node {
  public:
   static QZGuideClippingNode* create(const engine::Color4B& color);
+  QZGuideClippingNode() = default;
   ~QZGuideClippingNode() override;
   bool initClipper(const engine::Color4B& color);
 
@@ -28,8 +29,6 @@ class QZGuideClippingNode : public engine::Node {
   engine::DrawNode* getStencil() const { return m_pStencil; }
 
  private:
-  QZGuideClippingNode() = default;
-
   engine::ClippingNode* m_pClipper = nullptr;  // a child
   engine::DrawNode* m_pStencil = nullptr;      // the clipper's stencil
 };

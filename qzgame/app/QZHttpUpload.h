@@ -20,6 +20,7 @@ class QZHttpUpload : public engine::Object {
   static constexpr int kMaxPhotoUrl = 127;
 
   static QZHttpUpload* create();
+  QZHttpUpload() = default;
   ~QZHttpUpload() override;
 
   // The check number of a photo upload (at most six decimal digits), which
@@ -43,7 +44,6 @@ class QZHttpUpload : public engine::Object {
   int getScriptHandler() const { return m_nScriptHandler; }
 
  private:
-  QZHttpUpload() = default;
   void setScriptHandler(int handler);
   void onResponse(engine::Object* client, engine::Object* response);
 

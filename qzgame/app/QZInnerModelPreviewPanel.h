@@ -27,6 +27,7 @@ constexpr const char* MDP_FOOT_INNER = "human/footinner";
 class QZInnerModelPreviewPanel : public engine::Node {
  public:
   static QZInnerModelPreviewPanel* create();
+  QZInnerModelPreviewPanel();
   ~QZInnerModelPreviewPanel() override;
   bool init() override;
   void setZOrder(int zOrder) override;
@@ -84,7 +85,6 @@ class QZInnerModelPreviewPanel : public engine::Node {
     bool stopsOnEmpty;  // the body's movies also stop when emptied
   };
 
-  QZInnerModelPreviewPanel();
   // False when the slot holds the value already.
   bool setSlot(const Slot& slot, int value, const std::string& folder, int firstFrame,
                int frameCount);

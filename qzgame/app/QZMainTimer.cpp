@@ -41,6 +41,7 @@ void QZMainTimer::destroyInstance() {
 }
 
 QZMainTimer::~QZMainTimer() {
+  if (s_pInstance == this) s_pInstance = nullptr;
   engine::Director::sharedDirector()->getScheduler()->unscheduleSelector(
       schedule_selector(QZMainTimer::tick), this);
   for (const auto& entry : m_mapHandlers) releaseHandler(entry.first);
@@ -130,4 +131,11 @@ void QZMainTimer::tick(float) {
 const QZMainTimer::QZTimeData* QZMainTimer::findEntry(int handler) const {
   auto it = m_mapHandlers.find(handler);
   return it == m_mapHandlers.end() ? nullptr : &it->second;
+}
+
+std::vector<int32_t> QZMainTimer::getHandlers() const {
+  std::vector<int32_t> handlers;
+  handlers.reserve(m_mapHandlers.size());
+  for (const auto& entry : m_mapHandlers) handlers.push_back(entry.first);
+  return handlers;
 }

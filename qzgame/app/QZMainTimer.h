@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "platform/engine/Object.h"
 
@@ -30,7 +31,7 @@ class QZMainTimer : public engine::Object {
 
   static QZMainTimer* getInstance();
   // Ends the process-wide timer (its handlers released); the next
-  // getInstance starts a new one.
+  // getInstance starts a new one, as after any destruction of it.
   static void destroyInstance();
 
   ~QZMainTimer() override;
@@ -43,6 +44,8 @@ class QZMainTimer : public engine::Object {
   // For tests: the entry of a handler id, or null.
   const QZTimeData* findEntry(int handler) const;
   size_t entryCount() const { return m_mapHandlers.size(); }
+  // The handler ids of the entries, in id order.
+  std::vector<int32_t> getHandlers() const;
   uint32_t getElapsed() const { return m_uElapsed; }
 
  private:

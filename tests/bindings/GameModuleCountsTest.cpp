@@ -8,6 +8,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,51 @@ TEST_F(GameModuleCountsTest, ClassesInRegistrationOrder) {
             List({"function get_tick_count", "function get_clock_ms", "function get_time_ms",
                   "class GUIReader"}));
   EXPECT_EQ(after("class ShareSDK", 1), List({"constant PlatTypeSinaWeibo"}));
+}
+
+// The application, scene, layer stack and panels: function entries (new,
+// new_local, the call form and delete included), variables and collect
+// hooks of each class.
+TEST_F(GameModuleCountsTest, ApplicationSceneLayersAndPanels) {
+  const std::map<std::string, int> entries = {{"QZGameApp", 19},
+                                              {"QZGameScene", 7},
+                                              {"QZCustomDynamicLayer", 9},
+                                              {"QZModalLayer", 3},
+                                              {"QZUIManager", 18},
+                                              {"QZProgressColorBar", 17},
+                                              {"QZImage", 9},
+                                              {"QZInnerModelPreviewPanel", 21},
+                                              {"SquareClipper", 2},
+                                              {"CircleClipper", 2},
+                                              {"QZGuideClippingNode", 8},
+                                              {"MiniMapPanel", 6},
+                                              {"QZGameRichTextField", 2},
+                                              {"QZGameRichVoiceSprite", 7},
+                                              {"QZQuestScrollBox", 12},
+                                              {"QZMainTimer", 3},
+                                              {"QZChatVoice", 11},
+                                              {"QZHttpUpload", 7},
+                                              {"QZMDPMovieMgr", 2},
+                                              {"GUIReader", 6}};
+  const std::set<std::string> hooked = {
+      "QZGameApp",           "QZGameScene",  "QZCustomDynamicLayer",
+      "QZProgressColorBar",  "QZImage",      "QZInnerModelPreviewPanel",
+      "QZGuideClippingNode", "MiniMapPanel", "QZGameRichVoiceSprite",
+      "QZChatVoice",         "QZHttpUpload", "GUIReader"};
+  const qztest::ModuleCounts& c = qztest::moduleCounts();
+  int total = 0;
+  for (const auto& e : entries) {
+    const auto it = c.classEntries.find(e.first);
+    EXPECT_EQ(it == c.classEntries.end() ? 0 : it->second, e.second) << e.first;
+    total += e.second;
+    EXPECT_EQ(c.collected.count(e.first), hooked.count(e.first)) << e.first;
+    const int variables = e.first == "QZQuestScrollBox" ? 1 : 0;
+    const auto v = c.classVariables.find(e.first);
+    EXPECT_EQ(v == c.classVariables.end() ? 0 : v->second, variables) << e.first;
+  }
+  EXPECT_EQ(total, 171);
+  EXPECT_EQ(c.classEntries.count("QZPopupLayer"), 0u);
+  EXPECT_EQ(c.collected.count("QZPopupLayer"), 0u);
 }
 
 // Types the module only declares get no class table of their own; the

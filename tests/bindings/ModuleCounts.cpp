@@ -9,7 +9,8 @@ namespace qztest {
 
 namespace {
 ModuleCounts g_counts;
-int g_depth = 0;  // 1 inside the global module, 2 inside a class
+int g_depth = 0;      // 1 inside the global module, 2 inside a class
+std::string g_class;  // the class being registered
 }  // namespace
 
 ModuleCounts& moduleCounts() {
@@ -18,6 +19,7 @@ ModuleCounts& moduleCounts() {
 
 }  // namespace qztest
 
+using qztest::g_class;
 using qztest::g_counts;
 using qztest::g_depth;
 
@@ -27,7 +29,10 @@ extern "C" {
 void countedCclass(lua_State* L, const char* lname, const char* name, const char* base,
                    lua_CFunction col) {
   ++g_counts.classes;
-  if (col) ++g_counts.collectHooks;
+  if (col) {
+    ++g_counts.collectHooks;
+    g_counts.collected.insert(lname);
+  }
   g_counts.order.push_back(lname);
   g_counts.registrations.push_back(std::string("class ") + lname);
   tolua_cclass(L, lname, name, base, col);
@@ -36,6 +41,7 @@ void countedCclass(lua_State* L, const char* lname, const char* name, const char
 void countedFunction(lua_State* L, const char* name, lua_CFunction func) {
   ++g_counts.functionEntries;
   if (std::string(name) == ".call") ++g_counts.callEntries;
+  if (g_depth >= 2) ++g_counts.classEntries[g_class];
   if (g_depth <= 1) {
     ++g_counts.freeFunctions;
     g_counts.registrations.push_back(std::string("function ") + name);
@@ -55,11 +61,13 @@ void countedConstant(lua_State* L, const char* name, lua_Number value) {
 
 void countedVariable(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set) {
   ++g_counts.variables;
+  if (g_depth >= 2) ++g_counts.classVariables[g_class];
   tolua_variable(L, name, get, set);
 }
 
 void countedBeginmodule(lua_State* L, const char* name) {
   ++g_depth;
+  if (g_depth == 2 && name) g_class = name;
   tolua_beginmodule(L, name);
 }
 

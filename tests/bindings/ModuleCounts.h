@@ -3,6 +3,8 @@
 // routed through counting wrappers (see CMakeLists.txt).
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ struct ModuleCounts {
   std::vector<std::string> order;  // classes in registration order
   // global registrations in order: "class X", "function f", "constant c"
   std::vector<std::string> registrations;
+  // by class (script name): its function entries and variables, and the
+  // classes declared with a collect hook
+  std::map<std::string, int> classEntries;
+  std::map<std::string, int> classVariables;
+  std::set<std::string> collected;
 };
 
 // The counts so far; the wrappers add to them, tests reset them.
