@@ -54,10 +54,12 @@ void runCalls(benchmark::State& state, const std::string& call) {
   lua_setglobal(L, "actor");
   // A member of a base class may not be bound yet: say so instead.
   const std::string name = call.substr(0, call.find('('));
-  const std::string check = "return BaseActor." + name + " ~= nil";
+  const std::string check = "return actor." + name + " ~= nil";
   if (luaL_loadstring(L, check.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0 ||
       !lua_toboolean(L, -1)) {
     lua_settop(L, 0);
+    lua_pushnil(L);
+    lua_setglobal(L, "actor");
     actor->release();
     engine::LuaEngine::purgeDefaultEngine();
     state.SkipWithError(("no member " + name).c_str());
