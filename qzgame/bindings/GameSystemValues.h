@@ -12,8 +12,10 @@
 //    handler, which makes every value recorded for the system invalid in
 //    every Lua state that holds one: members then raise "invalid 'self'",
 //    and a later system at the same address gets a value of its own;
-//  * the classes declare no constructor or destructor for the scripts, so
-//    `delete` does not exist and the collect hook never frees one.
+//  * the script never owns a system value: `delete` of one is the frame's
+//    error ("object not owned by the script") and collecting it frees
+//    nothing. An object a script made itself (QZAnimalAI:new()) is the
+//    script's as any other; recording it too changes nothing.
 // Other values that point into an object that may go first (a path
 // location's ArrivedAction) use the same record: pushSystem with the inner
 // pointer, forgetSystem from the owner's delete policy.
