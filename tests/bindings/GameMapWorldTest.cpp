@@ -315,11 +315,7 @@ class GameMapWorldSweep : public GameMapWorld {
     lua_setglobal(L, "SWEEP");
   }
   std::string sweep(const char* name, int* count = nullptr) {
-    std::string result = run(std::string("local f, n = SWEEP.") + name +
-                             "() return (n or 0) .. '\\n' .. table.concat(f, '\\n')");
-    size_t newline = result.find('\n');
-    if (count) *count = std::atoi(result.substr(0, newline).c_str());
-    return newline == std::string::npos ? result : result.substr(newline + 1);
+    return qztest::runSweep(L, name, count);
   }
 };
 

@@ -6,7 +6,9 @@
 -- Loaded as a chunk with the fragments' texts as arguments; returns the
 -- table of sweeps. Another module's sweep passes a table first:
 -- {numbers = {type = true}, make = {Class = function}} adds its number
--- types and its makers of live objects.
+-- types and its makers of live objects; plausible = {Struct = function}
+-- adds value types with a maker of a plausible value; owned = {Class =
+-- true} names classes whose maker gives an object the script owns.
 
 local texts = {...}
 local options = type(texts[1]) == "table" and table.remove(texts, 1) or {}
@@ -19,6 +21,7 @@ local NUMBERS = {int = true, float = true, double = true, char = true, uint8_t =
                  uint32_t = true, unsigned = true, QZTextAlignment = true,
                  QZVerticalTextAlignment = true, enuArea = true}
 for t in pairs(options.numbers or {}) do NUMBERS[t] = true end
+for t in pairs(options.plausible or {}) do STRUCTS[t] = true end
 
 local function kindOf(arg)
   arg = arg:gsub("=.*$", ""):gsub("^%s+", ""):gsub("%s+$", "")
@@ -189,6 +192,7 @@ local PLAUSIBLE = {
   Rect = function() return Rect(0, 0, 4, 4) end,
   Color3B = function() return Color3B(10, 20, 30) end,
 }
+for kind, make in pairs(options.plausible or {}) do PLAUSIBLE[kind] = make end
 
 local function plausible(kind)
   if PLAUSIBLE[kind] then return PLAUSIBLE[kind]() end
@@ -398,6 +402,22 @@ function S.wrongKinds()
                       "in function '" .. m.name .. "'")
         end
       end
+    end
+  end
+  return failures, count
+end
+
+-- delete of an object the script did not make (a factory's, a
+-- singleton's) raises the frame's error.
+function S.notOwned()
+  local failures, count = {}, 0
+  for _, c in ipairs(CLASSES) do
+    local live = not (options.owned or {})[c.name] and MAKE[c.name]()
+    if live and hasMember(c, "delete") then
+      count = count + 1
+      local ok, err = pcall(function() live:delete() end)
+      expectError(failures, c.name .. ".delete", ok, err,
+                  "object not owned by the script in function 'delete'")
     end
   end
   return failures, count

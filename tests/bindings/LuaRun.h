@@ -1,5 +1,6 @@
 // Runs a chunk of Lua in a test: its first result through tostring, or
-// "error: " and the error message.
+// "error: " and the error message. Also the source tree's files and the
+// sweeps of GuiSweep.lua.
 #pragma once
 
 extern "C" {
@@ -7,6 +8,9 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace qztest {
@@ -23,6 +27,25 @@ inline std::string runLua(lua_State* L, const std::string& code) {
   std::string result = lua_tostring(L, -1);
   lua_pop(L, 1);
   return result;
+}
+
+// A file of the source tree (QZ_SOURCE_DIR), by its path from the top.
+inline std::string sourceFile(const std::string& name) {
+  const char* dir = std::getenv("QZ_SOURCE_DIR");
+  std::ifstream in(std::string(dir ? dir : ".") + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the sweep of that name of the sweep table in the global SWEEP: its
+// failures, one a line, and its count.
+inline std::string runSweep(lua_State* L, const char* name, int* count = nullptr) {
+  std::string result = runLua(L, std::string("local f, n = SWEEP.") + name +
+                                     "() return (n or 0) .. '\\n' .. table.concat(f, '\\n')");
+  size_t newline = result.find('\n');
+  if (count) *count = std::atoi(result.substr(0, newline).c_str());
+  return newline == std::string::npos ? result : result.substr(newline + 1);
 }
 
 }  // namespace qztest
