@@ -27,8 +27,10 @@
 #include "qzgame/app/QZGuideClippingNode.h"
 #include "qzgame/app/QZMainTimer.h"
 #include "qzgame/app/QZUIManager.h"
+#include "qznet/QZNetParser.h"
 #include "tests/bindings/GuiModuleSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QZTestGameServer.h"
 #include "tests/support/QZTestHttpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/worldsupport/WorldTestApp.h"
@@ -265,6 +267,38 @@ TEST_F(GameAppTest, ClipsPlayed) {
   QZAsyncWorker::shareInstance()->close();
   for (int i = 0; i < g_nGameEventTableCount; ++i) g_GameEventTable[i].m_vHandlers.clear();
   engine::AudioEngine::end();
+}
+
+// A recorded clip sent from a script in both message forms reaches the
+// game server.
+TEST_F(GameAppTest, ClipsSent) {
+  QZTempDir dir("qzvoicesend");
+  const std::string clip = "ID3clip";
+  dir.write("tmp/rec1.mp3", clip);
+  setWriteAblePath((dir.path() + "/").c_str());
+  engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
+  startApp();
+  qztest::QZTestGameServer server;
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(m_pApp->initial("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitHandshakes(1, 10000));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (QZNetParser::shareInstance()->getCurNetworkState() != NET_STATE_VERIFIED &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  luaRun(
+      "local v = QZChatVoice:getInstance() v:upload(7, 3, 'Bram', -2, 'rec1', true) "
+      "v:upload(7, 4, 9, 5, 'rec1')");
+  ASSERT_TRUE(server.waitPackets(2, 5000));
+  const auto packets = server.packets();
+  ASSERT_EQ(packets.size(), 2u);
+  const std::string first(packets[0].body.begin(), packets[0].body.end());
+  const std::string second(packets[1].body.begin(), packets[1].body.end());
+  EXPECT_EQ(first.substr(0, 4), std::string("\x07\x03\x04\x00", 4));
+  EXPECT_EQ(first.substr(4, 4), "Bram");
+  EXPECT_EQ(second.substr(0, 3), "\x07\x04\x09");
+  EXPECT_EQ(first.substr(first.size() - clip.size()), clip);
+  EXPECT_EQ(second.substr(second.size() - clip.size()), clip);
 }
 
 // An upload from a script reaches the loopback server; the reply reaches
