@@ -28,6 +28,7 @@
 #include "qzgame/app/QZScriptUtils.h"
 #include "qzgame/app/QZXmlToLua.h"
 #include "qzgame/bindings/GameAppMembers.h"
+#include "qzgame/bindings/GameCombatMembers.h"
 #include "qzgame/bindings/GameGlobalMembers.h"
 #include "qzgame/bindings/GameMapMembers.h"
 #include "qzgame/bindings/GameStreamMembers.h"

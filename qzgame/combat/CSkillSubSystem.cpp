@@ -26,8 +26,10 @@ uint32_t worldTime() {
   return g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
 }
 
+// The learned skill at i, or null for anything else a script put into the
+// list (scripts reach the array itself).
 QZUserSkill* skillAt(engine::Array* pList, unsigned i) {
-  return static_cast<QZUserSkill*>(pList->objectAtIndex(i));
+  return dynamic_cast<QZUserSkill*>(pList->objectAtIndex(i));
 }
 
 }  // namespace
@@ -84,7 +86,8 @@ void CSkillSubSystem::addSkill(QZUserSkill* pSkill) {
   if (pSkill == nullptr || m_pSkills->containsObject(pSkill)) return;
   if (pSkill->priorityLevel != 0) {
     for (unsigned i = 0; i < m_pSkills->count(); ++i) {
-      if (skillAt(m_pSkills, i)->priorityLevel <= pSkill->priorityLevel) {
+      QZUserSkill* pListed = skillAt(m_pSkills, i);
+      if (pListed != nullptr && pListed->priorityLevel <= pSkill->priorityLevel) {
         m_pSkills->insertObject(pSkill, i);
         return;
       }
@@ -103,7 +106,7 @@ bool CSkillSubSystem::ForgetSkill(int nId) {
 QZUserSkill* CSkillSubSystem::GetSkillInfoPtr(int nId) {
   for (unsigned i = 0; i < m_pSkills->count(); ++i) {
     QZUserSkill* pSkill = skillAt(m_pSkills, i);
-    if (pSkill->nSkillId == nId) return pSkill;
+    if (pSkill != nullptr && pSkill->nSkillId == nId) return pSkill;
   }
   return nullptr;
 }
@@ -258,7 +261,7 @@ int CSkillSubSystem::RealUseSkill(int nId, DSLData* pSkillRow, DSLData* pLevelRo
     const uint32_t dwUntil = dwNow + uint32_t(nCommon);
     for (unsigned i = 0; i < m_pSkills->count(); ++i) {
       QZUserSkill* pOther = skillAt(m_pSkills, i);
-      if (CombatRow::flag(pOther->stdSkill, "NormalAttackSkill")) continue;
+      if (pOther == nullptr || CombatRow::flag(pOther->stdSkill, "NormalAttackSkill")) continue;
       if (pOther->dwResumeTick < dwUntil) pOther->dwResumeTick = dwUntil;
     }
   }

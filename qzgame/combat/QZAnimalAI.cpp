@@ -85,6 +85,18 @@ void QZAnimalAI::Destroy(QZAnimalAI* pAI) {
   delete pAI;
 }
 
+QZAnimalAI::Hold::Hold(QZAnimalAI* pAI) : m_pAI(pAI), m_pOwner(pAI->m_pSelf) {
+  ++m_pAI->m_nBusy;
+  if (m_pOwner != nullptr) m_pOwner->retain();
+}
+
+QZAnimalAI::Hold::~Hold() {
+  QZAnimalAI* pAI = m_pAI;
+  BaseActor* pOwner = m_pOwner;
+  if (--pAI->m_nBusy == 0 && pAI->m_bDoomed) delete pAI;
+  if (pOwner != nullptr) pOwner->release();
+}
+
 void QZAnimalAI::Think(QZAnimalAI* pAI, uint32_t nNow) {
   if (pAI == nullptr || pAI->m_bDoomed) return;
   QZAnimalAIGuard guard(pAI);
@@ -147,7 +159,8 @@ void QZAnimalAI::resetSkillDis() {
   CSkillSubSystem* pSkills = m_pSelf != nullptr ? m_pSelf->getSkillSystem() : nullptr;
   if (pSkills == nullptr || pSkills->GetSkills() == nullptr) return;
   for (engine::Object* p : *pSkills->GetSkills()) {
-    QZUserSkill* pSkill = static_cast<QZUserSkill*>(p);
+    QZUserSkill* pSkill = dynamic_cast<QZUserSkill*>(p);
+    if (pSkill == nullptr) continue;
     if (!isFightingSkill(pSkill)) continue;
     const uint16_t d = pSkill->getSpellDistance();
     if (d > 0) {
@@ -196,7 +209,8 @@ void QZAnimalAI::KillBy(BaseActor* pKiller) {
   // A copy: the casts may change the list.
   std::vector<std::pair<int, int>> events;
   for (engine::Object* p : *pSkills->GetSkills()) {
-    QZUserSkill* pSkill = static_cast<QZUserSkill*>(p);
+    QZUserSkill* pSkill = dynamic_cast<QZUserSkill*>(p);
+    if (pSkill == nullptr) continue;
     if (pSkill->bEvent == 1) events.emplace_back(pSkill->nSkillId, pSkill->nLevel);
   }
   for (const auto& e : events) {

@@ -35,6 +35,22 @@ class QZAnimalAI {
   static void OwnerAttacked(QZAnimalAI* pAI, BaseActor* pAttacker);
   static void OwnerKilled(QZAnimalAI* pAI, BaseActor* pKiller);
 
+  // Keeps the AI and its owner alive while a call from outside the owner's
+  // tick (a script's) runs: whatever reacts to the AI may end it meanwhile.
+  class Hold {
+   public:
+    explicit Hold(QZAnimalAI* pAI);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    // Ended before the call (its deletion waits for a running entry point).
+    bool ended() const { return m_pAI->m_bDoomed; }
+
+   private:
+    QZAnimalAI* m_pAI;
+    BaseActor* m_pOwner;
+  };
+
   virtual void AttackStart(BaseActor* pActor);
   virtual void AttackStop(BaseActor* pActor);
   virtual void AttackedBy(BaseActor* pAttacker, bool bFlag);

@@ -62,7 +62,8 @@ void QZAnimalAI::UpdateAI(uint32_t nNow) {
     // A copy: a cast may change the list.
     std::vector<int> ids;
     for (engine::Object* p : *pSkills->GetSkills()) {
-      QZUserSkill* pSkill = static_cast<QZUserSkill*>(p);
+      QZUserSkill* pSkill = dynamic_cast<QZUserSkill*>(p);
+      if (pSkill == nullptr) continue;
       if (isFightingSkill(pSkill) && !CombatRow::flag(pSkill->stdSkill, "NormalAttackSkill") &&
           pSkill->getSpellDistance() >= dist)
         ids.push_back(pSkill->nSkillId);
