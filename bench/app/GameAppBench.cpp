@@ -3,8 +3,9 @@
 // - 10,000 category-7 messages through the parser's receive ring, the
 //   application's onServerMessage (qzworld::routeServerMessage) and an
 //   empty Lua "onServerMessage": microseconds and heap blocks per message;
-//   beside it the same path for category-0 messages the world handles, so
-//   the script call is left out.
+//   beside it a handler reading a 32-byte body through the game module
+//   (readUnsignedShort, readInt, readString), and the same path for
+//   category-0 messages the world handles, so the script call is left out.
 // - captureScreen of a full scene at the frames 800 x 480 and 1280 x 720:
 //   the one-off cost of a capture (render texture, draw, read back, JPEG).
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "platform/render/LayerColor.h"
 #include "platform/render/Sprite.h"
 #include "qzgame/app/QZGameApp.h"
+#include "qzgame/bindings/ScriptModules.h"
 #include "qznet/QZNetParser.h"
 #include "tests/support/QZTestGameServer.h"
 #include "tests/support/ServerMsgWriter.h"
@@ -110,6 +112,27 @@ void BM_PumpToScript(benchmark::State& state) {
   pumpMessages(state, chat);
 }
 BENCHMARK(BM_PumpToScript)->Unit(benchmark::kMillisecond);
+
+// The same path into a Lua handler that reads the 32-byte body through the
+// game module: a 16-bit number, a 32-bit number and a text.
+void BM_PumpToScriptReads(benchmark::State& state) {
+  theApp();
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  static const bool opened = [L] {
+    openScriptModules(L);
+    return true;
+  }();
+  (void)opened;
+  luaL_dostring(L,
+                "function onServerMessage(category, subId, body) "
+                "local b = tolua.cast(body, 'QZStreamBuffer') "
+                "b:readUnsignedShort() b:readInt() b:readString() end");
+  qztest::ServerMsg chat(7, 3);
+  chat.u16(0xABCD).u32(42).text(std::string(21, 'x'));  // 2 + 2 + 4 + 24 bytes
+  pumpMessages(state, chat);
+  luaL_dostring(L, "function onServerMessage(category, subId, body) end");
+}
+BENCHMARK(BM_PumpToScriptReads)->Unit(benchmark::kMillisecond);
 
 void BM_PumpHandledByWorld(benchmark::State& state) {
   qztest::ServerMsg walk(0, 9);  // an unknown actor's walk: no script call
