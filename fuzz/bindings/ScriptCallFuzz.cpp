@@ -1,8 +1,9 @@
 // Script calls are untrusted: the input drives a sequence of calls of the
 // engine's, the widget, core and game modules' members on a pool of values
 // (numbers out of range, strings, nil, views, readers, nodes, points,
-// functions, buffers, frame caches, movies, and whatever the calls return),
-// with collections in between. Every wrong
+// functions, buffers, frame caches, movies, the scene map with a loaded
+// map file, maps and map objects, and whatever the calls return), with
+// collections in between. Every wrong
 // call must be a Lua error; none may crash, overread or hang.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ extern "C" {
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzcore/cbp/qzCbpReader.h"
 #include "qzgame/bindings/ScriptModules.h"
+#include "qzgame/map/GameMap.h"
+#include "tests/support/MapWriter.h"
 #include "tests/support/QZCbpWriter.h"
 
 namespace {
@@ -61,10 +64,15 @@ local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "row
             QZ9SpriteInfo:create("box"), QZCustomNavigateBar:create(), QZRocker:create(),
             QZStreamBuffer:alloc_buffer(8), QZStreamBuffer:attach("abc", 3), MDPFrameCache:new_local(),
             MDPAnimation:create(), MDPMovie:create(), ActionCommand(1, 2, 3), QZSprite:create(),
-            Dictionary:create(), Integer:create(1), Double:create(2.5) }
+            Dictionary:create(), Integer:create(1), Double:create(2.5),
+            GameMap:shareInstance(), BaseMap:new_local(), LiveMap:new_local(),
+            MapMoveObject:new_local(), MapSpecialObject:new_local(1, 2, 3, 0),
+            MapDropItemPacket:createDropItem(1, 2, 3, 4) }
 local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
                   Object, Array, String, Touch, Dictionary, Integer, Double, MDPFrameCache,
-                  MDPAnimation, MDPMovie, ActionCommand, MDPPacket }
+                  MDPAnimation, MDPMovie, ActionCommand, MDPPacket, BaseMap, RenderMap,
+                  LiveMap, GameMap, MapDisplayObject, MapMoveObject, MapSpecialObject,
+                  MapDropItemPacket }
 -- Classes that reach the network, files or the running application stay out:
 -- a fuzzed host name would be looked up outside this machine.
 local OFFLINE = { QZCBPReader = true, QZTcpClient = true, QZNetParser = true, QZHttpLoader = true,
@@ -79,7 +87,9 @@ for name, t in pairs(_G) do
 end
 table.sort(widgets)
 for _, name in ipairs(widgets) do CLASSES[#CLASSES + 1] = _G[name] end
-local SKIP = { new = true, retain = true, sharedDirector = true }
+-- freeShareInstance would leave the pool's scene map a destroyed value: it
+-- is called at the end of each run instead.
+local SKIP = { new = true, retain = true, sharedDirector = true, freeShareInstance = true }
 local NAMES = { "getBool", "getNumber", "getString", "getTableData", "getArrayData",
                 "getArraySize", "getStringByIndex", "getObjectByIndex", "getNumberByIndex",
                 "find", "sfind", "__index", "__len", "x", "width", "origin", "r" }
@@ -136,6 +146,19 @@ QZCBPReader* loadedReader() {
   return reader;
 }
 
+// A 12 x 9 map file with blocked and hidden cells, for the scene map.
+const std::string& mapPath() {
+  static const std::string path = [] {
+    qztest::MapSpec spec = qztest::MapSpec::open(12, 9);
+    spec.setFlag(3, 3, 1);
+    spec.setFlag(4, 4, 2);
+    std::string file = "/tmp/qz_fuzz_script_calls.dkm";
+    qztest::writeBytes(file, qztest::mapFile(spec));
+    return file;
+  }();
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -146,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::ScriptEngineManager::setScriptEngine(script);
   lua_State* L = script->getLuaStack()->getLuaState();
   openScriptModules(L);
+  GameMap::shareInstance()->loadFile(mapPath().c_str());
   if (luaL_loadstring(L, kDriver) == 0) {
     lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
     tolua_pushusertype(L, r1, "QZCBPReader");
@@ -154,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lua_settop(L, 0);
   engine::LuaEngine::purgeDefaultEngine();
+  GameMap::freeShareInstance();
   // No frame runs here: the widgets' timers and actions a run started end
   // with it, as the scene's end would end them.
   engine::Director* director = engine::Director::sharedDirector();
