@@ -13,6 +13,7 @@ extern "C" {
 #include <string>
 
 #include "platform/engine/FileUtils.h"
+#include "platform/network/HttpClient.h"
 #include "qzcore/loader/WriteAblePath.h"
 #include "qzgame/app/QZChatVoice.h"
 #include "qzgame/app/QZMainTimer.h"
@@ -31,6 +32,9 @@ const char* kOptions = R"(return {
     Color4F = function() return Color4F(0.1, 0.2, 0.3, 1) end,
   },
   owned = {QZGameApp = true, QZGameRichVoiceSprite = true},
+  skip = {["QZGameApp.exitGame"] = true, ["QZGameApp.initStorageContext"] = true,
+          ["QZGameApp.doUpdate"] = true, ["QZGameScene.registerTouchDelegate"] = true,
+          ["QZUIManager.initialize"] = true},
   make = {
     QZCustomDynamicLayer = function() return QZUIManager:getPopupLayer() end,
     QZPopupLayer = function() return QZUIManager:getPopupLayer() end,
@@ -91,6 +95,7 @@ class GameAppSweepTest : public guimoduletest::GuiModuleTest {
     luaRun("for _, m in ipairs(MINIMAPS) do m:destruct() end");
     QZChatVoice::getInstance()->stopVoice();
     QZMainTimer::destroyInstance();
+    engine::HttpClient::destroyInstance();
     frame();  // the autorelease pool lets go of the sweep's objects
     GuiModuleTest::TearDown();
   }
@@ -113,6 +118,10 @@ TEST_F(GameAppSweepTest, ClassTablesNilArgumentsDestroyedObjectsWrongKindsAndDel
   EXPECT_GT(wrong, 250);
   EXPECT_EQ(sweep("notOwned", &deletes), "");
   EXPECT_GE(deletes, 9);
+}
+
+TEST_F(GameAppSweepTest, EveryMemberTakesPlausibleArgumentsOnLiveAndNewObjects) {
+  EXPECT_EQ(sweep("plausibleCalls"), "");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 -- {numbers = {type = true}, make = {Class = function}} adds its number
 -- types and its makers of live objects; plausible = {Struct = function}
 -- adds value types with a maker of a plausible value; owned = {Class =
--- true} names classes whose maker gives an object the script owns.
+-- true} names classes whose maker gives an object the script owns; skip =
+-- {["Class.member"] = true} members the plausible calls leave out (those
+-- that end the process or rebuild what the test stands on).
 
 local texts = {...}
 local options = type(texts[1]) == "table" and table.remove(texts, 1) or {}
@@ -208,6 +210,8 @@ local function hasMember(c, name)
   return false
 end
 
+local SKIP = options.skip or {}
+
 local function callable(m)
   for _, kind in ipairs(m.args) do
     if kind == "selector" then return false end  -- scripts cannot make one
@@ -332,7 +336,8 @@ function S.plausibleCalls()
     end
     for _, target in ipairs(targets) do
       for _, m in ipairs(instanceMembers(c)) do
-        local ok, err = call(target, m, argsOf(m, plausible))
+        local ok, err = true, nil
+        if not SKIP[c.name .. "." .. m.name] then ok, err = call(target, m, argsOf(m, plausible)) end
         if not ok then
           failures[#failures + 1] = c.name .. "." .. m.name .. ": " .. tostring(err)
         end
@@ -341,7 +346,8 @@ function S.plausibleCalls()
       if target.exitScene then target:exitScene() end
     end
     for _, m in ipairs(c.members) do
-      if m.static and callable(m) and (m.name ~= "new" or deletable) then
+      if m.static and callable(m) and (m.name ~= "new" or deletable) and
+          not SKIP[c.name .. "." .. m.name] then
         local ok, result = call(t, m, argsOf(m, plausible))
         if not ok then
           failures[#failures + 1] = c.name .. "." .. m.name .. ": " .. tostring(result)
