@@ -393,4 +393,17 @@ TEST_F(GameAppTest, ScriptMadeApplicationLeavesTheRunningOneAlone) {
   EXPECT_TRUE(log.contains("", "still logging"));
 }
 
+// A process-wide object destroyed is made anew by its accessor, never
+// handed out freed.
+TEST_F(GameAppTest, DestroyedSingletonsAreMadeAnew) {
+  engine::GUIReader::shareReader()->release();
+  engine::GUIReader::shareReader()->storeFileDesignSize("a.json", engine::Size(4, 2));
+  EXPECT_FLOAT_EQ(engine::GUIReader::shareReader()->getFileDesignSize("a.json").width, 4.f);
+  QZChatVoice::getInstance()->release();
+  EXPECT_EQ(QZChatVoice::getInstance()->getClipId(), 0u);
+  QZMainTimer::getInstance()->registerScriptHandler(luaHandler("function() end"), 1, 1);
+  QZMainTimer::destroyInstance();
+  EXPECT_EQ(QZMainTimer::getInstance()->entryCount(), 0u);
+}
+
 }  // namespace
