@@ -1,6 +1,7 @@
 #include "qzgame/world/QZActorIndex.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "qzgame/actor/BaseActor.h"
 
@@ -10,7 +11,64 @@ bool earlier(const QZActorIndex::Slot& a, const QZActorIndex::Slot& b) {
   return a.nOrder < b.nOrder;
 }
 
+constexpr size_t kFirstTable = 64;
+
 }  // namespace
+
+// ---- the tables ----
+
+std::vector<QZActorIndex::Slot>& QZActorIndex::SlotTable::get(uint64_t qwKey, bool* pbNew) {
+  *pbNew = false;
+  if ((m_nUsed + 1) * 2 > m_vBuckets.size()) rehash(std::max(kFirstTable, m_vBuckets.size() * 2));
+  for (size_t i = home(qwKey);; i = (i + 1) & (m_vBuckets.size() - 1)) {
+    Bucket& b = m_vBuckets[i];
+    if (b.bUsed && b.qwKey == qwKey) return b.vSlots;
+    if (!b.bUsed) {
+      b.bUsed = true;
+      b.qwKey = qwKey;
+      ++m_nUsed;
+      *pbNew = true;
+      return b.vSlots;
+    }
+  }
+}
+
+void QZActorIndex::SlotTable::rehash(size_t nSize) {
+  std::vector<Bucket> old;
+  old.swap(m_vBuckets);
+  m_vBuckets.resize(nSize);
+  m_nShift = 64;
+  for (size_t n = nSize; n > 1; n >>= 1) --m_nShift;
+  m_nUsed = 0;
+  for (Bucket& b : old) {
+    if (!b.bUsed) continue;
+    size_t i = home(b.qwKey);
+    while (m_vBuckets[i].bUsed) i = (i + 1) & (nSize - 1);
+    m_vBuckets[i].bUsed = true;
+    m_vBuckets[i].qwKey = b.qwKey;
+    m_vBuckets[i].vSlots.swap(b.vSlots);
+    ++m_nUsed;
+  }
+}
+
+void QZActorIndex::SlotTable::dropEmpty() {
+  size_t nKept = 0;
+  for (Bucket& b : m_vBuckets) {
+    if (b.bUsed && b.vSlots.empty()) b.bUsed = false;  // dropped by the rehash
+    if (b.bUsed) ++nKept;
+  }
+  size_t nSize = kFirstTable;
+  while (nSize < nKept * 2 + 2) nSize *= 2;
+  rehash(nSize);
+}
+
+void QZActorIndex::SlotTable::clear() {
+  m_vBuckets.clear();
+  m_nShift = 64;
+  m_nUsed = 0;
+}
+
+// ---- the index ----
 
 void QZActorIndex::insertSorted(std::vector<Slot>& slots, const Slot& slot) {
   // Mostly a newcomer, the latest of all: appended.
@@ -29,27 +87,27 @@ void QZActorIndex::eraseSlot(std::vector<Slot>& slots, uint64_t nOrder) {
     }
 }
 
+std::vector<QZActorIndex::Slot>& QZActorIndex::listFor(SlotTable& table, uint64_t qwKey) {
+  bool bNew = false;
+  std::vector<Slot>& slots = table.get(qwKey, &bNew);
+  if (!bNew && slots.empty()) --m_nEmpty;
+  return slots;
+}
+
 void QZActorIndex::add(BaseActor* pActor) {
   if (pActor == nullptr) return;
-  const Slot slot{m_nNextOrder++, pActor};
   const uint32_t nCell = cellKey(pActor->getDestX(), pActor->getDestY());
   auto found = m_mEntries.find(pActor);
   if (found == m_mEntries.end()) {
     found = m_mEntries.emplace(pActor, Entry{pActor->getServerRecog(), nCell, {}}).first;
   }
   Entry& e = found->second;
+  const Slot slot{m_nNextOrder++, pActor, e.nCell};
   e.vOrders.push_back(slot.nOrder);
-  m_mById[e.qwId].push_back(slot);
   // A second entry of an actor is filed under the cell of its first.
-  for (SlotMap* pMap : {&m_mByCell, &m_mByBlock}) {
-    const uint32_t nKey = pMap == &m_mByCell ? e.nCell : blockOf(e.nCell);
-    auto it = pMap->find(nKey);
-    if (it == pMap->end())
-      it = pMap->emplace(nKey, std::vector<Slot>()).first;
-    else if (it->second.empty())
-      --m_nEmpty;
-    insertSorted(it->second, slot);
-  }
+  insertSorted(listFor(m_ById, e.qwId), slot);
+  insertSorted(listFor(m_ByCell, e.nCell), slot);
+  insertSorted(listFor(m_ByBlock, blockOf(e.nCell)), slot);
   ++m_nSlots;
 }
 
@@ -58,16 +116,13 @@ bool QZActorIndex::remove(BaseActor* pActor) {
   if (found == m_mEntries.end()) return false;
   Entry& e = found->second;
   const uint64_t nOrder = e.vOrders.front();
-  auto byId = m_mById.find(e.qwId);
-  if (byId != m_mById.end()) {
-    eraseSlot(byId->second, nOrder);
-    if (byId->second.empty()) m_mById.erase(byId);
-  }
-  for (SlotMap* pMap : {&m_mByCell, &m_mByBlock}) {
-    auto it = pMap->find(pMap == &m_mByCell ? e.nCell : blockOf(e.nCell));
-    if (it == pMap->end()) continue;
-    eraseSlot(it->second, nOrder);
-    if (it->second.empty()) ++m_nEmpty;
+  const std::pair<SlotTable*, uint64_t> lists[] = {
+      {&m_ById, e.qwId}, {&m_ByCell, e.nCell}, {&m_ByBlock, blockOf(e.nCell)}};
+  for (const auto& l : lists) {
+    std::vector<Slot>* pSlots = l.first->find(l.second);
+    if (pSlots == nullptr || pSlots->empty()) continue;
+    eraseSlot(*pSlots, nOrder);
+    if (pSlots->empty()) ++m_nEmpty;
   }
   e.vOrders.erase(e.vOrders.begin());
   if (e.vOrders.empty()) m_mEntries.erase(found);
@@ -84,46 +139,51 @@ void QZActorIndex::moved(BaseActor* pActor) {
   if (nCell == e.nCell) return;
   const uint32_t nOld = e.nCell;
   e.nCell = nCell;
-  for (SlotMap* pMap : {&m_mByCell, &m_mByBlock}) {
-    const uint32_t nFrom = pMap == &m_mByCell ? nOld : blockOf(nOld);
-    const uint32_t nTo = pMap == &m_mByCell ? nCell : blockOf(nCell);
-    if (nFrom == nTo) continue;
-    auto to = pMap->find(nTo);
-    if (to == pMap->end())
-      to = pMap->emplace(nTo, std::vector<Slot>()).first;
-    else if (to->second.empty())
-      --m_nEmpty;
-    auto from = pMap->find(nFrom);  // after the emplace, which may rehash
-    for (uint64_t nOrder : e.vOrders) {
-      insertSorted(to->second, Slot{nOrder, pActor});
-      if (from != pMap->end()) eraseSlot(from->second, nOrder);
+  if (std::vector<Slot>* pSlots = m_ById.find(e.qwId))
+    for (Slot& slot : *pSlots)
+      if (slot.pActor == pActor) slot.nCell = nCell;
+  for (SlotTable* pTable : {&m_ByCell, &m_ByBlock}) {
+    const uint32_t nFrom = pTable == &m_ByCell ? nOld : blockOf(nOld);
+    const uint32_t nTo = pTable == &m_ByCell ? nCell : blockOf(nCell);
+    if (nFrom == nTo) {
+      // The same block: its slots take the new cell.
+      if (std::vector<Slot>* pSlots = pTable->find(nTo))
+        for (Slot& slot : *pSlots)
+          if (slot.pActor == pActor) slot.nCell = nCell;
+      continue;
     }
-    if (from != pMap->end() && from->second.empty()) ++m_nEmpty;
+    std::vector<Slot>& to = listFor(*pTable, nTo);
+    std::vector<Slot>* pFrom = pTable->find(nFrom);  // after the get, which may move lists
+    for (uint64_t nOrder : e.vOrders) {
+      insertSorted(to, Slot{nOrder, pActor, nCell});
+      if (pFrom != nullptr) eraseSlot(*pFrom, nOrder);
+    }
+    if (pFrom != nullptr && pFrom->empty()) ++m_nEmpty;
   }
   becameEmpty();
 }
 
 void QZActorIndex::becameEmpty() {
   if (m_nEmpty <= 1024 + 2 * m_nSlots) return;
-  for (SlotMap* pMap : {&m_mByCell, &m_mByBlock})
-    for (auto it = pMap->begin(); it != pMap->end();)
-      it = it->second.empty() ? pMap->erase(it) : std::next(it);
+  m_ById.dropEmpty();
+  m_ByCell.dropEmpty();
+  m_ByBlock.dropEmpty();
   m_nEmpty = 0;
 }
 
 void QZActorIndex::clear() {
   m_mEntries.clear();
-  m_mById.clear();
-  m_mByCell.clear();
-  m_mByBlock.clear();
+  m_ById.clear();
+  m_ByCell.clear();
+  m_ByBlock.clear();
   m_nSlots = 0;
   m_nEmpty = 0;
 }
 
 BaseActor* QZActorIndex::findById(uint64_t qwId) const {
-  auto it = m_mById.find(qwId);
-  if (it == m_mById.end()) return nullptr;
-  for (const Slot& s : it->second)
+  const std::vector<Slot>* pSlots = m_ById.find(qwId);
+  if (pSlots == nullptr) return nullptr;
+  for (const Slot& s : *pSlots)
     if (!s.pActor->isDisappeared()) return s.pActor;
   return nullptr;
 }
@@ -140,10 +200,10 @@ bool QZActorIndex::collect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, size_
   if (uint64_t(bx1 - bx0 + 1) * uint64_t(by1 - by0 + 1) > nMaxBlocks) return false;
   for (int64_t bx = bx0; bx <= bx1; ++bx)
     for (int64_t by = by0; by <= by1; ++by) {
-      auto it = m_mByBlock.find(uint32_t(bx) << 16 | uint32_t(by));
-      if (it == m_mByBlock.end()) continue;
-      for (const Slot& s : it->second) {
-        const int64_t x = s.pActor->getDestX(), y = s.pActor->getDestY();
+      const std::vector<Slot>* pSlots = m_ByBlock.find(uint64_t(bx) << 16 | uint64_t(by));
+      if (pSlots == nullptr) continue;
+      for (const Slot& s : *pSlots) {
+        const int64_t x = s.nCell >> 16, y = s.nCell & 0xFFFF;
         if (x >= x0 && x <= x1 && y >= y0 && y <= y1) out.push_back(s);
       }
     }

@@ -23,6 +23,7 @@ class QZActorIndex {
   struct Slot {
     uint64_t nOrder;
     BaseActor* pActor;
+    uint32_t nCell;  // the actor's cell (cellKey), read without the actor
   };
   static constexpr int kBlockShift = 4;  // 16 x 16-cell blocks
 
@@ -49,8 +50,8 @@ class QZActorIndex {
   BaseActor* findById(uint64_t qwId) const;
   // The entries on the cell in list order, or null when there are none.
   const std::vector<Slot>* onCell(uint16_t x, uint16_t y) const {
-    auto it = m_mByCell.find(cellKey(x, y));
-    return it == m_mByCell.end() || it->second.empty() ? nullptr : &it->second;
+    const std::vector<Slot>* pSlots = m_ByCell.find(cellKey(x, y));
+    return pSlots == nullptr || pSlots->empty() ? nullptr : pSlots;
   }
   // Appends the entries whose cell lies in x0..x1, y0..y1 (bounds inclusive,
   // cut to the 16-bit cells), in no particular order. False, and nothing
@@ -69,22 +70,60 @@ class QZActorIndex {
     uint32_t nCell;                 // the cell the slots are filed under
     std::vector<uint64_t> vOrders;  // the actor's places in the list, ascending
   };
-  typedef std::unordered_map<uint32_t, std::vector<Slot>> SlotMap;
+  // Keys to lists of slots: open addressing with linear probing in a table
+  // of a power-of-two size at most half full. A list that empties keeps its
+  // key (the next actor there finds it) until dropEmpty.
+  class SlotTable {
+   public:
+    const std::vector<Slot>* find(uint64_t qwKey) const {
+      if (m_vBuckets.empty()) return nullptr;
+      for (size_t i = home(qwKey);; i = (i + 1) & (m_vBuckets.size() - 1)) {
+        const Bucket& b = m_vBuckets[i];
+        if (!b.bUsed) return nullptr;
+        if (b.qwKey == qwKey) return &b.vSlots;
+      }
+    }
+    std::vector<Slot>* find(uint64_t qwKey) {
+      return const_cast<std::vector<Slot>*>(static_cast<const SlotTable*>(this)->find(qwKey));
+    }
+    // The key's list, added empty when the key is new (*pbNew then true).
+    // Lists found earlier may move.
+    std::vector<Slot>& get(uint64_t qwKey, bool* pbNew);
+    void dropEmpty();
+    void clear();
+
+   private:
+    struct Bucket {
+      uint64_t qwKey = 0;
+      bool bUsed = false;
+      std::vector<Slot> vSlots;
+    };
+    size_t home(uint64_t qwKey) const {
+      return size_t((qwKey * 0x9E3779B97F4A7C15ull) >> m_nShift);
+    }
+    void rehash(size_t nSize);
+
+    std::vector<Bucket> m_vBuckets;
+    int m_nShift = 64;
+    size_t m_nUsed = 0;
+  };
 
   static uint32_t blockOf(uint32_t nCell) {
     return (nCell >> (16 + kBlockShift)) << 16 | ((nCell & 0xFFFF) >> kBlockShift);
   }
   static void insertSorted(std::vector<Slot>& slots, const Slot& slot);
   static void eraseSlot(std::vector<Slot>& slots, uint64_t nOrder);
-  // A list of the map that just became empty: kept for the next actor
-  // there, until too many empty ones pile up.
+  // The key's list, counted out of the empty ones when it was one.
+  std::vector<Slot>& listFor(SlotTable& table, uint64_t qwKey);
+  // A list that just became empty: kept for the next actor there, until
+  // too many empty ones pile up.
   void becameEmpty();
 
   std::unordered_map<BaseActor*, Entry> m_mEntries;
-  std::unordered_map<uint64_t, std::vector<Slot>> m_mById;
-  SlotMap m_mByCell;
-  SlotMap m_mByBlock;
+  SlotTable m_ById;
+  SlotTable m_ByCell;
+  SlotTable m_ByBlock;
   uint64_t m_nNextOrder = 0;
   size_t m_nSlots = 0;
-  size_t m_nEmpty = 0;  // empty lists kept in m_mByCell and m_mByBlock
+  size_t m_nEmpty = 0;  // empty lists kept in the three tables
 };

@@ -274,6 +274,7 @@ void QZGameWorld::getVisibleList(int x, int y, engine::Array* pOut, int nLeft, i
   const size_t nMaxBlocks = 4 + m_pActors->count() / 4;
   if (m_ActorIndex.collect(x0, y0, x1, y1, nMaxBlocks, s_vFound)) {
     QZActorIndex::sortByOrder(s_vFound);
+    pOut->reserve(pOut->count() + unsigned(s_vFound.size()));
     for (const QZActorIndex::Slot& s : s_vFound) pOut->addObject(s.pActor);
     s_vFound.clear();
     return;
