@@ -4,13 +4,14 @@
 // Idle: one frame with 200 AI monsters and 300 player characters (and the
 // local player) on a 256 x 256 map, every player out of every monster's
 // watch distance, so each think without a target searches again: time and
-// heap allocations per frame. The AI's own search (the registry's list
-// walked in place, the distance tested before the other tests) beside the
-// same AI searching a grid of 16 x 16-cell buckets that the benchmark fills
-// once a frame, and beside the benchmark's own walk over the registry's
-// list testing the distance before CanAttack; the set-up checks on wider
-// watch distances that all three pick the same target for every monster
-// (the later actor of the registry's list on equal distances).
+// heap allocations per frame. The AI's own search (the registry's actor
+// index asked for the blocks around the watch circle) beside the same AI
+// searching a grid of 16 x 16-cell buckets that the benchmark fills once a
+// frame, and beside the benchmark's own walk over the registry's list
+// testing the distance before CanAttack (how the AI searched before); the
+// set-up checks on wider watch distances that all three pick the same
+// target for every monster (the later actor of the registry's list on
+// equal distances).
 //
 // A fight: 20 and 100 monsters round the local player, which fights back
 // automatically, for 600 frames: the frame time's median, 99th percentile

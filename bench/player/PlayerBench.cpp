@@ -2,7 +2,7 @@
 // one decision and its action (think and doNextAction: a path step fitted
 // to the cells, in the local-logic mode so no message is sent); the cell
 // tests of a step as the registry answers them (getPosMovable and
-// findActorByXY walk the actor list) beside a cell index kept by the
+// findActorByXY ask its actor index) beside a cell index kept by the
 // benchmark (same cells, same answers); the nearest attackable target
 // among the 300; a path request across a 512 x 512 map with 20% of the
 // cells blocked through GameMap::getPath.
@@ -123,7 +123,7 @@ void BM_DecisionOnAPath(benchmark::State& state) {
 }
 BENCHMARK(BM_DecisionOnAPath)->Unit(benchmark::kMicrosecond);
 
-void BM_StepCellsRegistryWalk(benchmark::State& state) {
+void BM_StepCellsRegistry(benchmark::State& state) {
   BenchWorld w;
   const std::vector<std::pair<int, int>> cells = stepCells();
   for (auto _ : state) {
@@ -136,7 +136,7 @@ void BM_StepCellsRegistryWalk(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(cells.size()));
 }
-BENCHMARK(BM_StepCellsRegistryWalk);
+BENCHMARK(BM_StepCellsRegistry);
 
 void BM_StepCellsCellIndex(benchmark::State& state) {
   BenchWorld w;

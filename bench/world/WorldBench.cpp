@@ -2,9 +2,9 @@
 // server messages (appear, walk, hit, buff, disappear) through the router
 // and the handlers, with a world tick every 30 messages (messages per
 // second, heap allocations per message); the lookups by id, by cell and by
-// window as the registry walks its list, beside an id index and a cell
-// index kept by the benchmark (same answers); one world tick with 300
-// actors, 30 of them player characters. Appearances of 10,000, 20,000 and
+// window as the registry answers them from its actor index, beside the
+// walks of its list it made before; one world tick with 300 actors, 30 of
+// them player characters. Appearances of 10,000, 20,000 and
 // 40,000 monsters through the world's message handler, each on a cell of
 // its own in a shuffled order, and the frame that ticks them.
 #include <benchmark/benchmark.h>
@@ -13,7 +13,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bench/support/QZAllocCounter.h"
@@ -31,6 +30,7 @@
 #include "tests/support/MapWriter.h"
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/worldsupport/RegistryWalk.h"
 #include "tests/worldsupport/WorldTestApp.h"
 
 using qztest::ServerMsg;
@@ -157,98 +157,56 @@ void BM_MixedMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The lookups: the registry's list walks, and the indexes a benchmark keeps
-// beside them.
-struct Lookups {
-  BenchWorld w;
-  std::unordered_map<unsigned long long, BaseActor*> byId;
-  std::unordered_map<uint32_t, BaseActor*> byCell;  // first actor on the cell
-  std::vector<std::vector<BaseActor*>> grid;        // rows of 16 x 16 cell blocks
-  static constexpr int kBlock = 16;
-  int blocksX = 200 / kBlock + 1;
-
-  Lookups() {
-    grid.resize(size_t(blocksX) * size_t(blocksX));
-    for (engine::Object* p : *w.world->getActors()) {
-      BaseActor* a = static_cast<BaseActor*>(p);
-      byId.emplace(a->getServerRecog(), a);
-      byCell.emplace(uint32_t(a->getDestX()) << 16 | a->getDestY(), a);
-      grid[size_t(a->getDestY() / kBlock) * size_t(blocksX) + size_t(a->getDestX() / kBlock)]
-          .push_back(a);
-    }
-  }
-  void window(int x, int y, int r, std::vector<BaseActor*>& out) const {
-    out.clear();
-    for (int by = std::max(0, (y - r) / kBlock); by <= std::min(blocksX - 1, (y + r) / kBlock);
-         ++by)
-      for (int bx = std::max(0, (x - r) / kBlock); bx <= std::min(blocksX - 1, (x + r) / kBlock);
-           ++bx)
-        for (BaseActor* a : grid[size_t(by) * size_t(blocksX) + size_t(bx)])
-          if (std::abs(a->getDestX() - x) <= r && std::abs(a->getDestY() - y) <= r)
-            out.push_back(a);
-  }
-};
-
-Lookups* lookups() {
-  static Lookups* s_p = new Lookups();
+// The lookups as the registry answers them (from its actor index), beside
+// the walks of its list it made before (tests/worldsupport/RegistryWalk.h).
+BenchWorld* lookupWorld() {
+  static BenchWorld* s_p = new BenchWorld();
   return s_p;
 }
 
-void BM_FindActorListWalk(benchmark::State& state) {
-  QZGameWorld* world = lookups()->w.world;
+void BM_FindActor(benchmark::State& state) {
+  QZGameWorld* world = lookupWorld()->world;
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(world->findActor(idOf(i)));
     i = (i + 37) % kActors;
   }
 }
-BENCHMARK(BM_FindActorListWalk);
+BENCHMARK(BM_FindActor);
 
-void BM_FindActorIdIndex(benchmark::State& state) {
-  Lookups* l = lookups();
+void BM_FindActorListWalk(benchmark::State& state) {
+  QZGameWorld* world = lookupWorld()->world;
   int i = 0;
   for (auto _ : state) {
-    auto it = l->byId.find(idOf(i));
-    BaseActor* a = it != l->byId.end() && !it->second->isDisappeared() ? it->second : nullptr;
-    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(worldtest::walkFindActor(world, idOf(i)));
     i = (i + 37) % kActors;
   }
-  for (int k = 0; k < kActors; ++k) {
-    auto it = l->byId.find(idOf(k));
-    if (it == l->byId.end() || it->second != l->w.world->findActor(idOf(k)))
-      state.SkipWithError("different answer");
-  }
 }
-BENCHMARK(BM_FindActorIdIndex);
+BENCHMARK(BM_FindActorListWalk);
 
-void BM_FindActorByXYListWalk(benchmark::State& state) {
-  QZGameWorld* world = lookups()->w.world;
+void BM_FindActorByXY(benchmark::State& state) {
+  QZGameWorld* world = lookupWorld()->world;
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(world->findActorByXY(uint16_t(xOf(i)), uint16_t(yOf(i))));
     i = (i + 37) % kActors;
   }
 }
-BENCHMARK(BM_FindActorByXYListWalk);
+BENCHMARK(BM_FindActorByXY);
 
-void BM_FindActorByXYCellIndex(benchmark::State& state) {
-  Lookups* l = lookups();
+void BM_FindActorByXYListWalk(benchmark::State& state) {
+  QZGameWorld* world = lookupWorld()->world;
   int i = 0;
   for (auto _ : state) {
-    auto it = l->byCell.find(uint32_t(xOf(i)) << 16 | uint32_t(yOf(i)));
-    benchmark::DoNotOptimize(it != l->byCell.end() ? it->second : nullptr);
+    benchmark::DoNotOptimize(
+        worldtest::walkFindActorByXY(world, uint16_t(xOf(i)), uint16_t(yOf(i))));
     i = (i + 37) % kActors;
   }
-  for (int k = 0; k < kActors; ++k) {
-    auto it = l->byCell.find(uint32_t(xOf(k)) << 16 | uint32_t(yOf(k)));
-    BaseActor* want = l->w.world->findActorByXY(uint16_t(xOf(k)), uint16_t(yOf(k)));
-    if (it == l->byCell.end() || it->second != want) state.SkipWithError("different answer");
-  }
 }
-BENCHMARK(BM_FindActorByXYCellIndex);
+BENCHMARK(BM_FindActorByXYListWalk);
 
-void BM_VisibleListListWalk(benchmark::State& state) {
-  QZGameWorld* world = lookups()->w.world;
+void BM_VisibleList(benchmark::State& state) {
+  QZGameWorld* world = lookupWorld()->world;
   engine::Array* out = engine::Array::createWithCapacity(64);
   out->retain();
   int i = 0;
@@ -259,31 +217,20 @@ void BM_VisibleListListWalk(benchmark::State& state) {
   }
   out->release();
 }
-BENCHMARK(BM_VisibleListListWalk);
+BENCHMARK(BM_VisibleList);
 
-void BM_VisibleListCellIndex(benchmark::State& state) {
-  Lookups* l = lookups();
-  std::vector<BaseActor*> found;
-  found.reserve(64);
-  engine::Array* out = engine::Array::createWithCapacity(64);
-  out->retain();
+void BM_VisibleListListWalk(benchmark::State& state) {
+  QZGameWorld* world = lookupWorld()->world;
+  std::vector<BaseActor*> out;
+  out.reserve(64);
   int i = 0;
   for (auto _ : state) {
-    l->window(xOf(i), yOf(i), 12, found);
-    benchmark::DoNotOptimize(found.size());
+    worldtest::walkVisibleList(world, xOf(i), yOf(i), -12, 12, -12, 12, out);
+    benchmark::DoNotOptimize(out.size());
     i = (i + 37) % kActors;
   }
-  // Same answers (the main player aside, the window holds the same actors).
-  for (int k = 0; k < kActors; ++k) {
-    l->window(xOf(k), yOf(k), 12, found);
-    l->w.world->getVisibleList(xOf(k), yOf(k), out, -12, 12, -12, 12);
-    size_t n = out->count();
-    if (n > 0 && out->objectAtIndex(0) == QZCoreWorld::getMainPlayer()) --n;
-    if (n != found.size()) state.SkipWithError("different answer");
-  }
-  out->release();
 }
-BENCHMARK(BM_VisibleListCellIndex);
+BENCHMARK(BM_VisibleListListWalk);
 
 void BM_WorldTick(benchmark::State& state) {
   BenchWorld w;

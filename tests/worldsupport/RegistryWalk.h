@@ -26,14 +26,18 @@ inline std::vector<BaseActor*> listOf(const QZCoreWorld* w) {
 inline BaseActor* walkFindActor(const QZCoreWorld* w, unsigned long long qwId) {
   BaseActor* pMain = QZCoreWorld::getMainPlayer();
   if (pMain != nullptr && pMain->getServerRecog() == qwId) return pMain;
-  for (BaseActor* a : listOf(w))
+  for (engine::Object* p : *w->getActors()) {
+    BaseActor* a = static_cast<BaseActor*>(p);
     if (a->getServerRecog() == qwId && !a->isDisappeared()) return a;
+  }
   return nullptr;
 }
 
 inline BaseActor* walkFindActorByXY(const QZCoreWorld* w, uint16_t x, uint16_t y) {
-  for (BaseActor* a : listOf(w))
+  for (engine::Object* p : *w->getActors()) {
+    BaseActor* a = static_cast<BaseActor*>(p);
     if (a->getDestX() == x && a->getDestY() == y) return a;
+  }
   BaseActor* pMain = QZCoreWorld::getMainPlayer();
   if (pMain != nullptr && pMain->getDestX() == x && pMain->getDestY() == y) return pMain;
   return nullptr;
@@ -41,13 +45,16 @@ inline BaseActor* walkFindActorByXY(const QZCoreWorld* w, uint16_t x, uint16_t y
 
 inline bool walkPosMovable(const QZCoreWorld* w, int x, int y) {
   if (!GameMap::shareInstance()->isMoveable(x, y)) return false;
-  for (BaseActor* a : listOf(w))
+  for (engine::Object* p : *w->getActors()) {
+    BaseActor* a = static_cast<BaseActor*>(p);
     if (a->getRace() == 15 && a->getDestX() == x && a->getDestY() == y) return false;
+  }
   return true;
 }
 
-inline std::vector<BaseActor*> walkVisibleList(const QZCoreWorld* w, int x, int y, int nLeft,
-                                               int nRight, int nTop, int nBottom) {
+// Fills out (emptied first) as getVisibleList fills its array.
+inline void walkVisibleList(const QZCoreWorld* w, int x, int y, int nLeft, int nRight, int nTop,
+                            int nBottom, std::vector<BaseActor*>& out) {
   GameMap* pMap = GameMap::shareInstance();
   const long long x0 = std::max(0LL, (long long)x + nLeft);
   const long long x1 = std::min((long long)x + nRight, (long long)pMap->getMapWidth());
@@ -57,12 +64,11 @@ inline std::vector<BaseActor*> walkVisibleList(const QZCoreWorld* w, int x, int 
     const long long ax = a->getDestX(), ay = a->getDestY();
     return ax >= x0 && ax <= x1 && ay >= y0 && ay <= y1;
   };
-  std::vector<BaseActor*> out;
+  out.clear();
   BaseActor* pMain = QZCoreWorld::getMainPlayer();
   if (pMain != nullptr && inside(pMain)) out.push_back(pMain);
-  for (BaseActor* a : listOf(w))
-    if (inside(a)) out.push_back(a);
-  return out;
+  for (engine::Object* p : *w->getActors())
+    if (inside(static_cast<BaseActor*>(p))) out.push_back(static_cast<BaseActor*>(p));
 }
 
 inline std::string describe(const BaseActor* a) {
@@ -115,7 +121,8 @@ inline std::string indexDisagreement(QZGameWorld* w) {
     // Windows: one cell, the tick's near window, and a wide one.
     for (int r : {0, 3, 12, 40}) {
       w->getVisibleList(ax, ay, pOut, -r, r, -r, r);
-      const std::vector<BaseActor*> want = walkVisibleList(w, ax, ay, -r, r, -r, r);
+      std::vector<BaseActor*> want;
+      walkVisibleList(w, ax, ay, -r, r, -r, r, want);
       std::vector<BaseActor*> got;
       for (engine::Object* p : *pOut) got.push_back(static_cast<BaseActor*>(p));
       if (want != got)
