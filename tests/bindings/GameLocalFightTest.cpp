@@ -69,7 +69,8 @@ class GameLocalFight : public worldtest::WorldTest {
   }
   std::string run(const std::string& code) { return qztest::runLua(L, code); }
 
-  // "monster" 1: the wolf (AI row 1, which watches 8 cells). "skill" 2:
+  // "monster" 1: the wolf (AI row 1, which watches 8 cells), 2: a wolf that
+  // also casts skill 1 (AI row 2). "skill" 2:
   // the hero's fight skill (a hit at its target), 3: its normal skill (half
   // its attack), both within a cell.
   void registerTables() {
@@ -80,13 +81,20 @@ class GameLocalFight : public worldtest::WorldTest {
     wolf.fMagicHitRate = 1;
     wolf.attackInterval = 1000;
     wolf.aiConfigId = 1;
-    registerMonsters({wolf});
+    worldtest::MonsterRow caster = wolf;  // AI row 2, which also knows skill 1
+    caster.aiConfigId = 2;
+    registerMonsters({wolf, caster});
     combattest::AiRow watcher;
     watcher.watchDistance = 8;
-    combattest::registerAiTable(m_Dir, {combattest::AiRow(), watcher});
+    combattest::AiRow casting = watcher;
+    casting.skills = {{1, 1, 0, false}};
+    combattest::registerAiTable(m_Dir, {combattest::AiRow(), watcher, casting});
 
     std::vector<Skill> skills(4);
     for (Skill& s : skills) s.levels = {Level{}};
+    // 1: the wolf's, MP 5 within 3 cells: its cost reaches the scripts
+    // (sub-id 6) while the think that cast it runs.
+    skills[1].levels[0].spellConds = {{8, 5, 0, true}, {13, 3, 0, false}};
     Result hit;
     hit.type = 3;
     hit.rate = 10000;
@@ -135,6 +143,42 @@ TEST_F(GameLocalFight, AFightStartedFromLuaEndsInTheWolfsDeath) {
   for (int i = 0; i < 80 && run("return tostring(wolf:isDied())") != "true"; ++i) frame(25);
   // Dead, its AI gone with its death or still there, the value answers or is invalid.
   EXPECT_EQ(run("local dead = tostring(wolf:isDied()) wolf:release() return dead"), "true");
+}
+
+// The script calls the AI's think itself and ends the AI from the report
+// of the AI's own cast: the think runs to its end on the AI it started with,
+// and the value is invalid afterwards.
+TEST_F(GameLocalFight, AScriptEndsTheAiItsOwnCallIsRunning) {
+  ASSERT_EQ(run("wolf = QZGameWorld:shareInstance():createEntityByConfig(2, 17, 10) "
+                "wolf:retain() ai = wolf:GetAI() return tolua.type(ai)"),
+            "QZAnimalAI");
+  BaseActor* wolf = world->findActorByXY(17, 10);
+  ASSERT_NE(wolf, nullptr);
+  QZActorProperty prop;
+  prop.curMp = prop.maxMp = 100;
+  world->doPropertyChange(wolf->getServerRecog(), prop);
+  m_pApp->routeToScripts(true);
+  EXPECT_EQ(run(R"(
+    calls = 0
+    function onServerMessage(category, sub, buffer)
+      if category == 0 and sub == 6 and calls == 0 then
+        calls = 1
+        wolf:DestroyAi()
+      end
+    end
+    local t, ended = 100000, nil
+    for i = 1, 200 do
+      if calls > 0 then break end
+      t = t + 500
+      ai:UpdateAI(t)
+    end
+    local ok, e = pcall(function() ai:UpdateAI(t + 500) end)
+    local r = table.concat({calls, tostring(wolf:GetAI()), tostring(ok),
+                            tostring(e:find("invalid 'self' in function 'UpdateAI'") ~= nil)}, ' ')
+    wolf:release()
+    return r)"),
+            "1 nil false true");
+  EXPECT_EQ(wolf->getMP(), 95);
 }
 
 }  // namespace
