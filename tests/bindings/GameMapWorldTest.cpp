@@ -291,6 +291,8 @@ class GameMapWorldSweep : public GameMapWorld {
     ASSERT_EQ(luaL_loadfile(L, path.c_str()), 0) << lua_tostring(L, -1);
     ASSERT_EQ(luaL_loadstring(L, R"(return {
       numbers = {uint16_t = true, uint8_t = true, short = true},
+      owned = {BaseMap = true, RenderMap = true, LiveMap = true, MapDisplayObject = true,
+               MapMoveObject = true, MapSpecialObject = true},
       make = {
         BaseMap = function() return BaseMap:new_local() end,
         RenderMap = function() return RenderMap:new_local() end,
@@ -333,6 +335,9 @@ TEST_F(GameMapWorldSweep, ClassTablesNilArgumentsDestroyedObjectsAndWrongKinds) 
   EXPECT_EQ(lua_gettop(L), top);
   EXPECT_EQ(sweep("wrongKinds", &wrong), "");
   EXPECT_GT(wrong, 300);
+  int notOwned = 0;  // the scene map, a dropped item, the registry as both its classes
+  EXPECT_EQ(sweep("notOwned", &notOwned), "");
+  EXPECT_EQ(notOwned, 4);
   EXPECT_EQ(lua_gettop(L), top);
 }
 
