@@ -1,7 +1,26 @@
 -- The demo game's start script, "platform/preMain.lua" of its package.
 -- The application runs it once the script modules are open; the scripts
--- lead from here. This one puts a scene with a label on the screen through
--- the widget module.
+-- lead from here. With the run's settings (the script "demo_settings.lua"
+-- the demo runner writes into the writable folder) the game prepares its
+-- store, updates from the HTTP server, logs in and enters the world
+-- (demo/*.lua). Without them, or in an application without the game's
+-- steps, it shows a label scene.
+local function say(text) print("game: " .. text) end
+
+local found, settings = pcall(require, "demo_settings")
+if found and type(settings) ~= "table" then found = false end
+local app = QZGameApp and QZGameApp.sharedInstance and QZGameApp:sharedInstance()
+if found and app ~= nil and QZGameApp.initStorageContext ~= nil then
+  demo = {settings = settings, app = app, say = say}
+  require "demo.screen"
+  require "demo.update"
+  require "demo.login"
+  require "demo.world"
+  demo.update.start()
+  return
+end
+if found then say("the application has no game steps for its scripts: the label only") end
+
 local director = Director:sharedDirector()
 local size = director:getVisibleSize()
 local scene = Scene:create()
@@ -21,4 +40,4 @@ centred("started from platform/preMain.lua",
         size.height / 2 - 40)
 
 director:runWithScene(scene)
-print(string.format("game: preMain.lua shows its label on %d x %d", size.width, size.height))
+say(string.format("preMain.lua shows its label on %d x %d", size.width, size.height))

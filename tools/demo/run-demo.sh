@@ -8,16 +8,17 @@
 # scene, the hero walking across the map, then a fight the client resolves
 # itself (local logic). Then the widget demo: a screen
 # built from a layout file, driven by scripted touches and typed text, whose
-# taps reach a Lua script. Last the game: the demo game's package started
+# taps reach a Lua script. Then the game from its own scripts: update,
+# login and the server's scene. Last the game: the demo game's package started
 # as the shell starts it (its start script shows a label), sent to the
 # background and back; then the same library, libqzgame.so, loaded by the
 # Java stand-in shell through java for a few frames.
 #
 #   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, world, widgets,
-#                               game (all four by default)
+#                               scripted, game (all five by default)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
-parts=",${2:-core,world,widgets,game},"
+parts=",${2:-core,world,widgets,scripted,game},"
 part() { [[ "$parts" == *",$1,"* ]]; }
 host="$build/tools/qzhost/qzhost"
 http="$build/tools/demo-http/qzdemo_http"
@@ -36,7 +37,7 @@ trap cleanup EXIT
 
 "$http" --root "$assets" --prefix /res/ --port-file "$out/http.port" > "$out/http.log" 2>&1 &
 pids+=($!)
-"$game" --port-file "$out/game.port" --seconds 60 > "$out/server.log" 2>&1 &
+"$game" --port-file "$out/game.port" --seconds 120 > "$out/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$out/http.port" ] && [ -s "$out/game.port" ] && break
@@ -107,9 +108,37 @@ if part widgets; then
   echo "demo: widget captures in $out/widgets/ ($(ls "$out/widgets" | wc -l) files), log in $out/widgets.log"
   [ "$status" -eq 0 ] && status=$wstatus
 fi
-# The demo game: qzhost opens the package as the shell's (--game), the
-# package's "platform/preMain.lua" shows a label through the widget module,
-# and the touch script sends the game to the background and back, with
+# The demo game from its scripts: qzhost opens the package as the shell's
+# (--game); the runner writes the run's settings into the writable folder
+# ("demo_settings.lua"), the package's "platform/preMain.lua" prepares the
+# store, updates it from the HTTP server, shows the login panel the touch
+# script types into, logs in to the game server and enters the world,
+# whose scene the server plays; captures of the update, the login and the
+# scene.
+if part scripted; then
+  gamedir="$build/demo-assets/game"
+  [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
+  mkdir -p "$out/scripted/writable"
+  cat > "$out/scripted/writable/demo_settings.lua" <<LUA
+-- The demo run's settings, written by run-demo.sh.
+return {
+  host = "127.0.0.1", port = $game_port,
+  http = "http://127.0.0.1:$port/res/", manifest = "manifest.bin",
+  preload = "ui;map;clientdata;human;monster;otherentity;tables",
+  account = "hero",
+}
+LUA
+  sstatus=0
+  ( cd "$out/scripted" && "$host" --size 800x480 --seconds 25 --game "$gamedir/game.apk" \
+        --writable "$out/scripted/writable" --touches "$gamedir/login-touches.txt" \
+        --capture last.png ) > "$out/scripted.log" 2>&1 || sstatus=$?
+  grep -E '^game:|^qzhost:|ERROR|Sanitizer|runtime error' "$out/scripted.log" | grep -v '^game: update ' || true
+  echo "demo: scripted game captures in $out/scripted/ ($(ls "$out/scripted" | grep -c png) files), log in $out/scripted.log"
+  [ "$status" -eq 0 ] && status=$sstatus
+fi
+
+# The demo game's package alone (no settings: its start script shows a
+# label), sent to the background and back by the touch script, with
 # captures before and after. Then java runs the Java stand-in shell, which
 # loads libqzgame.so by name and drives its renderer natives.
 if part game; then
