@@ -172,7 +172,7 @@ class LocalPlayer : public Human {
   void onActorDieBack(engine::Object* pActor);
   int getNextActionType() const { return m_nNextActionType; }
 
-  // ---- targets and skills (LocalPlayerFight.cpp) ----
+  // ---- targets and automatic fighting (LocalPlayerTargets.cpp) ----
   bool isAttackTarget(BaseActor* pActor);
   BaseActor* setAttackTarget(BaseActor* pActor, bool bStop);
   bool getAttackTargetFlag() const { return m_bAttackTarget; }
@@ -185,6 +185,8 @@ class LocalPlayer : public Human {
   void tryAttackActor(BaseActor* pActor);
   void doAttackTarget(int nDir, BaseActor* pActor, QZUserSkill* pSkill);
   int checkAroundActorCount(int n);
+
+  // ---- skills (LocalPlayerSkills.cpp) ----
   QZUserSkill* getAttackSkill(bool bUnused = false);
   bool getSkillIsReady(QZUserSkill* pSkill);
   bool canUseSkill(QZUserSkill* pSkill, BaseActor* pActor, bool a, bool b);
