@@ -79,18 +79,17 @@ bool sameOwnName(BaseActor* pActor, const char* szName) {
   return pActor->getCharName() == (szName != nullptr ? szName : "");
 }
 
-const QZGameWorld::ActorMaker kDefaultMakers[QZGameWorld::kActorClassCount] = {
-    &makeMainPlayer, &makeHuman, &makeNPC,   &makePlant,
-    &makeTransfer,   &makePlain, &makeQueen, &makeMonster};
+// The makers of the classes, in ActorClass order.
+const QZGameWorld::ActorMakers kDefaultMakers = {&makeMainPlayer, &makeHuman,    &makeNPC,
+                                                 &makePlant,      &makeTransfer, &makePlain,
+                                                 &makeQueen,      &makeMonster};
 
 }  // namespace
 
-QZGameWorld::ActorMaker QZGameWorld::s_pfnMakers[kActorClassCount] = {
-    &makeMainPlayer, &makeHuman, &makeNPC,   &makePlant,
-    &makeTransfer,   &makePlain, &makeQueen, &makeMonster};
+QZGameWorld::ActorMakers QZGameWorld::s_pfnMakers = kDefaultMakers;
 
 void QZGameWorld::resetActorMakers() {
-  for (int i = 0; i < kActorClassCount; ++i) s_pfnMakers[i] = kDefaultMakers[i];
+  s_pfnMakers = kDefaultMakers;
 }
 
 void QZGameWorld::setActorMaker(ActorClass eClass, ActorMaker pfnMaker) {

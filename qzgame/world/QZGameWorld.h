@@ -22,6 +22,7 @@
 // (the local player, Human, StdNPC, BasePlant, StdTransfer, BaseActor,
 // CQueen, StdMonster); setActorMaker replaces one (tests stand their own
 // actors in). A race whose class has no maker creates nothing (logged).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ class QZGameWorld : public QZCoreWorld {
   };
   // Makes an initialised, autoreleased actor with the server id, or null.
   typedef BaseActor* (*ActorMaker)(unsigned long long qwId);
+  typedef std::array<ActorMaker, kActorClassCount> ActorMakers;
   static void setActorMaker(ActorClass eClass, ActorMaker pfnMaker);
   static ActorMaker getActorMaker(ActorClass eClass);
   // Every class back to its own maker.
@@ -249,5 +251,5 @@ class QZGameWorld : public QZCoreWorld {
   static int s_nMaxHuman;
   static bool s_bShowModel;
   static unsigned long long s_nNextEntityId;
-  static ActorMaker s_pfnMakers[kActorClassCount];
+  static ActorMakers s_pfnMakers;
 };
