@@ -18,6 +18,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/CNameLabel.h"
 #include "qzgame/overlay/QZProgressHPMPBar.h"
+#include "qzgame/world/QZGameClock.h"
 
 BaseActor* BaseActor::s_pSelectedActor = nullptr;
 uint64_t BaseActor::s_qwLastSelectRecog = 0;
@@ -364,7 +365,7 @@ void BaseActor::OnKilledByEntity(BaseActor* pActor) {
 }
 
 uint32_t BaseActor::getTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
+  return qzWorldTime();
 }
 
 void BaseActor::onUpdateAnimation(uint32_t nNow) {

@@ -12,19 +12,12 @@
 #include "qzgame/combat/CombatRow.h"
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/combat/QZUserSkill.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
 
 constexpr uint16_t kSpellMessage = 18;
 constexpr uint16_t kNormalAttackMessage = 26;
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
-
-uint32_t worldTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
-}
 
 // The learned skill at i, or null for anything else a script put into the
 // list (scripts reach the array itself).
@@ -118,7 +111,7 @@ int CSkillSubSystem::GetSkillLevel(int nId) {
 
 void CSkillSubSystem::DelSkillCdTemporary(int nId) {
   QZUserSkill* pSkill = GetSkillInfoPtr(nId);
-  if (pSkill != nullptr && appTime() < pSkill->dwResumeTick) pSkill->dwResumeTick = 0;
+  if (pSkill != nullptr && qzAppTime() < pSkill->dwResumeTick) pSkill->dwResumeTick = 0;
 }
 
 int CSkillSubSystem::GetAttackDistance(BaseActor* a, BaseActor* b) {
@@ -160,7 +153,7 @@ int CSkillSubSystem::UseSkill(int nId, int x, int y, bool bFlag, int nValue, boo
   } else if (m_pOwner->getRace() == 4) {
     if (nType == 1 || nType == 6) return -1;
   }
-  if (!bIgnoreCooldown && pFound->dwResumeTick > appTime()) return -1;
+  if (!bIgnoreCooldown && pFound->dwResumeTick > qzAppTime()) return -1;
 
   bool bOtherSinging = false;
   if (m_wSingSkillId != 0) {
@@ -186,7 +179,7 @@ int CSkillSubSystem::UseSkill(int nId, int x, int y, bool bFlag, int nValue, boo
   m_wSingY = uint16_t(y);
   m_pSingSkillRow = pSkillRow;
   m_pSingLevelRow = pLevelRow;
-  m_dwSingDueTime = worldTime() + uint32_t(nSing);
+  m_dwSingDueTime = qzWorldTime() + uint32_t(nSing);
   return 0;
 }
 
@@ -253,7 +246,7 @@ int CSkillSubSystem::RealUseSkill(int nId, DSLData* pSkillRow, DSLData* pLevelRo
   }
   if (m_pOwner == nullptr || m_pOwner->getMainActor() != 0) return 0;
 
-  const uint32_t dwNow = appTime();
+  const uint32_t dwNow = qzAppTime();
   int32_t nCooldown = CombatRow::i32(pLevelRow, "cooldownTime");
   if (nCooldown > 0 && pSkill != nullptr) pSkill->dwResumeTick = dwNow + uint32_t(nCooldown);
   int32_t nCommon = CombatRow::i32(pSkillRow, "commonCd");

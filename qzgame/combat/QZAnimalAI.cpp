@@ -18,18 +18,12 @@
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/combat/QZUserSkill.h"
 #include "qzgame/world/QZCoreWorld.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
 
 constexpr uint32_t kNoEnemyCheck = 1000000000u;
 constexpr int64_t kSearchBound = 0xFFFFFF;
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
-uint32_t worldTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
-}
 
 }  // namespace
 
@@ -177,7 +171,7 @@ void QZAnimalAI::HandleSkillCDWhenCombatStart() {
   if (m_pSelf == nullptr || !m_pSelf->isMonster() || m_pRow == nullptr) return;
   CSkillSubSystem* pSkills = m_pSelf->getSkillSystem();
   if (pSkills == nullptr) return;
-  const uint32_t t = appTime();
+  const uint32_t t = qzAppTime();
   DSLData* pList = CombatRow::array(m_pRow, "skills");
   for (unsigned i = 0; i < CombatRow::count(pList); ++i) {
     DSLData* pEntry = CombatRow::at(pList, i);
@@ -380,7 +374,7 @@ void QZAnimalAI::SetFollowStatus(bool bFollow) {
 
 void QZAnimalAI::SetNextCheckEnemyTimer() {
   const int32_t n = CombatRow::i32(m_pRow, "checkenemyInterval");
-  m_dwNextCheckEnemyTick = after(worldTime(), n > 0 ? n : kNoEnemyCheck);
+  m_dwNextCheckEnemyTick = after(qzWorldTime(), n > 0 ? n : kNoEnemyCheck);
 }
 
 void QZAnimalAI::SetReSelTargetRate(int nRate) {

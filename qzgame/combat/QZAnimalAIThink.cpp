@@ -16,6 +16,7 @@
 #include "qzgame/combat/QZUserSkill.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/QZFire.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void QZAnimalAI::UpdateAI(uint32_t nNow) {
   }
 
   if (m_btNormalAttackCount > 0 && pSkills != nullptr) {
-    const uint32_t t = g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
+    const uint32_t t = qzWorldTime();
     if (uint64_t(m_dwLastNormalAttack) + kNormalAttackReset < t)
       m_btNormalAttackIndex = 0;
     else

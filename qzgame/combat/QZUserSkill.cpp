@@ -5,6 +5,7 @@
 #include "qzcore/core/qzCoreApp.h"
 #include "qzcore/core/qzGameDataProvider.h"
 #include "qzgame/combat/CombatRow.h"
+#include "qzgame/world/QZGameClock.h"
 
 QZUserSkill* QZUserSkill::create() {
   QZUserSkill* p = new QZUserSkill();
@@ -48,7 +49,7 @@ void QZUserSkill::readAttr(QZStreamBuffer* pBuffer) {
   nSkillId = wId;
   nLevel = btLevel;
   mjs = wMjs;
-  uint32_t dwNow = g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+  uint32_t dwNow = qzAppTime();
   dwResumeTick = dwNow + uint32_t(nRemain);
   exp = nExp;
   mjOutTime = nOut;

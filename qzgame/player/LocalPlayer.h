@@ -233,6 +233,9 @@ class LocalPlayer : public Human {
   // The races automatic fighting never picks.
   static const std::vector<int>& excludedRaces();
 
+  // The sound of one step of the player's own.
+  static constexpr int kStepSound = 17;
+
   static uint8_t s_btLocalLogic;
   static uint8_t s_btPassivePending;  // a delayed start of direction-pad moving
 

@@ -19,12 +19,6 @@
 #include "qzgame/world/QZFire.h"
 #include "qzgame/world/QZMsgSender.h"
 
-namespace {
-
-constexpr int kStepSound = 17;
-
-}  // namespace
-
 // ---- the loop ----
 
 void LocalPlayer::onTick(uint32_t nNow) {

@@ -17,14 +17,11 @@
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZMsgSender.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
 
 constexpr uint32_t kRotationWindowMs = 1000;
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
 
 int rowInt(DSLData* pRow, const char* szKey) {
   return pRow != nullptr ? qzTruncInt(pRow->getNumber(szKey)) : 0;
@@ -78,7 +75,7 @@ QZUserSkill* LocalPlayer::getAttackSkill(bool bUnused) {
   }
   if (!m_vNormalSkills.empty()) {
     unsigned n = 0;
-    if (m_dwLastNormalSkillTime != 0 && appTime() - m_dwLastNormalSkillTime < kRotationWindowMs)
+    if (m_dwLastNormalSkillTime != 0 && qzAppTime() - m_dwLastNormalSkillTime < kRotationWindowMs)
       n = unsigned(m_btSavedNormalIndex) + 1;
     if (n >= m_vNormalSkills.size()) n = 0;
     m_dwLastNormalSkillTime = 0;
@@ -92,7 +89,7 @@ QZUserSkill* LocalPlayer::getAttackSkill(bool bUnused) {
 bool LocalPlayer::getSkillIsReady(QZUserSkill* pSkill) {
   if (pSkill == nullptr) return false;
   if (m_dwCommonCdEnd > m_dwTickTime) return false;
-  if (pSkill->dwResumeTick > appTime()) {
+  if (pSkill->dwResumeTick > qzAppTime()) {
     // A cast whose answer never came: ask the server for its cooldown.
     if (pSkill->dwResumeTick == kWaitingMark)
       QZMsgSender::sendSyncSkillCD(int16_t(pSkill->nSkillId));
@@ -251,7 +248,7 @@ void LocalPlayer::setActionBySkill(int nDir, BaseActor* pActor, QZUserSkill* pSk
 
 void LocalPlayer::useSkillResult(bool bSuccess) {
   if (QZUserSkill* pSkill = m_pWaitingSkill) {
-    const uint32_t now = appTime();
+    const uint32_t now = qzAppTime();
     const int nCommon = rowInt(pSkill->stdSkill, "commonCd");
     if (bSuccess && m_bCooldownsApply) {
       const int nCooldown = rowInt(pSkill->getCurrLevelInfo(), "cooldownTime");
@@ -299,7 +296,7 @@ bool LocalPlayer::castNextSkill(int nParamDir) {
   if (m_bAutoFighting && pSkill->stdSkill != nullptr &&
       pSkill->stdSkill->getBool("NormalAttackSkill")) {
     m_btSavedNormalIndex = m_btNormalIndex;
-    m_dwLastNormalSkillTime = appTime();
+    m_dwLastNormalSkillTime = qzAppTime();
   }
   setSkillRef(m_pWaitingSkill, pSkill);
   std::vector<SkillAction> steps;
@@ -384,7 +381,7 @@ void LocalPlayer::startPassiveAttacking() {
 }
 
 void LocalPlayer::doPassiveAttacking() {
-  const uint32_t now = appTime();
+  const uint32_t now = qzAppTime();
   unsigned n = 0;
   if (m_dwLastNormalSkillTime != 0 && now - m_dwLastNormalSkillTime < kRotationWindowMs)
     n = unsigned(m_btNormalIndex) + 1;

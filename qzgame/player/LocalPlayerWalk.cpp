@@ -20,11 +20,11 @@
 #include "qzgame/world/MapDropItemPacket.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZMsgSender.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
 
 constexpr float kPadStartDelay = 0.1f;  // s
-constexpr int kStepSound = 17;
 
 GameMap* sceneMap() {
   return GameMap::shareInstance();
@@ -39,10 +39,6 @@ struct WorldCells {
   QZGameWorld* pWorld;
   bool operator()(int x, int y) const { return pWorld->getPosMovable(x, y); }
 };
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
 
 void sendPathEvent(int nEvent, const engine::Point* pTarget) {
   if (pTarget != nullptr)
@@ -372,7 +368,7 @@ void LocalPlayer::targetLocationArrived() {
       if (AutoPick == 0 && !getLocalLogic()) {
         if (MapDropItemPacket* pItem = pWorld->getDropItemById(endAction.m_nItemId)) {
           QZMsgSender::sendPickupDropItem(endAction.m_nItemId);
-          pItem->setPickupTime(appTime());
+          pItem->setPickupTime(qzAppTime());
         }
       }
       if (endAction.m_nAction == PathEndAction::kPickUpAndFight) {
@@ -418,7 +414,7 @@ void LocalPlayer::onSetCurrentXY(int x, int y) {
   if (AutoPick != 0 && !isDied() && !getLocalLogic()) {
     if (MapDropItemPacket* pItem = pWorld->getDropItemByXY(int16_t(x), int16_t(y))) {
       QZMsgSender::sendPickupDropItem(pItem->getDropId());
-      pItem->setPickupTime(appTime());
+      pItem->setPickupTime(qzAppTime());
     }
   }
   QZSingleton<QZEventDispatcher>::get_instance().pushEvent(QZ_LOCAL_POSCHANGED);

@@ -7,6 +7,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/MapItemObject.h"
 #include "qzgame/world/QZFire.h"
+#include "qzgame/world/QZGameClock.h"
 
 uint32_t QZCoreWorld::s_nWorldTime = 0;
 uint32_t QZCoreWorld::s_nLastTick = 0;
@@ -15,10 +16,6 @@ uint32_t QZCoreWorld::s_nSlowEndTime = 0;
 BaseActor* QZCoreWorld::s_MainPlayer = nullptr;
 
 namespace {
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
 
 engine::Array* newList() {
   engine::Array* p = engine::Array::create();
@@ -37,7 +34,7 @@ QZCoreWorld::QZCoreWorld()
       m_pSpecialEntities(newList()),
       m_pFires(newList()),
       m_nHumanCount(0) {
-  s_nWorldTime = appTime();
+  s_nWorldTime = qzAppTime();
   s_nLastTick = s_nWorldTime;
 }
 
@@ -56,7 +53,7 @@ uint32_t QZCoreWorld::getWorldTime() {
 }
 
 void QZCoreWorld::doStartSlowPlay(float fRate, uint32_t nDuration) {
-  s_nSlowEndTime = appTime() + nDuration;
+  s_nSlowEndTime = qzAppTime() + nDuration;
   s_fSlowRate = fRate;
 }
 

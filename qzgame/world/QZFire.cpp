@@ -11,12 +11,9 @@
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/QZCoreWorld.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
-
-uint32_t worldNow() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getWorldTime() : 0;
-}
 
 bool alive(BaseActor* p) {
   return p != nullptr && !p->isDied();
@@ -65,7 +62,7 @@ void QZFire::SetMasterHandle(BaseActor* pMaster) {
 }
 
 void QZFire::SetExpireTime(uint32_t nLifetime) {
-  const uint64_t nExpiry = uint64_t(worldNow()) + nLifetime;
+  const uint64_t nExpiry = uint64_t(qzWorldTime()) + nLifetime;
   m_nExpireTime = nExpiry > UINT32_MAX ? UINT32_MAX : uint32_t(nExpiry);
 }
 

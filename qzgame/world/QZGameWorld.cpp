@@ -30,6 +30,7 @@
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapDropItemPacket.h"
 #include "qzgame/world/MapItemObject.h"
+#include "qzgame/world/QZGameClock.h"
 
 QZGameWorld* QZGameWorld::s_pInstance = nullptr;
 int QZGameWorld::s_nMaxHuman = 30;
@@ -37,10 +38,6 @@ bool QZGameWorld::s_bShowModel = true;
 unsigned long long QZGameWorld::s_nNextEntityId = 1000;
 
 namespace {
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
 
 BaseActor* makePlain(unsigned long long qwId) {
   return BaseActor::createActor(qwId);
@@ -510,7 +507,7 @@ bool QZGameWorld::isPickupOffered(const MapDropItemPacket* pItem, uint32_t now, 
 }
 
 MapDropItemPacket* QZGameWorld::getDropItemByXY(short x, short y) {
-  const uint32_t now = appTime();
+  const uint32_t now = qzAppTime();
   for (engine::Object* p : *m_pDropPackets) {
     MapDropItemPacket* pItem = static_cast<MapDropItemPacket*>(p);
     if (pItem->getCurrentX() == x && pItem->getCurrentY() == y &&
@@ -521,7 +518,7 @@ MapDropItemPacket* QZGameWorld::getDropItemByXY(short x, short y) {
 }
 
 engine::Array* QZGameWorld::getDropItemArrByXY(short x, short y) {
-  const uint32_t now = appTime();
+  const uint32_t now = qzAppTime();
   engine::Array* pNear = engine::Array::create();
   for (engine::Object* p : *m_pDropPackets) {
     MapDropItemPacket* pItem = static_cast<MapDropItemPacket*>(p);

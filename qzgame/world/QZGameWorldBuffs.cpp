@@ -17,15 +17,12 @@
 #include "qzcore/core/qzCoreApp.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldBody.h"
+#include "qzgame/world/QZGameClock.h"
 
 using qzworld::field;
 using qzworld::id64;
 
 namespace {
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
 
 // A dropped item leaves the ground: its animation stops, it leaves the
 // scene map and the world's list.
@@ -157,7 +154,7 @@ void QZGameWorld::autoPickUp(MapDropItemPacket* pItem) {
   if (pItem->getCurrentX() != pPlayer->getDestX() || pItem->getCurrentY() != pPlayer->getDestY())
     return;
   QZMsgSender::sendPickupDropItem(pItem->getDropId());
-  pItem->setPickupTime(appTime());
+  pItem->setPickupTime(qzAppTime());
 }
 
 void QZGameWorld::doDelPacket(QZStreamBuffer* pBody) {

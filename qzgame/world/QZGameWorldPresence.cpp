@@ -21,15 +21,12 @@
 #include "qzgame/world/MapItemObject.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldBody.h"
+#include "qzgame/world/QZGameClock.h"
 
 using qzworld::field;
 using qzworld::id64;
 
 namespace {
-
-uint32_t appTime() {
-  return g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
-}
 
 bool raceIn(int nRace, std::initializer_list<int> races) {
   for (int r : races)
@@ -390,7 +387,7 @@ void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
     pPlayer->postActionMessage(20017, 0, 0, pPlayer->getDirection());
   }
   pMap->showMap(wScene, szFile, szName, x, y, btFlag);
-  m_nNextClearTime = appTime() + kClearAfterMapChange;
+  m_nNextClearTime = qzAppTime() + kClearAfterMapChange;
 }
 
 void QZGameWorld::doOtherActorTransport(QZStreamBuffer* pBody) {

@@ -12,6 +12,7 @@
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapDropItemPacket.h"
 #include "qzgame/world/QZGameWorld.h"
+#include "qzgame/world/QZGameClock.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ MapDropItemPacket* QZGameWorld::getNearestDropPacket(bool bFlag) {
   (void)bFlag;
   GameMap* pMap = GameMap::shareInstance();
   const int cx = pMap->getCurrentX(), cy = pMap->getCurrentY();
-  const uint32_t now = g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+  const uint32_t now = qzAppTime();
   MapDropItemPacket* pNearest = nullptr;
   int nNearest = 0xFFFFFF;
   for (engine::Object* p : *m_pDropPackets) {

@@ -6,6 +6,7 @@
 #include "common/log/QZLog.h"
 #include "qzcore/core/qzCoreApp.h"
 #include "qznet/QZNetParser.h"
+#include "qzgame/world/QZGameClock.h"
 
 uint64_t QZMsgSender::s_qwLastCollectTarget = 0;
 uint32_t QZMsgSender::s_dwCollectSuppressUntil = 0;
@@ -58,7 +59,7 @@ unsigned short s16(int16_t n) {
 
 void QZMsgSender::sendMove(uint8_t btRun, uint16_t wX, uint16_t wY, uint16_t wDirection) {
   Message m(1, btRun != 0 ? 2 : 1, " ... QZMsgSender:sendMove pushMsg failure.");
-  const uint32_t dwTime = g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+  const uint32_t dwTime = qzAppTime();
   if (QZStreamBuffer* p = m.buffer()) *p << wX << wY << wDirection << dwTime;
   m.send(12);
 }
@@ -92,7 +93,7 @@ void QZMsgSender::sendNormalHit(uint64_t qwTarget) {
 void QZMsgSender::sendCollect(uint64_t qwTarget, int16_t nX, int16_t nY, uint8_t btDirection) {
   // The window is checked as a wrapping difference, so it survives the
   // 32-bit wrap of the clock.
-  const uint32_t dwNow = g_pCoreApp != nullptr ? g_pCoreApp->getTime() : 0;
+  const uint32_t dwNow = qzAppTime();
   if (qwTarget == s_qwLastCollectTarget &&
       uint32_t(s_dwCollectSuppressUntil - dwNow) <= kCollectRepeatMs)
     return;
