@@ -127,6 +127,15 @@ TEST_F(GameCombat, CopyBuffTakesTheMergedFieldsAndLeavesTheRest) {
     r[#r + 1] = b.wBuffId
     return table.concat(r, ' '))"),
             "30 7 2 3 4 5 heal 1 0 5 true 0 1 0 true 50 -1 7");
+  // The configuration row: another buff's row, nil, or a wrong kind refused.
+  EXPECT_EQ(run(R"(
+    local b, c = QZDynamicBuff:create(), bs:GetBuff(1, 0)
+    b.pConfig = c.pConfig
+    local same = rawequal(b.pConfig, c.pConfig) or b.pConfig == c.pConfig
+    local ok = pcall(function() b.pConfig = 5 end)
+    b.pConfig = nil
+    return tostring(same) .. ' ' .. tostring(ok) .. ' ' .. tostring(b.pConfig))"),
+            "true false nil");
   // The name: text copied, nil empty; the giver retained, of its kind.
   EXPECT_EQ(run(R"(
     local b = QZDynamicBuff:create()
