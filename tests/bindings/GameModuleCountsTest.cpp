@@ -203,4 +203,28 @@ TEST_F(GameModuleCountsTest, DeclaredTypesStayWhereTheyBelong) {
             "ok");
 }
 
+// Buffs, skills and the AI: entries (constructor overloads each with their
+// call form), variables and collect hooks; the buff system has neither
+// constructor nor hook, the AI no delete.
+TEST_F(GameModuleCountsTest, BuffsSkillsAndAi) {
+  struct Row {
+    const char* name;
+    int entries, variables;
+    bool hooked;
+  };
+  const Row rows[] = {{"QZDynamicBuff", 13, 16, true},
+                      {"CBuffSystem", 24, 0, false},
+                      {"CSkillSubSystem", 24, 0, true},
+                      {"QZUserSkill", 10, 14, true},
+                      {"QZAnimalAI", 26, 3, true}};
+  const qztest::ModuleCounts& c = qztest::moduleCounts();
+  for (const Row& r : rows) {
+    const auto it = c.classEntries.find(r.name);
+    EXPECT_EQ(it == c.classEntries.end() ? 0 : it->second, r.entries) << r.name;
+    const auto v = c.classVariables.find(r.name);
+    EXPECT_EQ(v == c.classVariables.end() ? 0 : v->second, r.variables) << r.name;
+    EXPECT_EQ(c.collected.count(r.name), r.hooked ? 1u : 0u) << r.name;
+  }
+}
+
 }  // namespace
