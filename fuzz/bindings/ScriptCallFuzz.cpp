@@ -67,12 +67,16 @@ local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "row
             Dictionary:create(), Integer:create(1), Double:create(2.5),
             GameMap:shareInstance(), BaseMap:new_local(), LiveMap:new_local(),
             MapMoveObject:new_local(), MapSpecialObject:new_local(1, 2, 3, 0),
-            MapDropItemPacket:createDropItem(1, 2, 3, 4) }
+            MapDropItemPacket:createDropItem(1, 2, 3, 4), QZImage:create(),
+            SquareClipper:create(4, 4), CircleClipper:create(4, 4, 2), QZGuideClippingNode:create(),
+            QZQuestScrollBox:create(20, 20, 5), QZGameRichVoiceSprite:new_local("v"),
+            QZProgressColorBar:create(Size(8, 2), 1, Color4F(1, 0, 0, 1), Color4F(0, 0, 1, 1)),
+            QZInnerModelPreviewPanel:create(), QZCustomDynamicLayer:new_local() }
 local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
                   Object, Array, String, Touch, Dictionary, Integer, Double, MDPFrameCache,
                   MDPAnimation, MDPMovie, ActionCommand, MDPPacket, BaseMap, RenderMap,
                   LiveMap, GameMap, MapDisplayObject, MapMoveObject, MapSpecialObject,
-                  MapDropItemPacket }
+                  MapDropItemPacket, SquareClipper, CircleClipper }
 -- Classes that reach the network, files or the running application stay out:
 -- a fuzzed host name would be looked up outside this machine.
 local OFFLINE = { QZCBPReader = true, QZTcpClient = true, QZNetParser = true, QZHttpLoader = true,
