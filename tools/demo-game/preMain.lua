@@ -16,6 +16,7 @@ if found and app ~= nil and QZGameApp.initStorageContext ~= nil then
   require "demo.update"
   require "demo.login"
   require "demo.world"
+  require "demo.fight"
   demo.update.start()
   return
 end

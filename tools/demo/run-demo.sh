@@ -113,8 +113,11 @@ fi
 # ("demo_settings.lua"), the package's "platform/preMain.lua" prepares the
 # store, updates it from the HTTP server, shows the login panel the touch
 # script types into, logs in to the game server and enters the world,
-# whose scene the server plays; captures of the update, the login and the
-# scene.
+# whose scene the server plays; the touch script taps the map and the hero
+# walks there, then the scripts start a local fight (local logic, two
+# wolves, automatic fighting); captures of the update, the login, the map
+# shown, mid-walk, a death, the scene's end, the fight's first hit, its
+# fire and its first death; the script's summary line.
 if part scripted; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
@@ -129,10 +132,13 @@ return {
 }
 LUA
   sstatus=0
-  ( cd "$out/scripted" && "$host" --size 800x480 --seconds 25 --game "$gamedir/game.apk" \
+  ( cd "$out/scripted" && "$host" --size 800x480 --seconds 40 --game "$gamedir/game.apk" \
         --writable "$out/scripted/writable" --touches "$gamedir/login-touches.txt" \
         --capture last.png ) > "$out/scripted.log" 2>&1 || sstatus=$?
   grep -E '^game:|^qzhost:|ERROR|Sanitizer|runtime error' "$out/scripted.log" | grep -v '^game: update ' || true
+  # The script names what went wrong: no actor shown, no arrival, no fight.
+  grep -q '^game: map .* shown, .* fight: ' "$out/scripted.log" || sstatus=1
+  ! grep -q '^game: the run failed' "$out/scripted.log" || sstatus=1
   echo "demo: scripted game captures in $out/scripted/ ($(ls "$out/scripted" | grep -c png) files), log in $out/scripted.log"
   [ "$status" -eq 0 ] && status=$sstatus
 fi

@@ -3,12 +3,15 @@
 -- minimap and a chat line, the map the server changes to, the server's
 -- actors and its scene's end.
 local screen = demo.screen
-local world = {events = {}, mapShown = 0, captured = false}
+local world = {events = {}, mapShown = 0, captured = false, actorsShown = 0, cellsWalked = 0,
+               damageNumbers = 0, deaths = 0}
 demo.world = world
 
 local SCENE_DONE_CATEGORY, SCENE_DONE_SUB_ID = 35, 9
 -- Data events: 3 a map begins loading, 4 it is shown.
 local MAP_LOADING, MAP_SHOWN = 3, 4
+-- The scene's touches: 1 began, 2 moved, 3 ended.
+local TOUCH_ENDED = 3
 
 local tables = {"scene", "actionconfig", "monster", "skill", "ai", "buff", "monstersay"}
 local packages = {"human/model", "monster", "otherentity"}
@@ -62,31 +65,118 @@ function world.enter(hero)
   world.scene:addChild(minimap, 10000, 111)
   world.minimap = minimap
   chatLine(world.scene)
+  world.scene:registerScriptTouchHandler(function(event, touch)
+    if event == TOUCH_ENDED then
+      local p = touch:getLocation()
+      local cell = GameMap:shareInstance():screenToCoord(p.x, p.y)
+      world.walkTo(math.floor(cell.x), math.floor(cell.y))
+    end
+    return 1
+  end)
+  QZMainTimer:getInstance():registerScriptHandler(world.watch, 0.5, 1000)
   screen.setStatus("the hero " .. hero.name .. " is the main player; entering the world")
 end
 
+-- A tap on the map: the hero walks there; the server answers its moves.
+function world.walkTo(x, y)
+  local player = LocalPlayer:getMainPlayer()
+  if player == nil or world.walking then return end
+  local endAction = PathEndAction:new()
+  local going = player:leaveFor(x, y, endAction, "") and player:getUnderPath()
+  endAction:delete()
+  if not going then
+    screen.setStatus(string.format("no path to (%d, %d)", x, y))
+    return
+  end
+  world.walking, world.arrived = true, false
+  world.lastX, world.lastY = player:getCurrentX(), player:getCurrentY()
+  screen.setStatus(string.format("the hero walks to (%d, %d)", x, y))
+end
+
+-- The server's actors as last seen: a fall of an HP is a damage number,
+-- a newly dead actor a death (until the local fight counts its own).
+local seen = {}
 local function countShown()
   local all = QZGameWorld:shareInstance():getAllActors()
-  return all ~= nil and all:count() or 0
+  if all == nil then return 0 end
+  for i = 0, all:count() - 1 do
+    local actor = tolua.cast(all:objectAtIndex(i), "BaseActor")
+    local id, hp, dead = actor:getId(), actor:getHP(), actor:isDied()
+    local before = seen[id]
+    if before ~= nil and not world.fighting then
+      if hp < before.hp then world.damageNumbers = world.damageNumbers + 1 end
+      if dead and not before.dead then world.deaths = world.deaths + 1 end
+    end
+    seen[id] = {hp = hp, dead = dead}
+  end
+  return all:count()
+end
+
+local function summary()
+  local f = demo.fight
+  return string.format("game: map %d shown, %d actors shown, player walked %d cells, %d damage " ..
+                       "numbers, %d death%s; fight: %d hits, %d death%s, player HP %d",
+                       world.mapShown, world.actorsShown, world.cellsWalked, world.damageNumbers,
+                       world.deaths, world.deaths == 1 and "" or "s", f.hits, f.deaths,
+                       f.deaths == 1 and "" or "s", f.playerHp)
+end
+
+-- Twice a second: the map shown, the hero's steps and arrival, the actors
+-- in the world, the fight once the scene is done and the hero arrived.
+function world.watch()
+  local map = GameMap:shareInstance()
+  local loading = map:getLoadingMap()
+  if world.mapLoading and not loading then
+    world.mapShown = map:getMapID()
+    screen.setStatus("map " .. world.mapShown .. " shown")
+  end
+  world.mapLoading = loading
+  world.actorsShown = math.max(world.actorsShown, countShown())
+  local player = LocalPlayer:getMainPlayer()
+  if player ~= nil and world.walking and not world.arrived then
+    local x, y = player:getCurrentX(), player:getCurrentY()
+    world.cellsWalked = world.cellsWalked + math.max(math.abs(x - world.lastX), math.abs(y - world.lastY))
+    world.lastX, world.lastY = x, y
+    if not player:getUnderPath() then
+      world.arrived = true
+      screen.setStatus(string.format("the hero arrived on (%d, %d) after %d cells", x, y,
+                                     world.cellsWalked))
+    end
+  end
+  if world.sceneDone and not world.arrived and not world.fighting and
+      get_time_ms() - world.sceneDoneAt > 8000 then
+    world.fighting = true
+    world.leave()
+    return
+  end
+  if world.sceneDone and world.arrived and not world.fighting then
+    world.fighting = true
+    if not demo.fight.begin(world.leave) then world.leave() end
+  end
+  demo.fight.watch()
 end
 
 function world.onMessage(category, subId, buffer)
   if category == SCENE_DONE_CATEGORY and subId == SCENE_DONE_SUB_ID then
-    world.sceneDone = true
-    world.mapShown = GameMap:shareInstance():getMapID()
+    world.sceneDone, world.sceneDoneAt = true, get_time_ms()
     screen.setStatus(string.format("the server's scene is done: %d actors in the world, map %d",
                                    countShown(), world.mapShown))
     if not world.captured then
       world.captured = true
       if demo.app.captureScreen ~= nil then demo.app:captureScreen("scene-end.png") end
     end
-    QZMainTimer:getInstance():registerScriptHandler(world.leave, 1.5, 1)
   end
 end
 
 -- The game ends a moment after the server's scene: the actors leave
 -- before the animation packages they play from are released.
 function world.leave()
+  QZMainTimer:getInstance():unregisterScriptHandler(world.watch)
+  print(summary())
+  if world.actorsShown == 0 or not world.arrived or demo.fight.hits == 0 then
+    print(string.format("game: the run failed: %s", world.actorsShown == 0 and "no actor was shown"
+                        or not world.arrived and "the hero did not arrive" or "no local fight took place"))
+  end
   screen.setStatus("the game ends")
   QZGameWorld:shareInstance():clearActors()
   world.minimap:destruct()

@@ -1,0 +1,111 @@
+-- The local fight after the server's scene: local logic on, the hero's
+-- fighting values and skills, two wolves made from their "monster" row
+-- around it, and automatic fighting until the wolves or the hero are dead
+-- (or the fight's time is up).
+local screen = demo.screen
+local fight = {hits = 0, deaths = 0, buffed = 0, monsters = 0, playerHp = 0, done = false}
+demo.fight = fight
+
+local MONSTER_ROW = 3    -- the fighting wolves
+local FIGHT_SKILL = 2    -- the hero's strike
+local NORMAL_SKILL = 3   -- its normal attack
+local LONGEST_S = 20     -- the fight's time
+local places = {{4, 1}, {-3, 3}}
+
+local fighters = {}
+local player, started, finished
+
+-- The first free, walkable cell at most three cells from (x, y).
+local function freeCell(x, y)
+  local map, world = GameMap:shareInstance(), QZGameWorld:shareInstance()
+  for r = 0, 3 do
+    for dy = -r, r do
+      for dx = -r, r do
+        local cx, cy = x + dx, y + dy
+        if cx >= 0 and cy >= 0 and map:isMoveable(cx, cy) and world:findActorByXY(cx, cy) == nil then
+          return cx, cy
+        end
+      end
+    end
+  end
+end
+
+local function watch(actor)
+  fighters[#fighters + 1] = {actor = actor, hp = actor:getHP(), dead = actor:isDied()}
+end
+
+function fight.begin(onOver)
+  finished = onOver
+  player = LocalPlayer:getMainPlayer()
+  if player == nil or player:isDied() then
+    screen.setStatus("no living hero to fight with")
+    return false
+  end
+  player:stopAction()
+  player:abortFindPath()
+  player:setLocalLogic(true)
+  local prop = QZActorProperty:new()
+  prop.nPhysicalAttackMin, prop.nPhysicalAttackMax = 100, 100
+  prop.nMagicAttackMin, prop.nMagicAttackMax = 100, 100
+  prop.nHysicalDefenceMin, prop.nHysicalDefenceMax = 5, 5
+  prop.nMagicDefenceMin, prop.nMagicDefenceMax = 5, 5
+  prop.fHitrate, prop.fDogerate, prop.fMagicHitRate, prop.nCrit = 100, 0, 1.0, 0
+  QZGameWorld:shareInstance():doPropertyChange(0, prop)
+  prop:delete()
+  local skills = player:getSkillSystem()
+  skills:LearnSkill(FIGHT_SKILL, 1, false)
+  skills:LearnSkill(NORMAL_SKILL, 1, false)
+  player:addFightSkill(skills:GetSkillInfoPtr(FIGHT_SKILL))
+  player:addNormalSkill(skills:GetSkillInfoPtr(NORMAL_SKILL))
+  watch(player)
+  for _, place in ipairs(places) do
+    local x, y = freeCell(player:getDestX() + place[1], player:getDestY() + place[2])
+    local monster = x and QZGameWorld:shareInstance():createEntityByConfig(MONSTER_ROW, x, y)
+    if monster ~= nil then
+      watch(monster)
+      fight.monsters = fight.monsters + 1
+    end
+  end
+  if fight.monsters == 0 then
+    screen.setStatus("no monster of row " .. MONSTER_ROW .. " could be made around the hero")
+    player:setLocalLogic(false)
+    return false
+  end
+  started = get_time_ms()
+  player:startAutoFight()
+  screen.setStatus(string.format("the fight begins: local logic on, %d monsters around the hero",
+                                 fight.monsters))
+  return true
+end
+
+-- Called by the world's watch: hits are falls of an HP, deaths counted
+-- once.
+function fight.watch()
+  if started == nil or fight.done then return end
+  local allDead = true
+  for i, f in ipairs(fighters) do
+    -- A monster that died and left the world is gone: its value is invalid.
+    local here, hp = pcall(f.actor.getHP, f.actor)
+    if here then
+      if hp < f.hp then fight.hits = fight.hits + 1 end
+      f.hp = hp
+    end
+    if i > 1 then
+      if not f.dead and (not here or f.actor:isDied()) then
+        f.dead = true
+        fight.deaths = fight.deaths + 1
+        if fight.deaths == 1 then screen.setStatus("the first wolf is dead") end
+      end
+      allDead = allDead and f.dead
+    end
+  end
+  fight.playerHp = player:getHP()
+  if allDead or player:isDied() or get_time_ms() - started >= LONGEST_S * 1000 then
+    fight.done = true
+    player:stopAutoFight()
+    player:setLocalLogic(false)
+    screen.setStatus(string.format("the fight is over: %d of %d monsters dead", fight.deaths,
+                                   fight.monsters))
+    finished()
+  end
+end
