@@ -2,8 +2,8 @@
 // engine's, the widget, core and game modules' members on a pool of values
 // (numbers out of range, strings, nil, views, readers, nodes, points,
 // functions, buffers, frame caches, movies, the scene map with a loaded
-// map file, maps and map objects, and whatever the calls return), with
-// collections in between. Every wrong
+// map file, maps and map objects, actors and their records, and whatever
+// the calls return), with collections in between. Every wrong
 // call must be a Lua error; none may crash, overread or hang.
 #include <cstddef>
 #include <cstdint>
@@ -71,12 +71,15 @@ local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "row
             SquareClipper:create(4, 4), CircleClipper:create(4, 4, 2), QZGuideClippingNode:create(),
             QZQuestScrollBox:create(20, 20, 5), QZGameRichVoiceSprite:new_local("v"),
             QZProgressColorBar:create(Size(8, 2), 1, Color4F(1, 0, 0, 1), Color4F(0, 0, 1, 1)),
-            QZInnerModelPreviewPanel:create(), QZCustomDynamicLayer:new_local() }
+            QZInnerModelPreviewPanel:create(), QZCustomDynamicLayer:new_local(),
+            BaseActor:createActor(7), Human:new_local(8), BasePlant:createPlant(9),
+            CharDescription(), QZActorProperty(), PathEndAction(), PathLocation() }
 local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
                   Object, Array, String, Touch, Dictionary, Integer, Double, MDPFrameCache,
                   MDPAnimation, MDPMovie, ActionCommand, MDPPacket, BaseMap, RenderMap,
                   LiveMap, GameMap, MapDisplayObject, MapMoveObject, MapSpecialObject,
-                  MapDropItemPacket, SquareClipper, CircleClipper }
+                  MapDropItemPacket, SquareClipper, CircleClipper, BaseActor, Human,
+                  BasePlant, CharDescription, PathEndAction, PathLocation, MoveAction }
 -- Classes that reach the network, files or the running application stay out:
 -- a fuzzed host name would be looked up outside this machine.
 local OFFLINE = { QZCBPReader = true, QZTcpClient = true, QZNetParser = true, QZHttpLoader = true,
@@ -135,7 +138,7 @@ for i = 1, #data - 4, 5 do
   else
     ok, result = pcall(function() value(a)[name] = value(c) end)
   end
-  if ok and result ~= nil and #V < 64 then V[#V + 1] = result end
+  if ok and result ~= nil and #V < 100 then V[#V + 1] = result end
 end
 )";
 
