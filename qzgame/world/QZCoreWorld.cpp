@@ -1,5 +1,6 @@
 #include "qzgame/world/QZCoreWorld.h"
 
+#include "common/log/QZLog.h"
 #include "platform/engine/Array.h"
 #include "qzcore/core/qzCoreApp.h"
 #include "qzgame/actor/BaseActor.h"
@@ -89,6 +90,15 @@ void QZCoreWorld::addActor(BaseActor* pActor) {
   if (pActor == nullptr) return;
   m_pActors->addObject(pActor);
   m_ActorIndex.add(pActor);
+}
+
+void QZCoreWorld::rebuildActorIndex() {
+  QZSingleton<QZLog>::get_instance().error(
+      " ... QZCoreWorld: the actor list changed past the registry (%u actors, %u indexed); "
+      "its index is built again",
+      m_pActors->count(), unsigned(m_ActorIndex.size()));
+  m_ActorIndex.clear();
+  for (engine::Object* p : *m_pActors) m_ActorIndex.add(static_cast<BaseActor*>(p));
 }
 
 void QZCoreWorld::removeActor(BaseActor* pActor) {

@@ -25,11 +25,13 @@
 // The actor list changes only through the registry (addActor, removeActor,
 // the tick's removals), which keeps the actor index (QZActorIndex: by id,
 // by cell, by block) beside it; actors tell it of their cell changes
-// through BaseActor's cell handler, which the game registry sets.
+// through BaseActor's cell handler, which the game registry sets. A list
+// changed past the registry is noticed by its length at the next lookup.
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/engine/Array.h"
 #include "qzcore/core/ITicker.h"
 #include "qzgame/world/QZActorIndex.h"
 
@@ -83,7 +85,10 @@ class QZCoreWorld : public ITicker {
   // Appends an actor made elsewhere to the list and the index
   // (createActor does it for the actors it makes).
   void addActor(BaseActor* pActor);
-  const QZActorIndex& getActorIndex() const { return m_ActorIndex; }
+  // The actor index. A list changed past the registry (a script adding to
+  // the list it was given) has another length than the index: the index
+  // is then built again from the list first.
+  const QZActorIndex& getActorIndex() { return actorIndex(); }
   engine::Array* getMagicEffects() const { return m_pMagicEffects; }
   engine::Array* getDropPackets() const { return m_pDropPackets; }
   engine::Array* getIgnoreTargets() const { return m_pIgnoreTargets; }
@@ -116,6 +121,11 @@ class QZCoreWorld : public ITicker {
     QZCoreWorld& m_World;
     std::vector<engine::Object*> m_vItems;
   };
+  QZActorIndex& actorIndex() {
+    if (m_ActorIndex.size() != m_pActors->count()) rebuildActorIndex();
+    return m_ActorIndex;
+  }
+  void rebuildActorIndex();
   // Takes the actor's first entry out of the list and the index.
   void removeActor(BaseActor* pActor);
   // Step 3's end: the removed actors' first entries leave the list.

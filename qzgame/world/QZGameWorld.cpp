@@ -210,11 +210,11 @@ void QZGameWorld::onTick(uint32_t now) {
 BaseActor* QZGameWorld::findActor(unsigned long long qwId) {
   if (getMainPlayer() != nullptr && getMainPlayer()->getServerRecog() == qwId)
     return getMainPlayer();
-  return m_ActorIndex.findById(qwId);
+  return actorIndex().findById(qwId);
 }
 
 BaseActor* QZGameWorld::findActorByXY(uint16_t x, uint16_t y) {
-  if (const std::vector<QZActorIndex::Slot>* pOn = m_ActorIndex.onCell(x, y))
+  if (const std::vector<QZActorIndex::Slot>* pOn = actorIndex().onCell(x, y))
     return pOn->front().pActor;
   if (getMainPlayer() != nullptr && getMainPlayer()->getDestX() == x &&
       getMainPlayer()->getDestY() == y)
@@ -268,7 +268,7 @@ void QZGameWorld::getVisibleList(int x, int y, engine::Array* pOut, int nLeft, i
   static std::vector<QZActorIndex::Slot> s_vFound;
   s_vFound.clear();
   const size_t nMaxBlocks = 4 + m_pActors->count() / 4;
-  if (m_ActorIndex.collect(x0, y0, x1, y1, nMaxBlocks, s_vFound)) {
+  if (actorIndex().collect(x0, y0, x1, y1, nMaxBlocks, s_vFound)) {
     QZActorIndex::sortByOrder(s_vFound);
     pOut->reserve(pOut->count() + unsigned(s_vFound.size()));
     for (const QZActorIndex::Slot& s : s_vFound) pOut->addObject(s.pActor);
@@ -282,7 +282,7 @@ void QZGameWorld::getVisibleList(int x, int y, engine::Array* pOut, int nLeft, i
 bool QZGameWorld::getPosMovable(int x, int y) {
   if (!GameMap::shareInstance()->isMoveable(x, y)) return false;
   if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return true;  // no actor's cell
-  if (const std::vector<QZActorIndex::Slot>* pOn = m_ActorIndex.onCell(uint16_t(x), uint16_t(y)))
+  if (const std::vector<QZActorIndex::Slot>* pOn = actorIndex().onCell(uint16_t(x), uint16_t(y)))
     for (const QZActorIndex::Slot& s : *pOn)
       if (s.pActor->getRace() == 15) return false;
   return true;

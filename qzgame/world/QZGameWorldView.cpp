@@ -31,7 +31,7 @@ BaseActor* QZGameWorld::isTouchActor(engine::Touch* pTouch) {
   if (pChildren == nullptr) return nullptr;
   for (unsigned i = pChildren->count(); i-- > 0;) {
     BaseActor* pActor = dynamic_cast<BaseActor*>(pChildren->objectAtIndex(i));
-    if (pActor == nullptr || pActor == getMainPlayer() || !m_ActorIndex.contains(pActor)) continue;
+    if (pActor == nullptr || pActor == getMainPlayer() || !actorIndex().contains(pActor)) continue;
     if (pActor->isSelectAble() && !pActor->isDied() && pActor->isTouchSelf(pTouch)) return pActor;
   }
   return nullptr;

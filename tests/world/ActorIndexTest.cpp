@@ -4,7 +4,8 @@
 // the main player moves among them; after every step each lookup (by id,
 // by cell, passability, windows, the enemy search's boxes) answers as the
 // walk does. The tick's removal of many actors at once keeps the others in
-// their order.
+// their order. A list changed past the registry (a script adding to the
+// list it was given) is indexed again before the next lookup.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -132,6 +133,17 @@ TEST_F(ActorIndex, AnIdBackWhileItsDisappearedActorWaitsFindsTheNewcomer) {
   frame(25);
   EXPECT_EQ(world->findActorByXY(5, 5), nullptr);
   EXPECT_EQ(world->findActor(100), again);
+}
+
+TEST_F(ActorIndex, AnActorAddedToTheListDirectlyIsFoundByTheLookups) {
+  appear(100, 1, 5, 5);
+  BaseActor* stray = BaseActor::createActor(555);
+  ASSERT_NE(stray, nullptr);
+  world->getActors()->addObject(stray);  // as a script's getActorList():addObject
+  stray->setDestXY(12, 12);
+  EXPECT_EQ(world->findActor(555), stray);
+  EXPECT_EQ(world->findActorByXY(12, 12), stray);
+  EXPECT_EQ(worldtest::indexDisagreement(world), "");
 }
 
 }  // namespace
