@@ -4,21 +4,20 @@
 # core in qzhost for a few seconds: it connects, updates a fresh asset
 # store, loads the UI atlas, the map tiles and the animation package, plays
 # the animation and writes screen captures to the folder named at the end.
-# Then the world demo: the game world as the demo game server plays its
-# scene, the hero walking across the map, then a fight the client resolves
-# itself (local logic). Then the widget demo: a screen
+# Then the widget demo: a screen
 # built from a layout file, driven by scripted touches and typed text, whose
 # taps reach a Lua script. Then the game from its own scripts: update,
-# login and the server's scene. Last the game: the demo game's package started
+# login, the server's scene, the hero's walk and a local fight. Last the
+# game: the demo game's package started
 # as the shell starts it (its start script shows a label), sent to the
 # background and back; then the same library, libqzgame.so, loaded by the
 # Java stand-in shell through java for a few frames.
 #
-#   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, world, widgets,
-#                               scripted, game (all five by default)
+#   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, widgets,
+#                               scripted, game (all four by default)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
-parts=",${2:-core,world,widgets,scripted,game},"
+parts=",${2:-core,widgets,scripted,game},"
 part() { [[ "$parts" == *",$1,"* ]]; }
 host="$build/tools/qzhost/qzhost"
 http="$build/tools/demo-http/qzdemo_http"
@@ -62,29 +61,6 @@ if part core; then
         > "$out/demo.log" 2>&1 || status=$?
   grep -E '^demo:|^qzhost:' "$out/demo.log" || true
   echo "demo: screen captures in $out/captures/ ($(ls "$out/captures" | wc -l) files), log in $out/demo.log"
-fi
-
-# The world demo: a fresh store again, a new connection to the game server,
-# which plays its scene (map change, monsters and players that appear and
-# walk, a fight with damage numbers and a death) while the hero walks a
-# path across the map. Then the local fight: local logic on, monsters made
-# from their rows around the hero, which fights them on its own while their
-# AI fights back. Captures of the map shown, mid-walk, the death, the
-# scene's end, the fight's first hit, its fire and its first death; one
-# summary line.
-if part world; then
-  mkdir -p "$out/world/captures" "$out/world/writable"
-  sed -e "s|^store=.*|store=$out/world/writable/master.spk|" \
-      -e "s|^writable=.*|writable=$out/world/writable/|" \
-      -e "s|^preload=.*|preload=ui;map;clientdata;human;monster;otherentity;tables|" \
-      "$out/demo.settings" > "$out/world.settings"
-  echo "captures=$out/world/captures/" >> "$out/world.settings"
-  wostatus=0
-  ( cd "$out/world" && "$host" --size 800x480 --seconds 25 --world-demo "$out/world.settings" ) \
-        > "$out/world.log" 2>&1 || wostatus=$?
-  grep -E '^world:|Sanitizer|runtime error' "$out/world.log" | grep -v '^world: update ' || true
-  echo "demo: world captures in $out/world/captures/ ($(ls "$out/world/captures" | wc -l) files), log in $out/world.log"
-  [ "$status" -eq 0 ] && status=$wostatus
 fi
 
 # The widget demo, first a screen a script builds through the widget module

@@ -171,8 +171,6 @@ bool loadCoreDemoSettings(const std::string& path, CoreDemoSettings* s) {
       s->writablePath = v;
     else if (k == "preload")
       s->preload = v;
-    else if (k == "captures")
-      s->captureFolder = v;
   }
   return !s->resourceUrl.empty() && s->serverPort > 0 && !s->storePath.empty() &&
          !s->writablePath.empty();

@@ -17,7 +17,6 @@ struct CoreDemoSettings {
   std::string storePath;     // the fresh asset store file
   std::string writablePath;  // ends in "/"
   std::string preload = "ui;anim;map";
-  std::string captureFolder;  // the world demo's captures, ends in "/"
 };
 
 // Reads "key=value" lines: url, host, port, store, writable, preload,

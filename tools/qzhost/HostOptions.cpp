@@ -46,8 +46,8 @@ qzcli::QZCommandLine::Taker secondsOf(float* out, double most) {
 int parseOptions(int argc, char** argv, HostOptions* o) {
   qzcli::QZCommandLine cli(
       argv[0],
-      "Runs the director's loop on an offscreen view: a touch demo, the core, world or widget\n"
-      "demo, or the game from its package. Touch script lines:\n"
+      "Runs the director's loop on an offscreen view: a touch demo, the core or widget demo,\n"
+      "or the game from its package. Touch script lines:\n"
       "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
       "  <frame> text <UTF-8 text> | <frame> backspace      (typed into the keyboard)\n"
       "  <frame> capture <file.png>                          (after the frame)\n"
@@ -83,16 +83,14 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
       },
       2);
   cli.addText("--core-demo", "SETTINGS", "run the core demo with this settings file", &o->coreDemo);
-  cli.addText("--world-demo", "SETTINGS", "run the world demo with this settings file",
-              &o->worldDemo);
   cli.addFolder("--widgets", "run the widget demo of this folder", &o->widgets);
   cli.addText("--screen-script", "FILE.lua",
               "with --widgets: build the screen by this script, not the layout", &o->screenScript);
   cli.addText("--game", "PACKAGE.apk", "start the game from its application package", &o->game);
   cli.addText("--writable", "DIR", "the game's writable folder (made when missing)", &o->writable);
-  const char* demos[] = {"--core-demo", "--world-demo", "--widgets", "--game"};
-  for (int a = 0; a < 4; ++a)
-    for (int b = a + 1; b < 4; ++b) cli.exclusive(demos[a], demos[b]);
+  const char* demos[] = {"--core-demo", "--widgets", "--game"};
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b) cli.exclusive(demos[a], demos[b]);
   cli.exclusive("--frames", "--seconds");
   if (const int code = cli.parse(argc, argv); code >= 0) return code;
   if (cli.given("--game") && !cli.given("--writable"))

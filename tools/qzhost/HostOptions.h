@@ -20,7 +20,6 @@ struct HostOptions {
   int captureEvery = 0;     // also every N frames, "%d" in the pattern
   std::string capturePattern;
   std::string coreDemo;      // settings file: run the core demo instead
-  std::string worldDemo;     // settings file: run the world demo instead
   std::string widgets;       // folder of the widget demo: run it instead
   std::string screenScript;  // of that folder: build the screen by this script, not the layout
   std::string game;          // application package: start the game from it instead

@@ -15,7 +15,6 @@
 #include "HostOptions.h"
 #include "TouchScript.h"
 #include "WidgetDemoApplication.h"
-#include "WorldDemoApplication.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/render/GLView.h"
@@ -47,7 +46,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<qzhost::DemoApplication> touchDemo;
   std::unique_ptr<qzhost::CoreDemoApplication> coreDemo;
   std::unique_ptr<qzhost::WidgetDemoApplication> widgetDemo;
-  std::unique_ptr<qzhost::WorldDemoApplication> worldDemo;
   engine::Application* application = nullptr;
   if (game) {
     // The game as the shell starts it: its package, its writable folder,
@@ -57,14 +55,6 @@ int main(int argc, char** argv) {
   } else if (widgets) {
     widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets, options.screenScript));
     application = widgetDemo.get();
-  } else if (!options.worldDemo.empty()) {
-    qzhost::CoreDemoSettings worldSettings;
-    if (!qzhost::loadCoreDemoSettings(options.worldDemo, &worldSettings)) {
-      std::fprintf(stderr, "qzhost: bad world demo settings %s\n", options.worldDemo.c_str());
-      return 2;
-    }
-    worldDemo.reset(new qzhost::WorldDemoApplication(worldSettings));
-    application = worldDemo.get();
   } else if (!options.coreDemo.empty()) {
     qzhost::CoreDemoSettings coreSettings;
     if (!qzhost::loadCoreDemoSettings(options.coreDemo, &coreSettings)) {
@@ -91,10 +81,6 @@ int main(int argc, char** argv) {
     qzhost::injectTouches(touches, frame);
     director->mainLoop(static_cast<float>(interval));
     if (!qzhost::writeCaptures(touches, frame)) status = 1;
-    if (worldDemo) {
-      worldDemo->afterFrame(view);
-      if (worldDemo->finished()) frames = frame + 1;  // this frame is the last
-    }
     if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
       char path[1024];
       std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
@@ -117,9 +103,8 @@ int main(int argc, char** argv) {
     std::printf("qzhost: %d frames\n", director->getTotalFrames());
   }
   if (coreDemo && coreDemo->finish() != 0) status = 1;
-  if (worldDemo && worldDemo->finish() != 0) status = 1;
   director->end();
   director->mainLoop(0);
-  if (widgets || worldDemo || game) engine::LuaEngine::purgeDefaultEngine();
+  if (widgets || game) engine::LuaEngine::purgeDefaultEngine();
   return status;
 }
