@@ -2,8 +2,9 @@
 // engine's, the widget, core and game modules' members on a pool of values
 // (numbers out of range, strings, nil, views, readers, nodes, points,
 // functions, buffers, frame caches, movies, the scene map with a loaded
-// map file, maps and map objects, actors and their records, and whatever
-// the calls return), with collections in between. Every wrong
+// map file, maps and map objects, actors with their records, systems, buffs
+// and skills, and whatever the calls return), with collections in between.
+// Every wrong
 // call must be a Lua error; none may crash, overread or hang.
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,7 @@ std::string writeTable() {
 const char kDriver[] = R"(
 local data, r1, r2 = ...
 local NIL = {}
+local actors = { BaseActor:createActor(7), Human:new_local(8), BasePlant:createPlant(9) }
 local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "rows", "name",
             "find", "pos", "0", r1, r2, r1:getDSLData(), r1:getDSLData().rows,
             r2:getDSLData().rows[0], Point(1, 2), Size(3, 4), Rect(0, 0, 1, 1),
@@ -72,14 +74,25 @@ local V = { NIL, true, false, 0, -1, 2.5, 1e300, 0/0, -math.huge, "", "id", "row
             QZQuestScrollBox:create(20, 20, 5), QZGameRichVoiceSprite:new_local("v"),
             QZProgressColorBar:create(Size(8, 2), 1, Color4F(1, 0, 0, 1), Color4F(0, 0, 1, 1)),
             QZInnerModelPreviewPanel:create(), QZCustomDynamicLayer:new_local(),
-            BaseActor:createActor(7), Human:new_local(8), BasePlant:createPlant(9),
-            CharDescription(), QZActorProperty(), PathEndAction(), PathLocation() }
+            actors[1], actors[2], actors[3], CharDescription(), QZActorProperty(), PathEndAction(), PathLocation(),
+            QZDynamicBuff:new_local(), QZUserSkill:new_local(), CSkillSubSystem:new_local(),
+            QZAnimalAI:new_local() }
+-- The actors' own systems, while their actors live.
+for _, actor in ipairs(actors) do
+  for _, get in ipairs({ "GetAI", "getSkillSystem", "getBuffSystem", "getMoveSystem",
+                         "getSkillFlagSystem" }) do
+    local system = actor[get](actor)
+    if system ~= nil then V[#V + 1] = system end
+  end
+end
+
 local CLASSES = { QZCBPReader, DSLData, Node, Layer, Scene, Point, Size, Rect, Color3B,
                   Object, Array, String, Touch, Dictionary, Integer, Double, MDPFrameCache,
                   MDPAnimation, MDPMovie, ActionCommand, MDPPacket, BaseMap, RenderMap,
                   LiveMap, GameMap, MapDisplayObject, MapMoveObject, MapSpecialObject,
                   MapDropItemPacket, SquareClipper, CircleClipper, BaseActor, Human,
-                  BasePlant, CharDescription, PathEndAction, PathLocation, MoveAction }
+                  BasePlant, CharDescription, PathEndAction, PathLocation, MoveAction,
+                  LocalPlayer, QZActorProperty, CBuffSystem, CSkillSubSystem, QZAnimalAI }
 -- Classes that reach the network, files or the running application stay out:
 -- a fuzzed host name would be looked up outside this machine.
 local OFFLINE = { QZCBPReader = true, QZTcpClient = true, QZNetParser = true, QZHttpLoader = true,
@@ -138,7 +151,7 @@ for i = 1, #data - 4, 5 do
   else
     ok, result = pcall(function() value(a)[name] = value(c) end)
   end
-  if ok and result ~= nil and #V < 100 then V[#V + 1] = result end
+  if ok and result ~= nil and #V < 120 then V[#V + 1] = result end
 end
 )";
 
