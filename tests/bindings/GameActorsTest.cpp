@@ -266,9 +266,8 @@ TEST_F(GameActors, DeletePolicies) {
        "local same = l.ArrivedAction.m_nItemId l = nil collectgarbage() collectgarbage() "
        "return same .. ' ' .. select(2, pcall(function() return e.m_nItemId end))",
        "9 invalid 'self' in accessing variable 'm_nItemId'"},
-      {"local l = PathLocation:new() local e = l.ArrivedAction l:delete() "
-       "return select(2, pcall(e.delete, e))",
-       "invalid 'self' in function 'delete'"},
+      {"return tostring(PathLocation.delete) .. ' ' .. tostring(PathLocation.new_local ~= nil)",
+       "nil true"},
       {"for i = 1, 50 do local a = Human:new_local(i) local d = CharDescription() "
        "local l = PathLocation() local e = PathEndAction() end collectgarbage() "
        "collectgarbage() return 'ok'",
