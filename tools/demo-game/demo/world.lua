@@ -101,11 +101,13 @@ local function countShown()
   if all == nil then return 0 end
   for i = 0, all:count() - 1 do
     local actor = tolua.cast(all:objectAtIndex(i), "BaseActor")
-    local id, hp, dead = actor:getId(), actor:getHP(), actor:isDied()
+    local id, hp, dead = actor:getServerRecog(), actor:getHP(), actor:isDied()
     local before = seen[id]
     if before ~= nil and not world.fighting then
       if hp < before.hp then world.damageNumbers = world.damageNumbers + 1 end
-      if dead and not before.dead then world.deaths = world.deaths + 1 end
+      if dead and not before.dead and before.hp > 0 then
+        world.deaths = world.deaths + 1
+      end
     end
     seen[id] = {hp = hp, dead = dead}
   end
