@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/engine/ScriptBinding.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzgame/actor/BaseActor.h"
+#include "bench/bindings/LuaLoop.h"
 #include "qzgame/bindings/ScriptModules.h"
 
 namespace {
@@ -70,21 +71,7 @@ void runCalls(benchmark::State& state, const std::string& call) {
       "return function(N) local a, n = actor, 0 for i = 1, N do "
       "if a:" +
       call + " then n = n + 1 end end return n end";
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    state.SkipWithError(lua_tostring(L, -1));
-    return;
-  }
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pushinteger(L, kCalls);
-    if (lua_pcall(L, 1, 1, 0) != 0 || lua_tonumber(L, -1) != kCalls) {
-      state.SkipWithError("the calls went wrong");
-      break;
-    }
-    lua_pop(L, 1);
-  }
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  qzbench::runLuaLoop(state, L, code, kCalls, kCalls);
   lua_pushnil(L);
   lua_setglobal(L, "actor");
   actor->release();

@@ -21,6 +21,7 @@ extern "C" {
 #include "tests/support/MapWriter.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
+#include "bench/bindings/LuaLoop.h"
 #include "qzgame/bindings/ScriptModules.h"
 
 namespace {
@@ -53,21 +54,7 @@ void runReads(benchmark::State& state, const char* read) {
                            "return function(N) b:set_stream(big, #big) local s = 0 "
                            "for i = 1, N do s = s + b:" +
                            read + "() end return s end";
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    state.SkipWithError(lua_tostring(L, -1));
-    return;
-  }
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pushinteger(L, kReads);
-    if (lua_pcall(L, 1, 1, 0) != 0 || lua_tonumber(L, -1) != kReads) {
-      state.SkipWithError("the reads went wrong");
-      break;
-    }
-    lua_pop(L, 1);
-  }
-  state.SetItemsProcessed(state.iterations() * kReads);
+  qzbench::runLuaLoop(state, L, code, kReads, kReads);
   luaL_dostring(L, "b:release() b = nil big = nil");
   engine::LuaEngine::purgeDefaultEngine();
 }

@@ -13,27 +13,20 @@ extern "C" {
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "platform/share/ShareSDK.h"
 #include "qzgame/bindings/ScriptModules.h"
-#include "tests/bindings/LuaRun.h"
+#include "tests/bindings/ScriptStateTest.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
 
-struct GameGlobalsTest : ::testing::Test {
+struct GameGlobalsTest : qztest::ScriptStateTest {
   void SetUp() override {
-    script = engine::LuaEngine::defaultEngine();
-    engine::ScriptEngineManager::setScriptEngine(script);
-    L = script->getLuaStack()->getLuaState();
-    openScriptModules(L);
+    ScriptStateTest::SetUp();
     engine::ShareSDK::reset();
   }
   void TearDown() override {
-    EXPECT_EQ(lua_gettop(L), 0);
     engine::ShareSDK::reset();
-    engine::LuaEngine::purgeDefaultEngine();
+    ScriptStateTest::TearDown();
   }
-  std::string run(const std::string& code) { return qztest::runLua(L, code); }
-  engine::LuaEngine* script = nullptr;
-  lua_State* L = nullptr;
 };
 
 TEST_F(GameGlobalsTest, ConstantsHoldTheirValues) {

@@ -15,17 +15,14 @@ extern "C" {
 #include "qzgame/bindings/ScriptModules.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgame/world/QZWorldRouting.h"
-#include "tests/bindings/LuaRun.h"
+#include "tests/bindings/ScriptStateTest.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
 
-struct GameStreamsTest : ::testing::Test {
+struct GameStreamsTest : qztest::ScriptStateTest {
   void SetUp() override {
-    script = engine::LuaEngine::defaultEngine();
-    engine::ScriptEngineManager::setScriptEngine(script);
-    L = script->getLuaStack()->getLuaState();
-    openScriptModules(L);
+    ScriptStateTest::SetUp();
     ASSERT_EQ(run(R"(
       -- The bytes of a buffer's data as "03 00 61" (read out).
       function hex(b)
@@ -36,13 +33,6 @@ struct GameStreamsTest : ::testing::Test {
       return "ok")"),
               "ok");
   }
-  void TearDown() override {
-    EXPECT_EQ(lua_gettop(L), 0);
-    engine::LuaEngine::purgeDefaultEngine();
-  }
-  std::string run(const std::string& code) { return qztest::runLua(L, code); }
-  engine::LuaEngine* script = nullptr;
-  lua_State* L = nullptr;
 };
 
 TEST_F(GameStreamsTest, TypedWritesAsBytes) {
