@@ -37,8 +37,12 @@ class ScriptEngineManager {
  public:
   static ScriptEngineProtocol* getScriptEngine();
   // Does not take ownership; the caller keeps the engine alive while active.
+  // The calling thread becomes the scripts' thread.
   static void setScriptEngine(ScriptEngineProtocol* engine);
   static void removeScriptEngine();
+  // Whether an engine is active and the caller is the thread that installed
+  // it (the one thread that may run scripts).
+  static bool isScriptThread();
 };
 
 }  // namespace engine
