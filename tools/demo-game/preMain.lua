@@ -7,6 +7,10 @@
 -- steps, it shows a label scene.
 local function say(text) print("game: " .. text) end
 
+-- What the Java shell may ask the scripts (PlatformMgr.getSPID, callLua).
+QZGlobal_spid = "demo-0001"
+function shellGreeting(from) return "the scripts greet " .. tostring(from) end
+
 local found, settings = pcall(require, "demo_settings")
 if found and type(settings) ~= "table" then found = false end
 local app = QZGameApp and QZGameApp.sharedInstance and QZGameApp:sharedInstance()

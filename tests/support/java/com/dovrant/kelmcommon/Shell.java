@@ -42,12 +42,16 @@ public final class Shell {
     final int frames = args.length > 2 ? Integer.parseInt(args[2]) : 20;
     System.loadLibrary("qzgame");
     final int[] done = new int[1];
+    final String[] answers = new String[2];
     Thread gl = new Thread(() -> {
       surfaceCreated(width, height);
       // The surface is made again after a pause: nothing starts twice.
       surfaceCreated(width, height);
       frames(frames);
       done[0] += frames;
+      // What the shell asks the scripts, on the thread that runs them.
+      answers[0] = PlatformMgr.getSPID();
+      answers[1] = PlatformMgr.callLua("shellGreeting", "the shell");
       pause();
       frames(3);
       resume();
@@ -57,5 +61,6 @@ public final class Shell {
     gl.start();
     gl.join();
     System.out.println("shell: surface " + width + " x " + height + ", " + done[0] + " frames");
+    System.out.println("shell: getSPID " + answers[0] + ", callLua " + answers[1]);
   }
 }
