@@ -24,6 +24,8 @@
 #include "qzcore/mdp/qzMDPAnimation.h"
 #include "platform/share/ShareSDK.h"
 #include "platform/share/ShareSDKTypes.h"
+#include "qzgame/app/QZDeviceServices.h"
+#include "qzgame/app/QZGameApp.h"
 #include "qzgame/app/QZGameConstants.h"
 #include "qzgame/app/QZScriptUtils.h"
 #include "qzgame/app/QZXmlToLua.h"

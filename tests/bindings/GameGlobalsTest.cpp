@@ -72,6 +72,10 @@ TEST_F(GameGlobalsTest, FunctionsOnNumbersAndStrings) {
        "900150983cd24fb0d6963f7d28e17f72 900150983cd24fb0d6963f7d28e17f72"},
       {"return select('#', xmlToLua('<a x=\"1\"><b/></a>')) .. ' ' .. type(xmlToLua('<a/>'))",
        "1 table"},
+      // Without the Java machine the device answers are empty and 0.
+      {"sendMessageToJ(5) return '[' .. getDeviceModel() .. getAppName() .. getClipboard() .. '] ' "
+       ".. getNetType() .. ' ' .. getAvailMem() .. ' ' .. tostring(getNetWorkState())",
+       "[] 0 0 false"},
       {"local ok, e = pcall(dataToString, 'text', 2) return e",
        "argument #1 is 'string'; 'userdata' expected"},
   };

@@ -119,6 +119,13 @@ TEST_F(GameModuleCountsTest, ClassesInRegistrationOrder) {
   const qztest::ModuleCounts& c = qztest::moduleCounts();
   EXPECT_EQ(c.classes, 72);
   EXPECT_EQ(c.order, classes);
+  // The module as a whole.
+  EXPECT_EQ(c.freeFunctions, 31);
+  EXPECT_EQ(c.functionEntries, 996);
+  EXPECT_EQ(c.constants, 171);
+  EXPECT_EQ(c.classConstants, 13);
+  EXPECT_EQ(c.variables, 152);
+  EXPECT_EQ(c.collectHooks, 46);
 
   // The globals stand between the classes: what follows each class named.
   auto after = [&c](const std::string& item, size_t n) {
@@ -139,6 +146,9 @@ TEST_F(GameModuleCountsTest, ClassesInRegistrationOrder) {
             List({"function get_tick_count", "function get_clock_ms", "function get_time_ms",
                   "class GUIReader"}));
   EXPECT_EQ(after("class ShareSDK", 1), List({"constant PlatTypeSinaWeibo"}));
+  EXPECT_EQ(after("function getUseMem", 1), List({"constant NETWORK_TYPE_UNKNOWN"}));
+  ASSERT_FALSE(c.registrations.empty());
+  EXPECT_EQ(c.registrations.back(), "function initLanguageFromLua");
 }
 
 // The application, scene, layer stack and panels: function entries (new,
