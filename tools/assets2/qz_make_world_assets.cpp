@@ -2,7 +2,9 @@
 //   clientdata/map/meadow.dkm   the map (48 x 30 cells of 32 x 32, tile set 7)
 //   clientdata/map/meadow.jpg   its minimap picture
 //   map/7/NNNNN.jpg             one 256 x 256 JPEG tile per 8 x 8 block
-//   ui/common_x_new.mpk         bars, border, shadow, placeholder, miss, crit
+//   ui/common_x_new.mpk         bars, border, shadow, placeholder, miss, crit,
+//                               the chat's voice bubble and its two icons
+//   ui/small_pic_x_new.mpk      the chat's four strength stars
 //   ui/number_x_new.mpk         the digit strips of the damage numbers
 //   human/model/00001.mdp       the player characters' body frames
 //   monster/0000N.mdp           the monsters' body frames (model ids 1, 2)
@@ -48,6 +50,21 @@ struct Canvas {
       for (int x = cx - rx; x <= cx + rx; ++x) {
         double dx = double(x - cx) / rx, dy = double(y - cy) / ry;
         if (dx * dx + dy * dy <= 1.0) put(x, y, c, a);
+      }
+  }
+  // The pixels whose centres lie inside the polygon (even-odd rule).
+  void polygon(const std::vector<double>& xy, Rgb c) {
+    const size_t n = xy.size() / 2;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        bool inside = false;
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+          const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+          if ((yi > py) != (yj > py) && px < xi + (py - yi) * (xj - xi) / (yj - yi))
+            inside = !inside;
+        }
+        if (inside) put(x, y, c);
       }
   }
 };
@@ -166,6 +183,57 @@ void glyph(Canvas& c, int x0, char ch, Rgb colour) {
   }
 }
 
+// A five-pointed star of outer radius r around (cx, cy), point up.
+std::vector<double> starPoints(double cx, double cy, double r) {
+  std::vector<double> xy;
+  for (int i = 0; i < 10; ++i) {
+    const double a = -M_PI / 2 + i * M_PI / 5, k = i % 2 ? 0.45 * r : r;
+    xy.insert(xy.end(), {cx + k * std::cos(a), cy + k * std::sin(a)});
+  }
+  return xy;
+}
+
+// The chat's strength stars: star0 bronze to star3 violet, 16 x 16 each
+// (a row places them 18 apart).
+bool writeStarAtlas(const std::string& out) {
+  const Rgb kFill[4] = {{205, 127, 50}, {210, 214, 226}, {250, 204, 40}, {200, 80, 240}};
+  Canvas c(64, 16);
+  QZMpkSpec spec;
+  spec.imageKind = 0;
+  for (int i = 0; i < 4; ++i) {
+    c.polygon(starPoints(16 * i + 8, 8.6, 8.4), {40, 24, 16});  // the outline
+    c.polygon(starPoints(16 * i + 8, 8.6, 6.6), kFill[i]);
+    c.put(16 * i + 7, 6, {255, 255, 255}, 200);  // a glint
+    const std::string name = "star" + std::to_string(i);
+    spec.frames.push_back({name, 0, 0, int16_t(16 * i), 0, 16, 16, 0});
+  }
+  spec.image = QZPackageWriter::png(c.w, c.h, c.px, true);
+  return writeFile(out + "ui/small_pic_x_new.mpk", QZPackageWriter::mpk(spec));
+}
+
+// The voice bubble (96 x 28, its icon's place at (24, 14), its caption
+// from x = 46) and its speaker icons, silent and sounding (16 x 16).
+void drawVoiceBubble(Canvas& c, int x0, int y0) {
+  const Rgb edge = {70, 70, 80}, face = {246, 244, 232};
+  c.rect(x0 + 2, y0, 92, 28, edge);
+  c.rect(x0, y0 + 2, 96, 24, edge);
+  c.rect(x0 + 1, y0 + 1, 94, 26, edge);
+  c.rect(x0 + 2, y0 + 2, 92, 24, face);
+  c.rect(x0 + 1, y0 + 3, 94, 22, face);
+  c.rect(x0 + 38, y0 + 6, 1, 16, {200, 196, 180});  // between icon and caption
+  for (int icon = 0; icon < 2; ++icon) {
+    const int x = x0 + 96 + 16 * icon, y = y0;
+    const Rgb body = icon ? Rgb{40, 170, 70} : Rgb{120, 120, 130};
+    c.rect(x + 2, y + 6, 3, 5, body);
+    c.polygon({double(x + 5), double(y + 6), double(x + 9), double(y + 2), double(x + 9),
+               double(y + 15), double(x + 5), double(y + 11)},
+              body);
+    for (int wave = 0; wave < (icon ? 2 : 1); ++wave)
+      for (int dy = -3 - 2 * wave; dy <= 3 + 2 * wave; ++dy)
+        c.put(x + 11 + 2 * wave + (std::abs(dy) > 2 + 2 * wave ? -1 : 0), y + 8 + dy, body);
+  }
+}
+
 bool writeUIAtlases(const std::string& out) {
   std::vector<Box> common = {{"actorborder", 0, 0, 64, 10, {30, 24, 20}},
                              {"actorbar", 2, 12, 60, 6, {40, 210, 60}},
@@ -176,9 +244,12 @@ bool writeUIAtlases(const std::string& out) {
                              {"exp", 64, 16, 12, 8, {250, 200, 0}},
                              {"battlemiss", 76, 16, 20, 8, {220, 220, 220}},
                              {"battlecrit", 112, 32, 16, 8, {250, 40, 40}},
-                             {"guildState1", 96, 32, 8, 8, {150, 60, 200}}};
+                             {"guildState1", 96, 32, 8, 8, {150, 60, 200}},
+                             {"voicebg", 0, 48, 96, 28, {-1, 0, 0}},
+                             {"voicebg1", 96, 48, 16, 16, {-1, 0, 0}},
+                             {"voicebg2", 112, 48, 16, 16, {-1, 0, 0}}};
   {
-    Canvas c(128, 48);
+    Canvas c(128, 80);
     QZMpkSpec spec;
     spec.imageKind = 0;
     for (const Box& b : common) {
@@ -187,6 +258,7 @@ bool writeUIAtlases(const std::string& out) {
       if (b.color.r >= 0) c.rect(b.x, b.y, b.w, b.h, b.color);
     }
     c.ellipse(80, 8, 15, 7, {0, 0, 0}, 110);  // the shadow, soft
+    drawVoiceBubble(c, 0, 48);
     spec.image = QZPackageWriter::png(c.w, c.h, c.px, true);
     if (!writeFile(out + "ui/common_x_new.mpk", QZPackageWriter::mpk(spec))) return false;
   }
@@ -390,7 +462,7 @@ int main(int argc, char** argv) {
   cli.addPositional("OUT", "the folder the files go to", &folder);
   if (const int code = cli.parse(argc, argv); code >= 0) return code;
   std::string out = folder + "/res/";
-  if (!writeMap(out) || !writeUIAtlases(out) || !writeActors(out)) {
+  if (!writeMap(out) || !writeUIAtlases(out) || !writeStarAtlas(out) || !writeActors(out)) {
     fprintf(stderr, "%s: %s: cannot write into it\n", cli.program().c_str(), out.c_str());
     return 1;
   }
