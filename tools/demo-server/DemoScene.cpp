@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "DemoVoiceClip.h"
 #include "tests/support/ServerMsgWriter.h"
 
 namespace demoserver {
@@ -78,6 +79,22 @@ std::vector<SceneStep> demoScene() {
     at(1500 + 800 * i, walk(boar, 34 - i, 6, 6), "boar 1003 walks");
   }
   for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 10 - i, 18, 5), "wolf 1001 walks");
+  // Aria shows off her blade's stars and says so, a clip of 2.5 s.
+  at(1800,
+     ServerMsg(kChatCategory, kChatLineSubId)
+         .u64(aria)
+         .text("Aria")
+         .text("my blade <IMG IMGFILE='itemStrongStar#85'/>")
+         .u32(kVoiceClipId)
+         .u32(kVoiceClipMs),
+     "Aria's chat line");
+  const std::vector<uint8_t> clip = voiceClipMp3(kVoiceClipMs);
+  at(1900,
+     ServerMsg(kChatCategory, kChatVoiceSubId)
+         .u32(kVoiceClipId)
+         .u16(uint16_t(clip.size()))
+         .raw(clip),
+     "Aria's voice clip");
   // Bram walks up to wolf 1002 and fights it; the wolf bites back.
   for (int i = 0; i < 3; ++i) at(1200 + 500 * i, walk(bram, 19 + i, 6, 2), "Bram walks");
   const int damage[] = {23, 31, 27, 39};

@@ -9,8 +9,15 @@
 // The scene, on the map "meadow" (scene 1, the demo assets): the map change
 // that puts the hero on (6, 20); monsters and players that appear and walk;
 // a fight of normal hits and health changes (the damage numbers) that ends
-// in a wolf's death; and last the scene's end (category 35, sub-id 9, the
-// number of scene steps), after which the client goes on alone.
+// in a wolf's death; Aria's chat line with her voice clip (category 9:
+// sub-id 1 the line, sub-id 2 the clip); and last the scene's end
+// (category 35, sub-id 9, the number of scene steps), after which the
+// client goes on alone.
+//
+// The chat line: the speaker's id (64-bit) and name, the words in the
+// rich-text markup the speaker's client wrote, the id of the voice clip
+// that follows (0: none) and its length in milliseconds. The clip: its id
+// (32-bit), its byte count (16-bit) and the MP3 bytes (DemoVoiceClip.h).
 //
 // The login (category 255, sub-id 1: the account's name, the MD5 text of
 // its password, the span and server ids) is checked against the demo
@@ -35,6 +42,8 @@ namespace demoserver {
 constexpr uint8_t kEnterCategory = 0, kEnterSubId = 1;
 constexpr uint8_t kSceneDoneCategory = 35;
 constexpr uint8_t kSceneDoneSubId = 9;
+constexpr uint8_t kChatCategory = 9, kChatLineSubId = 1, kChatVoiceSubId = 2;
+constexpr uint32_t kVoiceClipId = 77, kVoiceClipMs = 2500;
 // The hero the client makes its main actor, and where the scene puts it.
 constexpr unsigned long long kHeroId = 7;
 constexpr int kHeroX = 6, kHeroY = 20;

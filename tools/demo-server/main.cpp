@@ -12,17 +12,21 @@
 // --selftest connects our own client to it, logs in with a wrong and the
 // right password, asks to enter the world, plays the scene ten times
 // faster, sends a move and a turn, and exits 0 when both login answers, the
-// whole scene and the move's acceptance (and nothing for the turn) came
-// back intact.
+// whole scene (the chat line and a voice clip of whole MP3 frames among
+// it) and the move's acceptance (and nothing for the turn) came back
+// intact.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DemoScene.h"
+#include "DemoVoiceClip.h"
 #include "common/encrypt/md5.h"
 #include "qznet/QZNetParser.h"
 #include "tests/support/QZTestGameServer.h"
@@ -40,7 +44,8 @@ struct Seen {
   int mapChanges = 0, appears = 0, walks = 0, hits = 0, damage = 0, deaths = 0;
   int moveAccepted = 0, otherAnswers = 0;
   int loginsRefused = 0, loginsAccepted = 0;
-  int done = -1;  // the step count of the scene's end
+  int chatLines = 0, voiceClips = 0;  // clips: of the line's id, whole frames
+  int done = -1;                      // the step count of the scene's end
 };
 
 void readOne(QZStreamBuffer* m, Seen& seen) {
@@ -62,6 +67,23 @@ void readOne(QZStreamBuffer* m, Seen& seen) {
       ++seen.moveAccepted;
     else
       ++seen.otherAnswers;
+  }
+  if (category == demoserver::kChatCategory && sub == demoserver::kChatLineSubId) {
+    unsigned long long speaker = 0;
+    std::string name, words;
+    unsigned int clipId = 0;
+    *m >> speaker >> name >> words >> clipId;
+    if (!name.empty() && !words.empty() && clipId == demoserver::kVoiceClipId) ++seen.chatLines;
+  }
+  if (category == demoserver::kChatCategory && sub == demoserver::kChatVoiceSubId) {
+    const uint32_t id = uint32_t(m->readInt());
+    const size_t size = m->readUnsignedShort();
+    std::vector<uint8_t> clip(size);
+    const bool whole = m->pop_data(reinterpret_cast<char*>(clip.data()), int(size)) == int(size);
+    bool frames = whole && size > 0 && size % demoserver::kClipFrameBytes == 0;
+    for (size_t at = 0; frames && at < size; at += demoserver::kClipFrameBytes)
+      frames = clip[at] == 0xFF && (clip[at + 1] & 0xFE) == 0xFA;  // MPEG-1 Layer III sync
+    if (id == demoserver::kVoiceClipId && frames) ++seen.voiceClips;
   }
   if (category == demoserver::kSceneDoneCategory && sub == demoserver::kSceneDoneSubId)
     seen.done = m->readInt();
@@ -129,13 +151,14 @@ int runSelftest(qztest::QZTestGameServer& server, const demoserver::DemoAccount&
   printf(
       "selftest: %d map change, %d appear, %d walks, %d hits, %d damage, %d death, "
       "end after %d steps (%zu expected), move accepted %d, other answers %d, logins accepted "
-      "%d, refused %d\n",
+      "%d, refused %d, chat lines %d, voice clips %d\n",
       seen.mapChanges, seen.appears, seen.walks, seen.hits, seen.damage, seen.deaths, seen.done,
-      steps - 1, seen.moveAccepted, seen.otherAnswers, seen.loginsAccepted, seen.loginsRefused);
+      steps - 1, seen.moveAccepted, seen.otherAnswers, seen.loginsAccepted, seen.loginsRefused,
+      seen.chatLines, seen.voiceClips);
   const bool ok = seen.mapChanges == 1 && seen.appears == 5 && seen.walks > 0 && seen.hits > 0 &&
                   seen.damage > 0 && seen.deaths == 1 && seen.done == int(steps - 1) &&
                   seen.moveAccepted == 1 && seen.otherAnswers == 0 && seen.loginsAccepted == 1 &&
-                  seen.loginsRefused == 1;
+                  seen.loginsRefused == 1 && seen.chatLines == 1 && seen.voiceClips == 1;
   printf("selftest: %s\n", ok ? "passed" : "FAILED");
   return ok ? 0 : 1;
 }
