@@ -1,13 +1,19 @@
 -- The world after the login: the game's data registered, the hero as the
 -- main actor, the game scene in the layer stack's game layer with the
--- minimap and a chat line, the map the server changes to, the server's
--- actors and its scene's end.
+-- minimap and the chat (the hero's line, then a player's line with the
+-- stars of her blade and her voice clip, both from the server), the map
+-- the server changes to, the server's actors and its scene's end.
 local screen = demo.screen
 local world = {events = {}, mapShown = 0, captured = false, actorsShown = 0, cellsWalked = 0,
                damageNumbers = 0, deaths = 0}
 demo.world = world
 
 local SCENE_DONE_CATEGORY, SCENE_DONE_SUB_ID = 35, 9
+-- Chat: sub-id 1 a line (speaker id and name, words in markup, the id and
+-- length of its voice clip), sub-id 2 the clip (id, byte count, MP3).
+local CHAT_CATEGORY, CHAT_LINE, CHAT_VOICE = 9, 1, 2
+-- The voice bubble's own tag inside its image element.
+local BUBBLE_TAG = 1
 -- Data events: 3 a map begins loading, 4 it is shown.
 local MAP_LOADING, MAP_SHOWN = 3, 4
 -- The scene's touches: 1 began, 2 moved, 3 ended.
@@ -28,6 +34,7 @@ function world.registerData()
   local frames = QZUISpriteFrameCache:getInstance()
   frames:loadMPKFile("ui/common_x_new")
   frames:loadMPKFile("ui/number_x_new")
+  frames:loadMPKFile("ui/small_pic_x_new")
   for _, name in ipairs(packages) do resources:registerMDPResource(name, 0, 0) end
   -- The demo's asset set carries no sounds, and the host plays none.
   GameSounds:getInstance():setEnabled(false)
@@ -36,9 +43,9 @@ end
 local function chatLine(parent)
   local chat = QZGameRichTextField:create()
   if chat == nil then return end
-  chat:setContentSize(Size(360, 28))
+  chat:setContentSize(Size(420, 60))
   chat:setPosition(Point(12, 40))
-  chat:appendRichText("<FONT color='#ffcc00'>Hero</FONT>: into the meadow! ***")
+  chat:appendRichText("<FONT color='#ffcc00'>Hero</FONT>: into the meadow!")
   parent:addChild(chat, 10001)
   world.chat = chat
 end
@@ -158,7 +165,50 @@ function world.watch()
   demo.fight.watch()
 end
 
+-- The voice bubble of a chat line, found by its clip id.
+local function voiceBubble(clipId)
+  local element = world.chat and world.chat:getElementById(clipId)
+  if element == nil then return nil end
+  local bubble = tolua.cast(element, "Node"):getChildByTag(BUBBLE_TAG)
+  return bubble and tolua.cast(bubble, "QZGameRichVoiceSprite")
+end
+
+-- A chat line with a voice bubble tagged by its clip id; the clip then
+-- plays once saved, the bubble sounding meanwhile.
+local function onChat(subId, buffer)
+  if world.chat == nil then return end
+  if subId == CHAT_LINE then
+    buffer:readUnsignedLongLong()
+    -- The name goes into the markup: no tag or quote of its own.
+    local name = buffer:readString():gsub("[<>'\"]", "")
+    local words = buffer:readString()
+    local clipId, ms = buffer:readUnsignedInt(), buffer:readUnsignedInt()
+    -- The bubble goes before the words: a row of stars takes no width.
+    local bubble = ""
+    if clipId ~= 0 then
+      bubble = string.format("<IMG IMGFILE='voice#%.1fs' TAG='%d'/> ", ms / 1000, clipId)
+      world.voice = {id = clipId, ms = ms, from = name}
+    end
+    world.chat:appendRichText(string.format("<FONT color='#66ccff'>%s</FONT>: %s%s", name, bubble,
+                                            words))
+  elseif subId == CHAT_VOICE and world.voice ~= nil then
+    local voice = world.voice
+    local bubble = voiceBubble(voice.id)
+    if bubble then bubble:setPlayState() end
+    QZChatVoice:getInstance():play(buffer, voice.ms, function(id)
+      if bubble then bubble:setStopState() end
+      world.voicePlayed = QZChatVoice:getInstance():isVoiceExist(id)
+      print(string.format("game: chat: %s's voice clip %d played (%.1f s)%s", voice.from, id,
+                          voice.ms / 1000, world.voicePlayed and "" or ", no clip file saved"))
+    end)
+  end
+end
+
 function world.onMessage(category, subId, buffer)
+  if category == CHAT_CATEGORY then
+    onChat(subId, buffer)
+    return
+  end
   if category == SCENE_DONE_CATEGORY and subId == SCENE_DONE_SUB_ID then
     world.sceneDone, world.sceneDoneAt = true, get_time_ms()
     screen.setStatus(string.format("the server's scene is done: %d actors in the world, map %d",
@@ -178,8 +228,11 @@ function world.leave()
   if world.actorsShown == 0 or not world.arrived or demo.fight.hits == 0 then
     print(string.format("game: the run failed: %s", world.actorsShown == 0 and "no actor was shown"
                         or not world.arrived and "the hero did not arrive" or "no local fight took place"))
+  elseif not world.voicePlayed then
+    print("game: the run failed: the chat's voice clip did not play")
   end
   screen.setStatus("the game ends")
+  QZChatVoice:getInstance():stopVoice()  -- a clip still playing calls no handler now
   QZGameWorld:shareInstance():clearActors()
   world.minimap:destruct()
   world.scene:removeFromParent()
