@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <pthread.h>
@@ -67,7 +68,13 @@ void write(int priority, const char* tag, const char* text) {
   State& s = state();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.hook) s.hook(priority, tag, text);
-  if (s.echo) std::fprintf(stderr, "%s: %s\n", tag, text);
+  if (!s.echo) return;
+  // The game's error tag says its priority; any other tag's error line says
+  // "ERROR" after the tag, so that a reader of the echo finds every one.
+  if (priority >= PRIO_ERROR && std::strcmp(tag, TAG_ERROR) != 0)
+    std::fprintf(stderr, "%s: ERROR %s\n", tag, text);
+  else
+    std::fprintf(stderr, "%s: %s\n", tag, text);
 }
 
 void vprint(int priority, const char* tag, const char* format, va_list args) {

@@ -1,6 +1,7 @@
 #pragma once
 // The system log of the phone (the Android log on the device). Here every
-// line goes to stderr as "<tag>: <text>", and a test can install a capture
+// line goes to stderr as "<tag>: <text>" (an error line of a tag other than
+// "ANDROID_E" as "<tag>: ERROR <text>"), and a test can install a capture
 // hook that sees each line before it is echoed.
 //
 //   SystemLog::write(SystemLog::PRIO_DEBUG, "ANDROID_D", "text");

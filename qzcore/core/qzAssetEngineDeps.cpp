@@ -32,9 +32,11 @@ void asset_call_script_handler(int handler, void* data, int length) {
 
 AssetPackageReader* asset_package_open(const char* prefix) {
   // Kept also when the package cannot be opened: its reads still ask the
-  // asset store first.
+  // asset store first. A host without an application package has none to
+  // open (no failure).
   AssetPackageReader* package = new AssetPackageReader;
-  package->reader.open(engine::PackageReader::getApplicationPackagePath(), prefix ? prefix : "");
+  const std::string path = engine::PackageReader::getApplicationPackagePath();
+  if (!path.empty()) package->reader.open(path, prefix ? prefix : "");
   return package;
 }
 

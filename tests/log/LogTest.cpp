@@ -1,5 +1,6 @@
 #include "common/log/QZLog.h"
 #include "common/utils/file_help.h"
+#include "platform/log/SystemLog.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -391,6 +392,21 @@ TEST(LoggerExit, ExitWithARunningWriterEndsCleanly) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(count_with(lines_of(log), "from the child"), 1);
+}
+
+// The stderr echo of the system log: one line per write, an error line of
+// any tag recognisable by "ERROR".
+TEST(SystemLogEcho, EachLineOnceAndErrorLinesSayERROR) {
+  testing::internal::CaptureStderr();
+  SystemLog::write(SystemLog::PRIO_DEBUG, "engine", "a debug line");
+  SystemLog::write(SystemLog::PRIO_ERROR, "engine", "package: cannot open x.apk");
+  SystemLog::write(SystemLog::PRIO_ERROR, SystemLog::TAG_ERROR, "[1,ERROR] a game error");
+  SystemLog::write(SystemLog::PRIO_INFO, SystemLog::TAG_INFO, "an info line");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "engine: a debug line\n"
+            "engine: ERROR package: cannot open x.apk\n"
+            "ANDROID_E: [1,ERROR] a game error\n"
+            "ANDROID_I: an info line\n");
 }
 
 }  // namespace
