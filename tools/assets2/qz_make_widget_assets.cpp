@@ -210,8 +210,14 @@ function musicBox(sender)
   say("musicBox ticked: " .. tostring(tolua.cast(sender, "QZCustomCheckBox"):getSelected()))
 end
 
+-- The slider and the joystick call their handler on every move of the
+-- touch (and as it ends): a value is told when it changes.
+local lastVolume, lastDirection
 function volumeSlider(sender)
-  say(string.format("volumeSlider at %.2f", tolua.cast(sender, "QZSpriteSlider"):getValue()))
+  local text = string.format("volumeSlider at %.2f", tolua.cast(sender, "QZSpriteSlider"):getValue())
+  if text == lastVolume then return end
+  lastVolume = text
+  say(text)
 end
 
 -- The news with links, for the field once it takes touches.
@@ -223,7 +229,10 @@ function newsText(link)
 end
 
 function joystick(sender)
-  say("joystick direction " .. tolua.cast(sender, "QZRocker"):getDirection())
+  local direction = tolua.cast(sender, "QZRocker"):getDirection()
+  if direction == lastDirection then return end
+  lastDirection = direction
+  say("joystick direction " .. direction)
 end
 )";
 
@@ -263,11 +272,14 @@ scene:addChild(button)
 local slider = QZSpriteSlider:create(F"bar", F"bar_fill", F"thumb")
 slider:setMaximumValue(100)
 slider:setPosition(Point(400, 180))
+local told  -- the slider's handler runs on every move: a value is told once
 slider:registerScriptTapHandler(function(sender)
   local value = sender:getValue()
   bar:setPercent(math.floor(value + 0.5))
   title:setString(string.format("%d %%", bar:getPercent()))
-  say("slider at " .. bar:getPercent() .. " %")
+  if bar:getPercent() == told then return end
+  told = bar:getPercent()
+  say("slider at " .. told .. " %")
 end)
 scene:addChild(slider)
 say("screen of " .. scene:getChildrenCount() .. " nodes from widgets-screen.lua")

@@ -17,6 +17,7 @@
 #include "tools/cli/QZCommandLine.h"
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // its log is read while it runs
   std::string root, prefix = "/", port_file;
   long port = 0;
   qzcli::QZCommandLine cli(argv[0],

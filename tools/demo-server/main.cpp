@@ -167,6 +167,7 @@ int runSelftest(qztest::QZTestGameServer& server, const demoserver::DemoAccount&
 
 int main(int argc, char** argv) {
   long port = 0, seconds = 0;
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // its log is read while it runs
   bool selftest = false;
   std::string portFile;
   qzcli::QZCommandLine cli(argv[0],

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The first demo: starts the local servers (the HTTP folder server with the
-# demo assets the build generated, and the demo game server), then runs the
-# core in qzhost for a few seconds: it connects, updates a fresh asset
-# store, loads the UI atlas, the map tiles and the animation package, plays
-# the animation and writes screen captures to the folder named at the end.
-# Then the widget demo: a screen
-# built from a layout file, driven by scripted touches and typed text, whose
-# taps reach a Lua script. Then the game from its own scripts: update,
-# login, the server's scene, the hero's walk and a local fight. Last the
-# game: the demo game's package started
-# as the shell starts it (its start script shows a label), sent to the
-# background and back; then the same library, libqzgame.so, loaded by the
-# Java stand-in shell through java for a few frames.
+# The demo: starts the local servers (the HTTP folder server with the demo
+# assets the build generated, and the demo game server), then runs its
+# parts in qzhost, each with its captures in its own folder of
+# BUILD/demo-run/ and its whole output in BUILD/demo-run/PART.log:
+#   core      the core alone: connects, updates a fresh asset store, loads
+#             the UI atlas, the map tiles and the animation package, plays
+#             the animation;
+#   widgets   a screen a script builds through the widget module, then a
+#             screen read from a layout file, driven by scripted touches and
+#             typed text whose taps reach a Lua script;
+#   scripted  the demo game from its own scripts: update, login, the
+#             server's scene, the hero's walk and a local fight;
+#   game      the demo game's package started as the shell starts it (its
+#             start script shows a label), sent to the background and back;
+#             then the same library, libqzgame.so, loaded by the Java
+#             stand-in shell for a few frames.
+# Each part's lines are shown as they come. The run fails when a part fails
+# or a log holds an ERROR line that is not in the list below.
 #
 #   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, widgets,
 #                               scripted, game (all four by default)
@@ -29,7 +34,20 @@ done
 [ -f "$assets/manifest.bin" ] || { echo "demo: no demo assets in $assets" >&2; exit 1; }
 
 out="$build/demo-run"
-rm -rf "$out"; mkdir -p "$out/captures" "$out/writable"
+show="${1%/}/demo-run"  # the folder as the caller named it, for the lines they read
+
+# The ERROR lines a good run logs, each with its reason (an extended regular
+# expression matched against the line).
+expected_errors=(
+  # The Java stand-in shell loads libqzgame.so without an application
+  # package (it has no way to hand one over), so the engine finds no start
+  # script and no script answers getSPID or callLua.
+  'engine: ERROR \[LUA ERROR\] cannot read script platform/preMain\.lua$'
+)
+expected=$(IFS='|'; echo "${expected_errors[*]}")
+problems='ERROR|Sanitizer|runtime error'
+
+rm -rf "$out"; mkdir -p "$out"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
 trap cleanup EXIT
@@ -44,46 +62,71 @@ for _ in $(seq 100); do
 done
 port=$(cat "$out/http.port")
 game_port=$(cat "$out/game.port")
-echo "demo: assets on http://127.0.0.1:$port/res/, game server on 127.0.0.1:$game_port"
-cat > "$out/demo.settings" <<SETTINGS
+echo "demo: assets on http://127.0.0.1:$port/res/ (log $show/http.log), game server on" \
+     "127.0.0.1:$game_port (log $show/server.log)"
+sleep 0.3
+
+# run DIR LOG FILTER COMMAND...: runs the command in DIR; its whole output
+# goes to LOG, and the lines matching FILTER, or a problem not expected,
+# reach the console as they come. The command's status (called with ||).
+run() {
+  local dir=$1 log=$2 filter=$3 rc
+  shift 3
+  (cd "$dir" && exec "$@") 2>&1 | tee "$log" |
+    grep --line-buffered -E -- "$filter|$problems" | grep --line-buffered -v -E -- "$expected" |
+    sed -u 's/^/  /'
+  rc=${PIPESTATUS[0]}
+  return "$rc"
+}
+pngs() { find "$1" -maxdepth 1 -name '*.png' | wc -l; }
+captures=0
+status=0
+
+if part core; then
+  echo "core: the core alone: connects to the game server, updates a fresh asset store from the" \
+       "manifest, shows map tiles, a UI atlas and an animation"
+  mkdir -p "$out/core/writable"
+  cat > "$out/core/demo.settings" <<SETTINGS
 url=http://127.0.0.1:$port/res/
 host=127.0.0.1
 port=$game_port
-store=$out/writable/master.spk
-writable=$out/writable/
+store=$out/core/writable/master.spk
+writable=$out/core/writable/
 preload=ui;anim;map
 SETTINGS
-sleep 0.3
-status=0
-if part core; then
-  ( cd "$out" && "$host" --size 800x480 --seconds 4 --core-demo "$out/demo.settings" \
-        --capture-every 40 "$out/captures/frame-%d.png" --capture "$out/captures/last.png" ) \
-        > "$out/demo.log" 2>&1 || status=$?
-  grep -E '^demo:|^qzhost:' "$out/demo.log" || true
-  echo "demo: screen captures in $out/captures/ ($(ls "$out/captures" | wc -l) files), log in $out/demo.log"
+  # A capture every 30 frames (0.75 s): the animation's loop is 0.96 s, so
+  # each shows another of its frames.
+  cstatus=0
+  run "$out/core" "$out/core.log" '^demo:|^qzhost:' "$host" --size 800x480 --seconds 4 \
+      --core-demo demo.settings --capture-every 30 frame-%d.png --capture last.png || cstatus=$?
+  n=$(pngs "$out/core"); captures=$((captures + n))
+  echo "core: $n captures in $show/core/, log $show/core.log"
+  [ "$status" -eq 0 ] && status=$cstatus
 fi
 
 # The widget demo, first a screen a script builds through the widget module
 # (its handlers update a label and a bar), then the layout-built screen:
-# captures of the pressed button, the ticked box, the
-# scrolled list, the typed text and the moved joystick; every handler call.
+# captures of the pressed button, the ticked box, the scrolled list, the
+# typed text and the moved joystick; every handler call.
 if part widgets; then
   widgets="$build/demo-assets/widgets"
   [ -f "$widgets/widgets.json" ] || { echo "demo: no widget demo files in $widgets" >&2; exit 1; }
+  echo "widgets: a screen a script builds (a button, a bar, a slider), then a screen read from a" \
+       "layout file, tapped, dragged and typed into; the script's handlers tell what they got"
   mkdir -p "$out/widgets" "$out/widget-script"
   wstatus=0
-  ( cd "$out/widget-script" && "$host" --size 800x480 --frames 70 --fast --widgets "$widgets" \
-        --screen-script widgets-screen.lua --touches "$widgets/widgets-screen-touches.txt" \
-        --capture last.png ) > "$out/widget-script.log" 2>&1 || wstatus=$?
-  grep -E '^widgets:|^qzhost:' "$out/widget-script.log" || true
-  echo "demo: script-built screen captures in $out/widget-script/ ($(ls "$out/widget-script" | wc -l) files)"
-  ( cd "$out/widgets" && "$host" --size 800x480 --frames 130 --fast --widgets "$widgets" \
-        --touches "$widgets/widgets-touches.txt" --capture last.png ) > "$out/widgets.log" 2>&1 ||
+  run "$out/widget-script" "$out/widget-script.log" '^widgets:|^qzhost:' "$host" --size 800x480 \
+      --frames 70 --fast --widgets "$widgets" --screen-script widgets-screen.lua \
+      --touches "$widgets/widgets-screen-touches.txt" --capture last.png || wstatus=$?
+  run "$out/widgets" "$out/widgets.log" '^widgets:|^qzhost:' "$host" --size 800x480 --frames 130 \
+      --fast --widgets "$widgets" --touches "$widgets/widgets-touches.txt" --capture last.png ||
     wstatus=$((wstatus | $?))
-  grep -E '^widgets:|^qzhost:' "$out/widgets.log" || true
-  echo "demo: widget captures in $out/widgets/ ($(ls "$out/widgets" | wc -l) files), log in $out/widgets.log"
+  a=$(pngs "$out/widget-script"); b=$(pngs "$out/widgets"); captures=$((captures + a + b))
+  echo "widgets: $a captures in $show/widget-script/ and $b in $show/widgets/, logs" \
+       "$show/widget-script.log and $show/widgets.log"
   [ "$status" -eq 0 ] && status=$wstatus
 fi
+
 # The demo game from its scripts: qzhost opens the package as the shell's
 # (--game); the runner writes the run's settings into the writable folder
 # ("demo_settings.lua"), the package's "platform/preMain.lua" prepares the
@@ -91,12 +134,13 @@ fi
 # script types into, logs in to the game server and enters the world,
 # whose scene the server plays; the touch script taps the map and the hero
 # walks there, then the scripts start a local fight (local logic, two
-# wolves, automatic fighting); captures of the update, the login, the map
-# shown, mid-walk, a death, the scene's end, the fight's first hit, its
-# fire and its first death; the script's summary line.
+# wolves, automatic fighting); the touch script's captures; the script's
+# summary line.
 if part scripted; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
+  echo "scripted: the demo game from its scripts: update, login, the server's scene, the hero's" \
+       "walk and a local fight against two wolves"
   mkdir -p "$out/scripted/writable"
   cat > "$out/scripted/writable/demo_settings.lua" <<LUA
 -- The demo run's settings, written by run-demo.sh.
@@ -108,14 +152,14 @@ return {
 }
 LUA
   sstatus=0
-  ( cd "$out/scripted" && "$host" --size 800x480 --seconds 40 --game "$gamedir/game.apk" \
-        --writable "$out/scripted/writable" --touches "$gamedir/login-touches.txt" \
-        --capture last.png ) > "$out/scripted.log" 2>&1 || sstatus=$?
-  grep -E '^game:|^qzhost:|ERROR|Sanitizer|runtime error' "$out/scripted.log" | grep -v '^game: update ' || true
+  run "$out/scripted" "$out/scripted.log" '^game:|^qzhost:' "$host" \
+      --size 800x480 --seconds 40 --game "$gamedir/game.apk" --writable "$out/scripted/writable" \
+      --touches "$gamedir/login-touches.txt" --capture last.png || sstatus=$?
   # The script names what went wrong: no actor shown, no arrival, no fight.
-  grep -q '^game: map .* shown, .* fight: ' "$out/scripted.log" || sstatus=1
+  grep -q '^game: map .* shown .* fight: ' "$out/scripted.log" || sstatus=1
   ! grep -q '^game: the run failed' "$out/scripted.log" || sstatus=1
-  echo "demo: scripted game captures in $out/scripted/ ($(ls "$out/scripted" | grep -c png) files), log in $out/scripted.log"
+  n=$(pngs "$out/scripted"); captures=$((captures + n))
+  echo "scripted: $n captures in $show/scripted/, log $show/scripted.log"
   [ "$status" -eq 0 ] && status=$sstatus
 fi
 
@@ -126,23 +170,47 @@ fi
 if part game; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
+  echo "game: the game's package started as the shell starts it, sent to the background and" \
+       "back; then the Java stand-in shell drives libqzgame.so"
   mkdir -p "$out/game/writable"
   gstatus=0
-  ( cd "$out/game" && "$host" --size 800x480 --frames 50 --fast --game "$gamedir/game.apk" \
-        --writable "$out/game/writable" --touches "$gamedir/game-touches.txt" \
-        --capture last.png ) > "$out/game.log" 2>&1 || gstatus=$?
-  grep -E '^game:|^qzhost:|Sanitizer|runtime error' "$out/game.log" || true
-  echo "demo: game captures in $out/game/ ($(ls "$out/game" | grep -c png) files), log in $out/game.log"
+  run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 50 --fast \
+      --game "$gamedir/game.apk" --writable "$out/game/writable" \
+      --touches "$gamedir/game-touches.txt" --capture last.png || gstatus=$?
   java=$(readlink -f "$(command -v javac)" | sed 's|/bin/javac$|/bin/java|')
   jar="$build/tests/jni/qzstandins.jar"
   if [ -x "$java" ] && [ -f "$jar" ] && [ -f "$build/qzgame/libqzgame.so" ]; then
-    ( cd "$out/game" && "$java" -Djava.library.path="$build/qzgame" -cp "$jar" \
-          com.dovrant.kelmcommon.Shell 800 480 20 ) > "$out/shell.log" 2>&1 || gstatus=$((gstatus | $?))
-    grep -E '^shell:' "$out/shell.log" || { echo "demo: the Java shell did not run; see $out/shell.log"; gstatus=1; }
+    run "$out/game" "$out/shell.log" '^shell:' "$java" -Djava.library.path="$build/qzgame" \
+        -cp "$jar" com.dovrant.kelmcommon.Shell 800 480 20 || gstatus=$((gstatus | $?))
+    if grep -q '^shell: surface' "$out/shell.log"; then
+      echo "  (the stand-in shell hands over no application package: no start script runs, so" \
+           "nothing answers getSPID or callLua)"
+    else
+      echo "demo: the Java shell did not run; see $show/shell.log"
+      gstatus=1
+    fi
   else
     echo "demo: no java, stand-in jar or libqzgame.so built" >&2
     gstatus=1
   fi
+  n=$(pngs "$out/game"); captures=$((captures + n))
+  echo "game: $n captures in $show/game/, logs $show/game.log and $show/shell.log"
   [ "$status" -eq 0 ] && status=$gstatus
+fi
+
+# Every log of the run: a problem line not in the list fails the run.
+logs=$(find "$out" \( -name '*.log' -o -name 'log.txt' \) | wc -l)
+unexpected=$(find "$out" \( -name '*.log' -o -name 'log.txt' \) -exec grep -H -E -- "$problems" {} + |
+             grep -v -E -- "$expected" || true)
+if [ -n "$unexpected" ]; then
+  echo "demo: $(echo "$unexpected" | wc -l) unexpected problem lines in the logs:"
+  echo "$unexpected" | sed "s|^$out/|  $show/|" | head -20
+  status=1
+fi
+if [ "$status" -eq 0 ]; then
+  echo "demo: passed: $captures captures and $logs logs in $show/, no unexpected" \
+       "error line"
+else
+  echo "demo: FAILED (status $status); the logs are in $show/"
 fi
 exit "$status"

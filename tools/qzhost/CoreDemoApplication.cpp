@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
-#include "common/log/QZLog.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Scene.h"
@@ -31,10 +31,6 @@ namespace qzhost {
 
 namespace {
 
-QZLog& log() {
-  return QZSingleton<QZLog>::get_instance();
-}
-
 struct DemoState {
   engine::Scene* scene = nullptr;
   engine::LabelTTF* status = nullptr;
@@ -43,14 +39,35 @@ struct DemoState {
   bool sceneLoaded = false;
   bool connected = false;
   int lastState = -1;
+  const char* phase = "connecting to the game server";
 };
 DemoState g_demo;
 
+// One console line (the host's output is the demo's log); the caption on
+// screen follows the demo's state instead (see caption()).
 void say(const char* text) {
   printf("demo: %s\n", text);
   fflush(stdout);
-  log().info(" ... demo: %s", text);
-  if (g_demo.status) g_demo.status->setString(text);
+}
+
+// The connection states by name.
+const char* stateName(int state) {
+  switch (state) {
+    case NET_STATE_IDLE:
+      return "idle";
+    case NET_STATE_CONNECTED:
+      return "connecting";
+    case NET_STATE_KEYED:
+      return "handshake";
+    case NET_STATE_VERIFIED:
+      return "connected";
+    case NET_STATE_LOST:
+      return "lost before the handshake ended";
+    case NET_STATE_DROPPED:
+      return "dropped";
+    default:
+      return "unknown";
+  }
 }
 
 // The application core of the demo: no game world, world time = core time.
@@ -72,6 +89,7 @@ DemoCoreApp* g_app = nullptr;
 void loadScene() {
   if (g_demo.sceneLoaded) return;
   g_demo.sceneLoaded = true;
+  g_demo.phase = "loading the map tiles, the UI atlas and the animation";
   engine::Size win = engine::Director::sharedDirector()->getWinSize();
   // Map tiles of image set 1 from the store, a 2 x 2 block in the middle.
   g_demo.tiles = new QZMapResLoader("demo", emLoadAsync);
@@ -121,8 +139,7 @@ void onSocketState(const EVENT* event, void*) {
   if (state == g_demo.lastState) return;
   g_demo.lastState = state;
   char text[96];
-  snprintf(text, sizeof(text), "connection state %d%s", state,
-           state == NET_STATE_VERIFIED ? " (verified)" : "");
+  snprintf(text, sizeof(text), "connection: %s", stateName(state));
   if (state == NET_STATE_VERIFIED) g_demo.connected = true;
   say(text);
 }
@@ -144,6 +161,7 @@ void DemoCoreApp::start() {
   bus.registerEventHandler(uint32_t(QZ_SOCKET_STATE_CHANGE), &onSocketState, nullptr);
   bus.registerEventHandler(uint32_t(QZ_MDP_LOAD_COMPLETE), &onLoadComplete, nullptr);
   addTicker(QZSyncAnimationManager::getInstance());
+  g_demo.phase = "updating the asset store";
   startDemoAssetUpdate(m_Settings, {"ui", "anim", "map"}, &say, &loadScene);
   if (!initial(m_Settings.serverHost.c_str(), uint16_t(m_Settings.serverPort)))
     say("connection start failure");
@@ -197,17 +215,28 @@ bool CoreDemoApplication::applicationDidFinishLaunching() {
   return true;
 }
 
+std::string CoreDemoApplication::caption() {
+  const bool playing = g_demo.movie && g_demo.movie->getFrameCount() > 0;
+  if (!playing) return g_demo.phase;
+  char text[160];
+  snprintf(text, sizeof(text), "map tiles, UI atlas and animation anim/00001 at its frame %d of %d",
+           g_demo.movie->getFrameIndex() + 1, g_demo.movie->getFrameCount());
+  return text;
+}
+
+void CoreDemoApplication::beforeFrame() {
+  if (g_demo.status) g_demo.status->setString(caption().c_str());
+}
+
 int CoreDemoApplication::finish() {
-  bool playing = g_demo.movie && g_demo.movie->getFrameCount() > 0;
-  printf("demo: connected %s, %d server messages, scene %s, animation %s (frame %d)\n",
-         g_demo.connected ? "yes" : "no", g_app ? g_app->m_nMessages : 0,
-         g_demo.sceneLoaded ? "loaded" : "not loaded", playing ? "playing" : "not playing",
-         g_demo.movie ? g_demo.movie->getFrameIndex() : -1);
-  if (g_demo.movie)
-    printf("demo: movie %d frames, playing %d, ticked by the manager %d, next %u, time %u\n",
-           g_demo.movie->getFrameCount(), g_demo.movie->getPlaying(),
-           QZSyncAnimationManager::getInstance()->contains(g_demo.movie),
-           g_demo.movie->getNextFrameTime(), g_app ? g_app->getWorldTime() : 0);
+  const bool playing = g_demo.movie && g_demo.movie->getFrameCount() > 0 &&
+                       g_demo.movie->getPlaying() &&
+                       QZSyncAnimationManager::getInstance()->contains(g_demo.movie);
+  const int messages = g_app ? g_app->m_nMessages : 0;
+  printf("demo: %s, %d server %s, %s, %s\n", g_demo.connected ? "connected" : "not connected",
+         messages, messages == 1 ? "message" : "messages",
+         g_demo.sceneLoaded ? "map tiles and UI atlas shown" : "no scene",
+         playing ? "the animation playing" : "the animation not playing");
   // Stop the background threads before the process ends.
   QZAsyncWorker::shareInstance()->close();
   if (g_app != nullptr) g_app->release();

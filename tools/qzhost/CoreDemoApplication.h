@@ -1,5 +1,5 @@
 // The first demo: the core runs inside qzhost against local servers. It
-// connects to the game server (state changes in the log), runs the update
+// connects to the game server (the state changes by name), runs the update
 // into a fresh asset store, then loads the UI atlas, the map tiles and the
 // animation package from the store and plays the animation on screen.
 #pragma once
@@ -30,6 +30,9 @@ class CoreDemoApplication : public engine::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override {}
   void applicationWillEnterForeground() override {}
+  // The caption on screen before each frame: what the frame shows.
+  void beforeFrame();
+  static std::string caption();
   // Logs what the demo reached; 0 when the scene was shown.
   int finish();
 

@@ -20,6 +20,10 @@
 #include "platform/render/GLView.h"
 
 int main(int argc, char** argv) {
+  // One line at a time, also into a pipe: the demo runner shows the lines
+  // as they come, and the host's and the scripts' lines stay in order with
+  // the system log's.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qzhost::HostOptions options;
   if (const int code = qzhost::parseOptions(argc, argv, &options); code >= 0) return code;
   std::vector<qzhost::ScriptedTouch> touches;
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
     if (widgets) widgetDemo->beforeFrame(interval);
+    if (coreDemo) coreDemo->beforeFrame();
     qzhost::injectTouches(touches, frame);
     director->mainLoop(static_cast<float>(interval));
     if (!qzhost::writeCaptures(touches, frame)) status = 1;

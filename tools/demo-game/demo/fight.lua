@@ -78,6 +78,19 @@ function fight.begin(onOver)
   return true
 end
 
+-- What the fight's screen shows now; nil before the fight.
+function fight.caption()
+  if started == nil then return nil end
+  local wolves = fight.monsters == 1 and "wolf" or "wolves"
+  if fight.done then
+    return string.format("the fight is over: %d of %d %s dead, the hero's HP %d", fight.deaths,
+                         fight.monsters, wolves, fight.playerHp)
+  end
+  return string.format("local fight: the hero (HP %d) against %d %s; %s, %d dead",
+                       fight.playerHp, fight.monsters, wolves,
+                       screen.count(fight.hits, "hit"), fight.deaths)
+end
+
 -- Called by the world's watch: hits are falls of an HP, deaths counted
 -- once.
 function fight.watch()

@@ -11,6 +11,8 @@ local LOGIN_CATEGORY, LOGIN_ANSWER = 255, 2
 local ENTER_CATEGORY, ENTER_SUB_ID = 0, 1
 -- States of the connection.
 local NET_STATE_VERIFIED, NET_STATE_LOST = 3, 4
+local STATE_NAMES = {[0] = "idle", "connecting", "handshake", "connected",
+                     "lost before the handshake ended", "dropped"}
 
 -- What the application's connection and login read.
 QZGlobalData_ServerIp = settings.host
@@ -58,7 +60,8 @@ local function send()
       end
     elseif left <= 0 or state == NET_STATE_LOST then
       QZMainTimer:getInstance():unregisterScriptHandler(whenConnected)
-      demo.failed = "no connection to the game server (state " .. state .. ")"
+      demo.failed = "no connection to the game server (" .. (STATE_NAMES[state] or "unknown") ..
+                    ")"
       screen.setStatus(demo.failed)
     end
   end
@@ -82,7 +85,20 @@ function login.show()
   panel:addChild(answerLabel)
   QZUIManager:show(panel)
   name:attachWithIME()
-  screen.setStatus("login panel shown: type the account and tap Log in")
+  screen.setStatus("login panel shown: type the account and the password, then tap Log in")
+  -- Twice a second until the login goes: what the panel holds (never the
+  -- password itself).
+  local function caption()
+    if sent then
+      QZMainTimer:getInstance():unregisterScriptHandler(caption)
+      return
+    end
+    local user, typed = name:getString(), password:getString() ~= ""
+    screen.caption(string.format("login panel: account %s, password %s; then Log in",
+                                 user ~= "" and "\"" .. user .. "\" typed" or "not typed yet",
+                                 typed and "typed" or "not typed yet"))
+  end
+  QZMainTimer:getInstance():registerScriptHandler(caption, 0.5, 1000)
 end
 
 -- The login's answer: 1, the hero's id, name, cell, HP, MP and level; or

@@ -34,6 +34,9 @@ function update.start()
   demo.app:initStorageContext()
 end
 
+-- The finished update stays on screen a moment before the login panel.
+local SHOWN_S = 1.5
+
 local function done(text)
   if finished then return end
   finished = true
@@ -41,8 +44,12 @@ local function done(text)
   label:setString(text)
   screen.setStatus(text)
   demo.world.registerData()
-  panel:removeFromParent()
-  demo.login.show()
+  local function toLogin()
+    QZMainTimer:getInstance():unregisterScriptHandler(toLogin)
+    panel:removeFromParent()
+    demo.login.show()
+  end
+  QZMainTimer:getInstance():registerScriptHandler(toLogin, SHOWN_S, 1)
 end
 
 local function failed(text)
@@ -64,8 +71,13 @@ function showUpdate(code, total, bytes, size, speed)
     local percent = total > 0 and math.floor(code * 100 / total) or 100
     bar:setPercent(percent)
     label:setString(string.format("updating: %d of %d files", code, total))
+    screen.caption(string.format("the update downloads the preload folders: %d of %d files", code,
+                                 total))
     if code % 10 == 0 then print(string.format("game: update %d of %d files", code, total)) end
-    if total > 0 and code == total then done(string.format("updated: %d files", total)) end
+    if total > 0 and code == total then
+      done(string.format("updated: %s of the preload folders in the store",
+                         screen.count(total, "file")))
+    end
     return
   end
   if code == UPDATE_BEGINS then

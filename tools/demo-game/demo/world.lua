@@ -96,6 +96,7 @@ function world.walkTo(x, y)
     return
   end
   world.walking, world.arrived = true, false
+  world.goalX, world.goalY = x, y
   world.lastX, world.lastY = player:getCurrentX(), player:getCurrentY()
   screen.setStatus(string.format("the hero walks to (%d, %d)", x, y))
 end
@@ -121,13 +122,32 @@ local function countShown()
   return all:count()
 end
 
+local count = screen.count
+
 local function summary()
   local f = demo.fight
-  return string.format("game: map %d shown, %d actors shown, player walked %d cells, %d damage " ..
-                       "numbers, %d death%s; fight: %d hits, %d death%s, player HP %d",
-                       world.mapShown, world.actorsShown, world.cellsWalked, world.damageNumbers,
-                       world.deaths, world.deaths == 1 and "" or "s", f.hits, f.deaths,
-                       f.deaths == 1 and "" or "s", f.playerHp)
+  return string.format("game: map %d shown with up to %s, player walked %s, %s, %s; " ..
+                       "fight: %s, %s, player HP %d", world.mapShown,
+                       count(world.actorsShown, "actor"),
+                       count(world.cellsWalked, "cell"),
+                       count(world.damageNumbers, "damage number"), count(world.deaths, "death"),
+                       count(f.hits, "hit"), count(f.deaths, "death"), f.playerHp)
+end
+
+-- What the screen shows now, for the status line (the captures' caption).
+local function caption()
+  local fightCaption = demo.fight.caption()
+  if fightCaption ~= nil then return fightCaption end
+  local around = string.format("%s on map %d", count(world.shownNow or 0, "actor"),
+                               world.mapShown)
+  if world.walking and not world.arrived then
+    return string.format("the hero walks to (%d, %d), %s so far; %s", world.goalX, world.goalY,
+                         count(world.cellsWalked, "cell"), around)
+  end
+  local seen = string.format("%s and %s seen", count(world.damageNumbers, "damage number"),
+                             count(world.deaths, "death"))
+  if world.sceneDone then return "the server's scene is over: " .. around .. "; " .. seen end
+  return "the server's scene: " .. around .. "; " .. seen
 end
 
 -- Twice a second: the map shown, the hero's steps and arrival, the actors
@@ -140,7 +160,8 @@ function world.watch()
     screen.setStatus("map " .. world.mapShown .. " shown")
   end
   world.mapLoading = loading
-  world.actorsShown = math.max(world.actorsShown, countShown())
+  world.shownNow = countShown()
+  world.actorsShown = math.max(world.actorsShown, world.shownNow)
   local player = LocalPlayer:getMainPlayer()
   if player ~= nil and world.walking and not world.arrived then
     local x, y = player:getCurrentX(), player:getCurrentY()
@@ -163,6 +184,7 @@ function world.watch()
     if not demo.fight.begin(world.leave) then world.leave() end
   end
   demo.fight.watch()
+  if not world.left then screen.caption(caption()) end
 end
 
 -- The voice bubble of a chat line, found by its clip id.
@@ -223,6 +245,7 @@ end
 -- The game ends a moment after the server's scene: the actors leave
 -- before the animation packages they play from are released.
 function world.leave()
+  world.left = true
   QZMainTimer:getInstance():unregisterScriptHandler(world.watch)
   print(summary())
   if world.actorsShown == 0 or not world.arrived or demo.fight.hits == 0 then
