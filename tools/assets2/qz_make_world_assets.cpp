@@ -8,6 +8,7 @@
 //   ui/number_x_new.mpk         the digit strips of the damage numbers
 //   human/model/00001.mdp       the player characters' body frames
 //   monster/0000N.mdp           the monsters' body frames (model ids 1, 2)
+//   sounds/game/000NN.mp3       the buttons' click (3) and the hero's step (17)
 // The data tables are written from tools/assets2/world-tables by
 // tools/core/cbp_write.py (see CMakeLists.txt).
 //
@@ -22,6 +23,7 @@
 #include "tests/support/PackageWriter.h"
 #include "tools/assets2/AssetFiles.h"
 #include "tools/cli/QZCommandLine.h"
+#include "tools/demo-server/DemoVoiceClip.h"
 
 namespace {
 
@@ -452,17 +454,33 @@ bool writeActors(const std::string& out) {
   return true;
 }
 
+// The sounds the demo game asks for: the buttons' click (game sound 3)
+// and the hero's step (game sound 17), short MP3 clips of the demo
+// server's voice writer (the host's audio engine plays nothing).
+bool writeSounds(const std::string& out) {
+  const struct {
+    const char* path;
+    uint32_t ms;
+  } sounds[] = {{"sounds/game/00003.mp3", 100}, {"sounds/game/00017.mp3", 70}};
+  for (const auto& sound : sounds) {
+    const std::vector<uint8_t> mp3 = demoserver::voiceClipMp3(sound.ms);
+    if (!writeFile(out + sound.path, std::string(mp3.begin(), mp3.end()))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string folder;
   qzcli::QZCommandLine cli(argv[0],
                            "Writes the world demo's assets (map, tiles, minimap, UI atlases, actor "
-                           "packages) into OUT/res.");
+                           "packages, sounds) into OUT/res.");
   cli.addPositional("OUT", "the folder the files go to", &folder);
   if (const int code = cli.parse(argc, argv); code >= 0) return code;
   std::string out = folder + "/res/";
-  if (!writeMap(out) || !writeUIAtlases(out) || !writeStarAtlas(out) || !writeActors(out)) {
+  if (!writeMap(out) || !writeUIAtlases(out) || !writeStarAtlas(out) || !writeActors(out) ||
+      !writeSounds(out)) {
     fprintf(stderr, "%s: %s: cannot write into it\n", cli.program().c_str(), out.c_str());
     return 1;
   }

@@ -45,7 +45,7 @@ expected_errors=(
   'engine: ERROR \[LUA ERROR\] cannot read script platform/preMain\.lua$'
 )
 expected=$(IFS='|'; echo "${expected_errors[*]}")
-problems='ERROR|Sanitizer|runtime error'
+problems='ERROR|ANDROID_E|Sanitizer|runtime error'
 
 rm -rf "$out"; mkdir -p "$out"
 pids=()

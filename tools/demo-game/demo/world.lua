@@ -36,8 +36,9 @@ function world.registerData()
   frames:loadMPKFile("ui/number_x_new")
   frames:loadMPKFile("ui/small_pic_x_new")
   for _, name in ipairs(packages) do resources:registerMDPResource(name, 0, 0) end
-  -- The demo's asset set carries no sounds, and the host plays none.
-  GameSounds:getInstance():setEnabled(false)
+  -- The sounds come from the HTTP server as they are first asked for (the
+  -- host's audio engine records them and plays none).
+  GameSounds:getInstance():setEnabled(true)
 end
 
 local function chatLine(parent)
