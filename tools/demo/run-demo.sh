@@ -62,8 +62,8 @@ for _ in $(seq 100); do
 done
 port=$(cat "$out/http.port")
 game_port=$(cat "$out/game.port")
-echo "demo: assets on http://127.0.0.1:$port/res/ (log $show/http.log), game server on" \
-     "127.0.0.1:$game_port (log $show/server.log)"
+echo "demo: assets on http://127.0.0.1:$port/res/, game server on 127.0.0.1:$game_port" \
+     "(logs http.log and server.log in $show/)"
 sleep 0.3
 
 # run DIR LOG FILTER COMMAND...: runs the command in DIR; its whole output
@@ -81,10 +81,11 @@ run() {
 pngs() { find "$1" -maxdepth 1 -name '*.png' | wc -l; }
 captures=0
 status=0
+n_parts=0
+for p in core widgets scripted game; do part "$p" && n_parts=$((n_parts + 1)); done
 
 if part core; then
-  echo "core: the core alone: connects to the game server, updates a fresh asset store from the" \
-       "manifest, shows map tiles, a UI atlas and an animation"
+  echo "core: the core alone: connection, a fresh asset store updated, map tiles, UI atlas, animation"
   mkdir -p "$out/core/writable"
   cat > "$out/core/demo.settings" <<SETTINGS
 url=http://127.0.0.1:$port/res/
@@ -111,8 +112,7 @@ fi
 if part widgets; then
   widgets="$build/demo-assets/widgets"
   [ -f "$widgets/widgets.json" ] || { echo "demo: no widget demo files in $widgets" >&2; exit 1; }
-  echo "widgets: a screen a script builds (a button, a bar, a slider), then a screen read from a" \
-       "layout file, tapped, dragged and typed into; the script's handlers tell what they got"
+  echo "widgets: a screen a script builds, then one read from a layout file; taps, drags, typing"
   mkdir -p "$out/widgets" "$out/widget-script"
   wstatus=0
   run "$out/widget-script" "$out/widget-script.log" '^widgets:|^qzhost:' "$host" --size 800x480 \
@@ -122,8 +122,8 @@ if part widgets; then
       --fast --widgets "$widgets" --touches "$widgets/widgets-touches.txt" --capture last.png ||
     wstatus=$((wstatus | $?))
   a=$(pngs "$out/widget-script"); b=$(pngs "$out/widgets"); captures=$((captures + a + b))
-  echo "widgets: $a captures in $show/widget-script/ and $b in $show/widgets/, logs" \
-       "$show/widget-script.log and $show/widgets.log"
+  echo "widgets: $a captures in $show/widget-script/, $b in $show/widgets/, logs" \
+       "widget-script.log and widgets.log"
   [ "$status" -eq 0 ] && status=$wstatus
 fi
 
@@ -139,8 +139,7 @@ fi
 if part scripted; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
-  echo "scripted: the demo game from its scripts: update, login, the server's scene, the hero's" \
-       "walk and a local fight against two wolves"
+  echo "scripted: the demo game from its scripts: update, login, server's scene, walk, chat, fight"
   mkdir -p "$out/scripted/writable"
   cat > "$out/scripted/writable/demo_settings.lua" <<LUA
 -- The demo run's settings, written by run-demo.sh.
@@ -170,8 +169,7 @@ fi
 if part game; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
-  echo "game: the game's package started as the shell starts it, sent to the background and" \
-       "back; then the Java stand-in shell drives libqzgame.so"
+  echo "game: the game's package started as the shell starts it, then the Java stand-in shell"
   mkdir -p "$out/game/writable"
   gstatus=0
   run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 50 --fast \
@@ -183,8 +181,7 @@ if part game; then
     run "$out/game" "$out/shell.log" '^shell:' "$java" -Djava.library.path="$build/qzgame" \
         -cp "$jar" com.dovrant.kelmcommon.Shell 800 480 20 || gstatus=$((gstatus | $?))
     if grep -q '^shell: surface' "$out/shell.log"; then
-      echo "  (the stand-in shell hands over no application package: no start script runs, so" \
-           "nothing answers getSPID or callLua)"
+      echo "  (the stand-in shell hands over no package: no script runs to answer getSPID or callLua)"
     else
       echo "demo: the Java shell did not run; see $show/shell.log"
       gstatus=1
@@ -194,7 +191,7 @@ if part game; then
     gstatus=1
   fi
   n=$(pngs "$out/game"); captures=$((captures + n))
-  echo "game: $n captures in $show/game/, logs $show/game.log and $show/shell.log"
+  echo "game: $n captures in $show/game/, logs $show/game.log and shell.log"
   [ "$status" -eq 0 ] && status=$gstatus
 fi
 
@@ -208,8 +205,7 @@ if [ -n "$unexpected" ]; then
   status=1
 fi
 if [ "$status" -eq 0 ]; then
-  echo "demo: passed: $captures captures and $logs logs in $show/, no unexpected" \
-       "error line"
+  echo "demo: passed: $n_parts parts, $captures captures, $logs logs in $show/, no unexpected error line"
 else
   echo "demo: FAILED (status $status); the logs are in $show/"
 fi
