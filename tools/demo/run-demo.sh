@@ -205,7 +205,8 @@ if [ -n "$unexpected" ]; then
   status=1
 fi
 if [ "$status" -eq 0 ]; then
-  echo "demo: passed: $n_parts parts, $captures captures, $logs logs in $show/, no unexpected error line"
+  echo "demo: passed: $n_parts part$([ "$n_parts" -eq 1 ] || echo s), $captures captures, $logs logs" \
+       "in $show/, no unexpected error line"
 else
   echo "demo: FAILED (status $status); the logs are in $show/"
 fi

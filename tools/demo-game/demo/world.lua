@@ -140,7 +140,7 @@ local function caption()
   local fightCaption = demo.fight.caption()
   if fightCaption ~= nil then return fightCaption end
   local around = string.format("%s on map %d", count(world.shownNow or 0, "actor"),
-                               world.mapShown)
+                               GameMap:shareInstance():getMapID())
   if world.walking and not world.arrived then
     return string.format("the hero walks to (%d, %d), %s so far; %s", world.goalX, world.goalY,
                          count(world.cellsWalked, "cell"), around)
