@@ -13,7 +13,16 @@
 
 #include <cstdlib>
 
+#include "platform/engine/ScriptClassCache.h"
+
 typedef engine::script::FunctionArg LUA_FUNCTION;
+
+// Each type check remembers the classes that passed it (ScriptClassCache.h).
+#define tolua_isusertype(L, lo, type, def, err)              \
+  ::engine::script::isUserTypeAt(L, lo, type, def, err, [] { \
+    static ::engine::script::TypeCheckSite s_site;           \
+    return &s_site;                                          \
+  }())
 
 inline int tolua_isinteger(lua_State* L, int lo, int def, tolua_Error* err) {
   return tolua_isnumber(L, lo, def, err);

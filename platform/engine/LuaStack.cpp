@@ -13,6 +13,7 @@ extern "C" {
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/ScriptClassCache.h"
 #include "platform/engine/ScriptBinding.h"
 
 #include "platform/engine/EngineScriptModule.h"
@@ -163,6 +164,7 @@ bool LuaStack::init() {
   lua_pushstring(L, kClassKey);
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  script::forgetPassedTypeChecks();
   tolua_engine_open(L);
   script::guardClassEvents(L);
   addLoader(L);
@@ -172,6 +174,7 @@ bool LuaStack::init() {
 LuaStack::~LuaStack() {
   m_bClosing = true;
   if (m_pState) lua_close(m_pState);
+  script::forgetPassedTypeChecks();  // a new state may reuse its addresses
 }
 
 void LuaStack::clean() {

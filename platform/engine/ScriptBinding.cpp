@@ -4,6 +4,8 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include "platform/engine/ScriptClassCache.h"
+
 namespace engine {
 namespace script {
 
@@ -112,6 +114,8 @@ int guardedEvent(lua_State* L) {
     }
   }
   if (!ok) return luaL_error(L, "wrong call of the class event %s", event.name);
+  // A member set on a class table may hide one a class below found higher up.
+  if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TTABLE) detail::forgetInheritedMembers();
   if (!lua_toboolean(L, lua_upvalueindex(3))) {
     return lua_tocfunction(L, lua_upvalueindex(1))(L);
   }
@@ -138,6 +142,13 @@ void guardTable(lua_State* L, int reference) {
     }
     bool hasUpvalues = lua_getupvalue(L, -1, 1) != nullptr;
     if (hasUpvalues) lua_pop(L, 1);
+    if (i == 0) {  // __index: with the cache of inherited members
+      detail::pushCachedClassIndex(L, -2, hasUpvalues);
+      lua_pushstring(L, kEvents[i].name);
+      lua_insert(L, -2);
+      lua_rawset(L, -3);
+      continue;
+    }
     lua_pushinteger(L, i);
     lua_pushboolean(L, hasUpvalues ? 1 : 0);
     lua_pushcclosure(L, guardedEvent, 3);
@@ -151,6 +162,7 @@ void guardTable(lua_State* L, int reference) {
 
 void guardClassEvents(lua_State* L) {
   int top = lua_gettop(L);
+  detail::forgetInheritedMembers();  // modules opened since may add members
   // A type of our own shows which functions tolua++ uses for its events.
   tolua_usertype(L, "engine.events");
   luaL_getmetatable(L, "engine.events");

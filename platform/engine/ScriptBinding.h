@@ -121,7 +121,9 @@ void invalidatePointerValue(lua_State* L, void* pointer, const char* typeName);
 // the operators) in every class table, where scripts can also call them
 // directly with any arguments. This wraps each of them in a check of the
 // arguments Lua itself passes, so that a direct call with others is a Lua
-// error. Run after opening modules (openScriptModules does).
+// error. The __index of each class also remembers where it found inherited
+// members (ScriptClassCache.h). Run after opening modules
+// (openScriptModules does).
 void guardClassEvents(lua_State* L);
 
 // Object's retain and release for scripts: a script releases only the

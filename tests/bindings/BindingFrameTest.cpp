@@ -259,6 +259,43 @@ TEST_F(BindingFrameTest, InternalsCalledDirectlyAreErrorsNotCrashes) {
   collect();
 }
 
+// Members found in base classes (Node one level up, Object two) are found
+// again as the class tables now hold them: after a base's member is
+// replaced or removed, a class overrides it, an object gets its own in its
+// peer table; per class (a class that never looked a member up finds what
+// a class between holds now), and for variables. (A new member goes into a
+// class table with rawset: an assignment of a new name to a class table
+// overflows the stack.)
+TEST_F(BindingFrameTest, InheritedMembersFollowTheClassTables) {
+  EXPECT_EQ(run(R"(
+    local n, other, second = ProbeNode:create(), ProbeNode:create(), ProbeSecond:create()
+    n:setTag(3) second:setTag(4)
+    local seen = {}
+    local function see(v) seen[#seen + 1] = tostring(v) end
+    for _ = 1, 2 do see(n:getTag()) see(n:retainCount()) end
+    local getTag, retainCount = Node.getTag, Object.retainCount
+    Node.getTag = function(self) return 'replaced' end
+    see(n:getTag())
+    Node.getTag = nil
+    see(n.getTag)
+    rawset(Node, 'getTag', getTag)
+    see(n:getTag())
+    rawset(ProbeNode, 'getTag', function(self) return 'own' end)
+    see(n:getTag()) see(second:getTag())
+    ProbeNode.getTag = nil
+    see(n:getTag())
+    rawset(Node, 'retainCount', function(self) return 'node' end)
+    see(second:retainCount())
+    Node.retainCount = nil
+    see(n:retainCount() == retainCount(n))
+    n.getTag = function() return 'peer' end
+    see(n:getTag()) see(other:getTag())
+    n.m_nCount = 5
+    for _ = 1, 2 do see(n.m_nCount) end
+    return table.concat(seen, ' '))"),
+            "3 1 3 1 replaced nil 3 own 4 3 node true peer -1 5 5");
+}
+
 TEST_F(BindingFrameTest, HandlersByIdReplacedAndDropped) {
   std::string got = run(R"(
     node = ProbeNode:create() node:retain()
