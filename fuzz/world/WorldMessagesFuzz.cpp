@@ -10,6 +10,16 @@
 // The world is emptied again after every input. After every message the
 // registry's lookups, which ask its actor index, must answer as walks of
 // its list do.
+//
+// The messages the world leaves to the scripts go to the demo game's own
+// scripts (tools/demo-game, loaded from their files) in a real script
+// state with the library's modules open: every input starts them anew at
+// the login panel, so a login answer (category 255, sub-id 2) makes the
+// hero of its body the main actor with the game scene, its minimap and
+// chat line, and the world's messages and the scene's end reach the world
+// script; the world script's watch runs on the timer at the end of the
+// input, and its leave ends the run (the script's scene takes the world
+// along when it goes: the next input gets a new one).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,35 +28,66 @@
 #include <string>
 
 #include "common/base/QZStreamBuffer.h"
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "platform/render/FontRenderer.h"
+#include "platform/render/GLView.h"
 #include "platform/log/SystemLog.h"
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/app/QZGameScene.h"
+#include "qzgame/app/QZMainTimer.h"
+#include "qzgame/app/QZUIManager.h"
+#include "qzgame/bindings/ScriptModules.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "tests/support/MapWriter.h"
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/worldsupport/DemoScripts.h"
 #include "tests/worldsupport/FuzzFolder.h"
 #include "tests/worldsupport/RegistryWalk.h"
 #include "tests/worldsupport/WorldTestApp.h"
 
 namespace {
 
+// Lua errors of the demo scripts are the scripts' own: logged by the call
+// into them, as in the game. A script that cannot be loaded at all is the
+// harness's fault.
+void failScripts(const std::string& what, const std::string& error) {
+  std::fprintf(stderr, "demo scripts: %s: %s\n", what.c_str(), error.c_str());
+  std::abort();
+}
+
+const char kEnd[] = R"(
+if demo.world.scene ~= nil and not demo.left then demo.world.leave() end
+)";
+
 struct World {
   QZTempDir dir{"qzworldfuzz"};
   std::unique_ptr<worldtest::WorldTestApp> app;
   QZGameWorld* world = nullptr;
   QZGameScene* scene = nullptr;
+  lua_State* L = nullptr;
 
   World() {
     worldtest::useFuzzFolder(dir);
+    engine::GLView* view = engine::GLView::sharedOpenGLView();
+    if (!view->setFrameSize(200, 120)) std::abort();
+    view->setDesignResolutionSize(200, 120, engine::kResolutionExactFit);
+    engine::Director::sharedDirector()->setOpenGLView(view);
+    engine::FontRenderer::setFixedMetrics(true);
     app.reset(new worldtest::WorldTestApp());
     // The scene ticks the world through the application.
     scene = QZGameScene::create();
@@ -55,6 +96,36 @@ struct World {
     world = QZGameWorld::shareInstance();
     app->useWorld(world);
     world->createMainActor(1, "hero", 10, 10, CharDescription(), QZActorProperty());
+  }
+
+  // A script state of its own for every input (the scripts' values of
+  // native objects live in the state's own heap, which the leak checker
+  // does not read: they go with the state).
+  void startScripts() {
+    engine::LuaEngine* script = engine::LuaEngine::defaultEngine();
+    engine::ScriptEngineManager::setScriptEngine(script);
+    L = script->getLuaStack()->getLuaState();
+    openScriptModules(L);
+    // The scripts' console lines are not for a fuzz run.
+    if (luaL_dostring(L, "print = function() end") != 0) failScripts("print", lua_tostring(L, -1));
+    std::string error;
+    if (!worldtest::loadDemoScripts(L, QZ_DEMO_GAME_DIR, &error)) failScripts("load", error);
+    if (!worldtest::startDemoScripts(L, &error)) failScripts("start", error);
+  }
+
+  // The world script leaves (its watch unregistered, the scene and its
+  // minimap gone) unless it left already; the login panel goes, then the
+  // state.
+  void endScripts() {
+    if (luaL_dostring(L, kEnd) != 0) {
+      std::fprintf(stderr, "demo scripts: leave: %s\n", lua_tostring(L, -1));
+      lua_pop(L, 1);
+    }
+    if (engine::Node* layer = QZUIManager::getNormalLayer()) layer->removeAllChildren();
+    if (engine::Node* layer = QZUIManager::getGameLayer()) layer->removeAllChildren();
+    QZMainTimer::destroyInstance();
+    engine::LuaEngine::purgeDefaultEngine();
+    L = nullptr;
   }
 
   void route(const uint8_t* data, size_t n) {
@@ -83,6 +154,18 @@ struct World {
     route(plain);
   }
 
+  // The scripts' game scene, once destroyed, took the world, the scene map
+  // and the main player along (the game's end): a new world for the next
+  // input, as the harness began.
+  void afterGameScene() {
+    if (QZGameWorld::hasInstance() && world == QZGameWorld::shareInstance()) return;
+    worldtest::loadOpenMap(dir, 40, 30);
+    world = QZGameWorld::shareInstance();
+    app->useWorld(world);
+    app->addTicker(world);
+    world->createMainActor(1, "hero", 10, 10, CharDescription(), QZActorProperty());
+  }
+
   void empty() {
     world->clearActors();
     world->clearMagicEffects();
@@ -99,6 +182,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* s_pWorld = new World();
   World& w = *s_pWorld;
+  w.startScripts();
   w.populate();
   if (LocalPlayer* pPlayer = LocalPlayer::getMainPlayer()) {
     PathEndAction end;
@@ -126,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.app->frame(60);
   w.app->frame(60);
   engine::Director::sharedDirector()->getScheduler()->update(2.1f);
+  w.endScripts();
   w.empty();
+  w.afterGameScene();
   return 0;
 }
