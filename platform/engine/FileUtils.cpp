@@ -144,8 +144,10 @@ bool FileUtils::fileExport(const char* source, const char* destination) {
 }
 
 bool PackageFileUtils::openApplicationPackage(const std::string& zipPath) {
+  // The loaders read the same package by its path: name it only once open.
+  if (!m_package.open(zipPath, kAssetPrefix)) return false;
   PackageReader::setApplicationPackagePath(zipPath);
-  return m_package.open(zipPath, kAssetPrefix);
+  return true;
 }
 
 bool PackageFileUtils::fileExport(const char* source, const char* destination) {

@@ -29,8 +29,6 @@ class GameShellEnvironment : public ::testing::Environment {
     s_pFolder = new QZTempDir("qzshell");
     const std::string sFolder = s_pFolder->path() + "/";
     ASSERT_TRUE(apptest::writePackages(sFolder));
-    ASSERT_TRUE(apptest::usePackage(sFolder + "game.apk"));
-    engine::FileUtils::sharedFileUtils()->setWritablePath(writable());
     apptest::registerScriptHelpers();
 
     // Before the library is loaded nothing can be called through the bridge.
@@ -46,6 +44,9 @@ class GameShellEnvironment : public ::testing::Environment {
     pEnv->DeleteLocalRef(jPath);
     pEnv->DeleteLocalRef(jShell);
     ASSERT_FALSE(bThrew) << "System.load " << QZ_GAME_LIBRARY;
+
+    // The package and the writable folder, as the activity hands them over.
+    ASSERT_TRUE(files(sFolder + "game.apk", writable()));
 
     ASSERT_TRUE(shell("surfaceCreated", "(II)V", jint(1280), jint(720)));
     s_start.pDelegate = engine::Application::sharedApplication();
@@ -75,6 +76,16 @@ bool shell(const char* szMethod, const char* szSignature, ...) {
   const bool bThrew = engine::JavaBridge::checkException(info.env, szMethod);
   engine::JavaBridge::releaseMethod(info);
   return !bThrew;
+}
+
+bool files(const std::string& sPackage, const std::string& sWritable) {
+  JNIEnv* pEnv = jvmtest::env();
+  jstring jPackage = pEnv->NewStringUTF(sPackage.c_str());
+  jstring jWritable = pEnv->NewStringUTF(sWritable.c_str());
+  const bool bDone = shell("files", "(Ljava/lang/String;Ljava/lang/String;)V", jPackage, jWritable);
+  pEnv->DeleteLocalRef(jPackage);
+  pEnv->DeleteLocalRef(jWritable);
+  return bDone;
 }
 
 const Start& start() {

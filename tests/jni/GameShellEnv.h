@@ -26,6 +26,9 @@ namespace gameshell {
 // Calls a static method of com.dovrant.kelmcommon.Shell (void result);
 // false when it is missing or threw.
 bool shell(const char* szMethod, const char* szSignature, ...);
+// Shell.files: the package file and writable folder handed to the engine;
+// false when the engine refused them.
+bool files(const std::string& sPackage, const std::string& sWritable);
 // What the two surfaces made: the delegate and the application after the
 // first, and whether the second made another or logged a second one.
 struct Start {

@@ -12,6 +12,7 @@
 #include "platform/engine/AudioEngine.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/PackageReader.h"
 #include "platform/jni/JavaBridge.h"
 #include "platform/render/GLView.h"
 #include "qzcore/core/qzEventDispatcher.h"
@@ -51,6 +52,26 @@ TEST_F(GameShell, TheSurfaceMadeTwiceStartsOneGame) {
   EXPECT_EQ(QZGameApp::sharedInstance(), gameshell::start().pApp);
   EXPECT_FALSE(gameshell::start().bSecondApplicationLogged);
   EXPECT_TRUE(apptest::lua("assert(startCount == 1)"));
+}
+
+TEST_F(GameShell, UnusableApplicationFilesAreRefusedAndChangeNothing) {
+  engine::FileUtils* pFiles = engine::FileUtils::sharedFileUtils();
+  const std::string sPackage = engine::PackageReader::getApplicationPackagePath();
+  const std::string sWritable = gameshell::writable();
+  const struct {
+    std::string sPackage, sWritable;
+  } aCases[] = {
+      {sWritable + "no-such.apk", sWritable},  // no package file
+      {sPackage, sPackage + "/writable/"},     // a folder inside a file
+      {"", sWritable},
+      {sPackage, ""},
+  };
+  for (const auto& c : aCases) {
+    EXPECT_FALSE(gameshell::files(c.sPackage, c.sWritable)) << c.sPackage << " " << c.sWritable;
+    EXPECT_EQ(engine::FileUtils::sharedFileUtils(), pFiles);
+    EXPECT_EQ(engine::PackageReader::getApplicationPackagePath(), sPackage);
+  }
+  EXPECT_EQ(pFiles->getWritablePath(), sWritable);
 }
 
 TEST_F(GameShell, DesignResolutionCoversTheFrame) {

@@ -39,12 +39,9 @@ show="${1%/}/demo-run"  # the folder as the caller named it, for the lines they 
 # The ERROR lines a good run logs, each with its reason (an extended regular
 # expression matched against the line).
 expected_errors=(
-  # The Java stand-in shell loads libqzgame.so without an application
-  # package (it has no way to hand one over), so the engine finds no start
-  # script and no script answers getSPID or callLua.
-  'engine: ERROR \[LUA ERROR\] cannot read script platform/preMain\.lua$'
 )
 expected=$(IFS='|'; echo "${expected_errors[*]}")
+[ -n "$expected" ] || expected='^$'  # no expected line: drop nothing
 problems='ERROR|ANDROID_E|Sanitizer|runtime error'
 
 rm -rf "$out"; mkdir -p "$out"
@@ -165,7 +162,9 @@ fi
 # The demo game's package alone (no settings: its start script shows a
 # label), sent to the background and back by the touch script, with
 # captures before and after. Then java runs the Java stand-in shell, which
-# loads libqzgame.so by name and drives its renderer natives.
+# loads libqzgame.so by name, hands it the same package with a writable
+# folder of its own and drives its renderer natives; it asks the started
+# scripts for their spid and a greeting.
 if part game; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
@@ -179,11 +178,10 @@ if part game; then
   jar="$build/tests/jni/qzstandins.jar"
   if [ -x "$java" ] && [ -f "$jar" ] && [ -f "$build/qzgame/libqzgame.so" ]; then
     run "$out/game" "$out/shell.log" '^shell:' "$java" -Djava.library.path="$build/qzgame" \
-        -cp "$jar" com.dovrant.kelmcommon.Shell 800 480 20 || gstatus=$((gstatus | $?))
-    if grep -q '^shell: surface' "$out/shell.log"; then
-      echo "  (the stand-in shell hands over no package: no script runs to answer getSPID or callLua)"
-    else
-      echo "demo: the Java shell did not run; see $show/shell.log"
+        -cp "$jar" com.dovrant.kelmcommon.Shell 800 480 20 "$gamedir/game.apk" \
+        "$out/game/shell-writable" || gstatus=$((gstatus | $?))
+    if ! grep -q '^shell: getSPID demo-0001, callLua the scripts greet the shell$' "$out/shell.log"; then
+      echo "demo: the Java shell's game did not answer; see $show/shell.log"
       gstatus=1
     fi
   else
