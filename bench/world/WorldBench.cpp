@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/QZAllocCounter.h"
+#include "bench/support/QZBenchWorld.h"
 #include "common/base/QZStreamBuffer.h"
 #include "platform/engine/Array.h"
 #include "platform/engine/AutoreleasePool.h"
@@ -37,76 +38,7 @@ using qztest::ServerMsg;
 
 namespace {
 
-constexpr int kActors = 300;
-
-unsigned long long idOf(int i) {
-  return 1000 + unsigned(i);
-}
-int xOf(int i) {
-  return 10 + (i % 20) * 9;
-}
-int yOf(int i) {
-  return 10 + (i / 20) * 9;
-}
-
-ServerMsg appearMsg(int i) {
-  ServerMsg m(0, 2);
-  m.u8(1).u64(idOf(i)).text("wolf").u16(uint16_t(xOf(i))).u16(uint16_t(yOf(i))).u32(3).u8(2);
-  m.u32(0).u8(7).u32(400).u32(40).u32(500).u32(50).u16(600).u16(900);
-  m.u32(0).u32(0).u32(0).u32(0xFF0000).u8(0).u8(0).u8(0);
-  return m;
-}
-
-// A world with its application, map (nSize cells square), main player in
-// the middle and, populated, 300 actors (every tenth a player character).
-struct BenchWorld {
-  QZTempDir dir{"qzworldbench"};
-  std::unique_ptr<worldtest::WorldTestApp> app;
-  QZGameWorld* world = nullptr;
-
-  explicit BenchWorld(int nSize = 200, bool bPopulated = true) {
-    SystemLog::set_echo(false);
-    engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
-    app.reset(new worldtest::WorldTestApp());
-    engine::LuaEngine::defaultEngine()->executeString(
-        "function QZDataEventDispatcher_dispatchEvent() end\n"
-        "function onServerMessage() end");
-    std::string map = qztest::mapFile(qztest::MapSpec::open(nSize, nSize));
-    GameMap::shareInstance()->loadFromData(reinterpret_cast<const unsigned char*>(map.data()),
-                                           map.size(), "bench");
-    world = QZGameWorld::shareInstance();
-    world->setMaxHuman(1000);
-    app->useWorld(world);
-    app->addTicker(world);
-    const uint16_t wMiddle = uint16_t(nSize / 2);
-    world->createMainActor(1, "hero", wMiddle, wMiddle, CharDescription(), QZActorProperty());
-    if (!bPopulated) return;
-    for (int i = 0; i < kActors; ++i) {
-      if (i % 10 == 0) {
-        ServerMsg p(0, 4);
-        p.u64(idOf(i)).text("ally").u8(0).u16(uint16_t(xOf(i))).u16(uint16_t(yOf(i)));
-        route(p);
-      } else {
-        route(appearMsg(i));
-      }
-    }
-    app->frame(25);
-  }
-  ~BenchWorld() {
-    app->delTicker(world);
-    app->useWorld(nullptr);
-    QZGameWorld::freeShareInstance();
-    engine::AutoreleasePool::sharedPool()->clear();
-    GameMap::freeShareInstance();
-    engine::LuaEngine::purgeDefaultEngine();
-  }
-  void route(const ServerMsg& m) {
-    QZStreamBuffer* pMsg = QZStreamBuffer::alloc_buffer(0);
-    pMsg->append(reinterpret_cast<const char*>(m.bytes().data()), int(m.size()));
-    app->onServerMessage(pMsg);
-    pMsg->release();
-  }
-};
+using namespace qzbench;
 
 void BM_MixedMessages(benchmark::State& state) {
   BenchWorld w;
@@ -234,26 +166,8 @@ BENCHMARK(BM_VisibleListListWalk);
 
 void BM_WorldTick(benchmark::State& state) {
   BenchWorld w;
-  uint64_t allocs = 0, frames = 0;
-  int k = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    // Keep a tenth of the monsters walking.
-    for (int i = k % 10; i < kActors; i += 10)
-      if (i % 10 != 0)
-        w.route(ServerMsg(0, 9)
-                    .u64(idOf(i))
-                    .u16(uint16_t(xOf(i) + (k & 1)))
-                    .u16(uint16_t(yOf(i)))
-                    .u8(2));
-    ++k;
-    state.ResumeTiming();
-    const uint64_t before = qzbench::allocations();
-    w.app->frame(25);
-    allocs += qzbench::allocations() - before;
-    ++frames;
-  }
-  state.counters["allocs_per_tick"] = double(allocs) / double(frames);
+  runWorldFrames(
+      state, w, [] {}, allocations);
 }
 BENCHMARK(BM_WorldTick)->Unit(benchmark::kMicrosecond);
 
