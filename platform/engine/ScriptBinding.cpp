@@ -97,6 +97,29 @@ bool isObjectOrTable(lua_State* L, int index) {
   return type == LUA_TUSERDATA || type == LUA_TTABLE;
 }
 
+// Whether the class table at index 1, or a class it derives from, has a
+// setter for the key at index 2 in its ".set" table (a class variable).
+bool hasVariableSetter(lua_State* L) {
+  const int top = lua_gettop(L);
+  bool found = false;
+  lua_pushvalue(L, 1);
+  for (int depth = 0; depth < 64 && !found; ++depth) {
+    lua_pushstring(L, ".set");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, 2);
+      lua_rawget(L, -2);
+      found = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, -1)) break;
+    lua_remove(L, -2);
+  }
+  lua_settop(L, top);
+  return found;
+}
+
 // Upvalues: the original event function, the event's index in kEvents, and
 // whether the original has upvalues of its own (then it is called through
 // Lua rather than directly).
@@ -114,8 +137,16 @@ int guardedEvent(lua_State* L) {
     }
   }
   if (!ok) return luaL_error(L, "wrong call of the class event %s", event.name);
-  // A member set on a class table may hide one a class below found higher up.
-  if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TTABLE) detail::forgetInheritedMembers();
+  if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TTABLE) {
+    // A member set on a class table may hide one a class below found higher up.
+    detail::forgetInheritedMembers();
+    // A new member of a class table (no variable of that name to write):
+    // the table gets it, as a script expects.
+    if (!hasVariableSetter(L)) {
+      lua_rawset(L, 1);
+      return 0;
+    }
+  }
   if (!lua_toboolean(L, lua_upvalueindex(3))) {
     return lua_tocfunction(L, lua_upvalueindex(1))(L);
   }

@@ -259,13 +259,28 @@ TEST_F(BindingFrameTest, InternalsCalledDirectlyAreErrorsNotCrashes) {
   collect();
 }
 
+// A script adds its own members to class tables (a method of a class, one
+// of its base, a constant); the class's own variables are still written
+// through their setters.
+TEST_F(BindingFrameTest, ScriptsAddMembersToClassTables) {
+  EXPECT_EQ(run(R"(
+    function ProbeNode:extra() return 'extra ' .. self:getTag() end
+    function Node:nodeExtra() return 'node extra' end
+    ProbeNode.kScriptValue = 5
+    local n = ProbeNode:create()
+    n:setTag(2)
+    n.m_nCount = 4
+    return n:extra() .. ' ' .. n:nodeExtra() .. ' ' .. ProbeNode.kScriptValue .. ' ' ..
+           tostring(rawget(Node, 'extra')) .. ' ' .. n.m_nCount)"),
+            "extra 2 node extra 5 nil 4");
+}
+
 // Members found in base classes (Node one level up, Object two) are found
 // again as the class tables now hold them: after a base's member is
-// replaced or removed, a class overrides it, an object gets its own in its
-// peer table; per class (a class that never looked a member up finds what
-// a class between holds now), and for variables. (A new member goes into a
-// class table with rawset: an assignment of a new name to a class table
-// overflows the stack.)
+// replaced or removed, a class overrides it, a class between gets its own,
+// an object gets its own in its peer table; per class, and for variables.
+// (A member set raw on a class between, after the lookup, is not seen
+// until modules open again: a class that never looked it up finds it.)
 TEST_F(BindingFrameTest, InheritedMembersFollowTheClassTables) {
   EXPECT_EQ(run(R"(
     local n, other, second = ProbeNode:create(), ProbeNode:create(), ProbeSecond:create()
@@ -284,7 +299,11 @@ TEST_F(BindingFrameTest, InheritedMembersFollowTheClassTables) {
     see(n:getTag()) see(second:getTag())
     ProbeNode.getTag = nil
     see(n:getTag())
-    rawset(Node, 'retainCount', function(self) return 'node' end)
+    function Node:retainCount() return 'node' end
+    see(n:retainCount()) see(second:retainCount())
+    Node.retainCount = nil
+    see(n:retainCount() == retainCount(n))
+    rawset(Node, 'retainCount', function(self) return 'raw' end)
     see(second:retainCount())
     Node.retainCount = nil
     see(n:retainCount() == retainCount(n))
@@ -293,7 +312,7 @@ TEST_F(BindingFrameTest, InheritedMembersFollowTheClassTables) {
     n.m_nCount = 5
     for _ = 1, 2 do see(n.m_nCount) end
     return table.concat(seen, ' '))"),
-            "3 1 3 1 replaced nil 3 own 4 3 node true peer -1 5 5");
+            "3 1 3 1 replaced nil 3 own 4 3 node node true raw true peer -1 5 5");
 }
 
 TEST_F(BindingFrameTest, HandlersByIdReplacedAndDropped) {
