@@ -14,11 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/base/QZStreamBuffer.h"
+#include "bench/support/QZBenchWorld.h"
 #include "platform/engine/Array.h"
 #include "platform/engine/AutoreleasePool.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/LuaEngine.h"
 #include "platform/log/SystemLog.h"
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
@@ -28,7 +26,6 @@
 #include "tests/support/MapWriter.h"
 #include "tests/support/ServerMsgWriter.h"
 #include "tests/support/TempDir.h"
-#include "tests/worldsupport/WorldTestApp.h"
 
 using qztest::ServerMsg;
 
@@ -48,26 +45,14 @@ int yOf(int i) {
   return kPlayerY - 15 + (i / 20) * 2 + 1;
 }
 
-struct BenchWorld {
-  QZTempDir dir{"qzplayerbench"};
-  std::unique_ptr<worldtest::WorldTestApp> app;
-  QZGameWorld* world = nullptr;
+struct BenchWorld : qzbench::BenchApp {
   LocalPlayer* player = nullptr;
 
-  BenchWorld() {
-    SystemLog::set_echo(false);
-    engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
-    app.reset(new worldtest::WorldTestApp());
-    engine::LuaEngine::defaultEngine()->executeString(
-        "function QZDataEventDispatcher_dispatchEvent() end\n"
-        "function onServerMessage() end");
+  BenchWorld() : BenchApp("qzplayerbench") {
     // Loaded as a file: the path finder is built with the map.
     GameMap::shareInstance()->loadFile(
         dir.write("bench.dkm", qztest::mapFile(qztest::MapSpec::open(200, 200))).c_str());
     GameMap::shareInstance()->setLoadingMap(false);
-    world = QZGameWorld::shareInstance();
-    app->useWorld(world);
-    app->addTicker(world);
     player = dynamic_cast<LocalPlayer*>(world->createMainActor(
         1, "hero", kPlayerX, kPlayerY, CharDescription(), QZActorProperty()));
     player->setCurrentXY(kPlayerX, kPlayerY);
@@ -76,20 +61,9 @@ struct BenchWorld {
       m.u8(1).u64(idOf(i)).text("wolf").u16(uint16_t(xOf(i))).u16(uint16_t(yOf(i))).u32(3).u8(2);
       m.u32(0).u8(7).u32(400).u32(40).u32(500).u32(50).u16(600).u16(900);
       m.u32(0).u32(0).u32(0).u32(0xFF0000).u8(0).u8(0).u8(0);
-      QZStreamBuffer* pMsg = QZStreamBuffer::alloc_buffer(0);
-      pMsg->append(reinterpret_cast<const char*>(m.bytes().data()), int(m.size()));
-      app->onServerMessage(pMsg);
-      pMsg->release();
+      route(m);
     }
     app->frame(25);
-  }
-  ~BenchWorld() {
-    app->delTicker(world);
-    app->useWorld(nullptr);
-    QZGameWorld::freeShareInstance();
-    engine::AutoreleasePool::sharedPool()->clear();
-    GameMap::freeShareInstance();
-    engine::LuaEngine::purgeDefaultEngine();
   }
 };
 

@@ -55,27 +55,51 @@ inline ServerMsg appearMsg(int i) {
   return m;
 }
 
-// A world with its application, map (nSize cells square), main player in
-// the middle and, populated, 300 actors (every tenth a player character).
-struct BenchWorld {
-  QZTempDir dir{"qzworldbench"};
+// The world and its application without a map: the log quiet, a temporary
+// writable folder, the application with the scripts' two handlers stubbed,
+// the world ticking; messages routed as the application routes them.
+struct BenchApp {
+  QZTempDir dir;
   std::unique_ptr<worldtest::WorldTestApp> app;
   QZGameWorld* world = nullptr;
 
-  explicit BenchWorld(int nSize = 200, bool bPopulated = true) {
+  explicit BenchApp(const char* szFolder) : dir(szFolder) {
     SystemLog::set_echo(false);
     engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
     app.reset(new worldtest::WorldTestApp());
     engine::LuaEngine::defaultEngine()->executeString(
         "function QZDataEventDispatcher_dispatchEvent() end\n"
         "function onServerMessage() end");
+    world = QZGameWorld::shareInstance();
+    app->useWorld(world);
+    app->addTicker(world);
+  }
+  ~BenchApp() {
+    app->delTicker(world);
+    app->useWorld(nullptr);
+    QZGameWorld::freeShareInstance();
+    engine::AutoreleasePool::sharedPool()->clear();
+    GameMap::freeShareInstance();
+    engine::LuaEngine::purgeDefaultEngine();
+  }
+  BenchApp(const BenchApp&) = delete;
+  BenchApp& operator=(const BenchApp&) = delete;
+  void route(const ServerMsg& m) {
+    QZStreamBuffer* pMsg = QZStreamBuffer::alloc_buffer(0);
+    pMsg->append(reinterpret_cast<const char*>(m.bytes().data()), int(m.size()));
+    app->onServerMessage(pMsg);
+    pMsg->release();
+  }
+};
+
+// A world with its application, map (nSize cells square), main player in
+// the middle and, populated, 300 actors (every tenth a player character).
+struct BenchWorld : BenchApp {
+  explicit BenchWorld(int nSize = 200, bool bPopulated = true) : BenchApp("qzworldbench") {
     std::string map = qztest::mapFile(qztest::MapSpec::open(nSize, nSize));
     GameMap::shareInstance()->loadFromData(reinterpret_cast<const unsigned char*>(map.data()),
                                            map.size(), "bench");
-    world = QZGameWorld::shareInstance();
     world->setMaxHuman(1000);
-    app->useWorld(world);
-    app->addTicker(world);
     const uint16_t wMiddle = uint16_t(nSize / 2);
     world->createMainActor(1, "hero", wMiddle, wMiddle, CharDescription(), QZActorProperty());
     if (!bPopulated) return;
@@ -89,20 +113,6 @@ struct BenchWorld {
       }
     }
     app->frame(25);
-  }
-  ~BenchWorld() {
-    app->delTicker(world);
-    app->useWorld(nullptr);
-    QZGameWorld::freeShareInstance();
-    engine::AutoreleasePool::sharedPool()->clear();
-    GameMap::freeShareInstance();
-    engine::LuaEngine::purgeDefaultEngine();
-  }
-  void route(const ServerMsg& m) {
-    QZStreamBuffer* pMsg = QZStreamBuffer::alloc_buffer(0);
-    pMsg->append(reinterpret_cast<const char*>(m.bytes().data()), int(m.size()));
-    app->onServerMessage(pMsg);
-    pMsg->release();
   }
 };
 
