@@ -19,8 +19,9 @@
 //    class events' __newindex and when modules open (guardClassEvents),
 //    which is when variables (".get") come. An entry set raw (rawset,
 //    lua_rawset) on a class between an object's class and the one its
-//    member was found in is seen from then on (checking the classes between
-//    on every lookup would cost what the cache saves).
+//    member was found in is seen only once the caches are emptied next
+//    (checking the classes between on every lookup would cost what the
+//    cache saves).
 //
 // The type check of an argument (isUserTypeAt, which generated code calls
 // for tolua_isusertype): tolua++ answers a check for a base class of the

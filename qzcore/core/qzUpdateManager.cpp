@@ -181,7 +181,6 @@ void QZUpdateManager::parseManifestFile(const unsigned char* bytes, uint32_t len
   }
   body.clear();
   body.shrink_to_fit();
-  const int listed = static_cast<int>(records.size());  // compare takes the records
 
   std::map<PathHash, DBFileVersion*> versions;
   AssetStorage::shareInstance()->listFileVersion(versions);
@@ -193,10 +192,8 @@ void QZUpdateManager::parseManifestFile(const unsigned char* bytes, uint32_t len
     m_uTotalPendingBytes += counts.pendingBytes;
   }
   for (auto& v : versions) delete v.second;
-  asset_log_debug(
-      " ... Update state: the manifest lists %d assets: %d to add, %d to update; %d "
-      "to delete from the store",
-      listed, counts.added, counts.updated, counts.deleted);
+  asset_log_debug(" ... Update state: need add %d, need update %d, need delete %d", counts.added,
+                  counts.updated, counts.deleted);
   if (!remove.empty()) AssetStorage::shareInstance()->deleteFileBatch(remove);
   postManifestState(1);
 }
