@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/render/ClippingNode.h"
+#include "platform/render/Sprite.h"
 #include "qzgame/app/QZClipperSupport.h"
 
 CircleClipper* CircleClipper::create(float width, float height, float radius) {
@@ -16,7 +17,10 @@ CircleClipper* CircleClipper::create(float width, float height, float radius) {
   return node;
 }
 
-CircleClipper::~CircleClipper() {}
+CircleClipper::~CircleClipper() {
+  engine::safeRelease(m_pSprite);
+  engine::safeRelease(m_pClipper);
+}
 
 bool CircleClipper::init(float width, float height, float radius) {
   std::vector<engine::Point> polygon;
@@ -28,9 +32,14 @@ bool CircleClipper::init(float width, float height, float radius) {
                          height / 2 + radius * std::sin(theta));
   }
   m_pClipper = qzclip::addClipper(this, engine::Size(width, height), polygon);
+  m_pClipper->retain();
   return true;
 }
 
 void CircleClipper::setSprite(engine::Sprite* sprite) {
-  qzclip::swapSprite(m_pClipper, m_pSprite, sprite);
+  qzclip::holdChild(m_pClipper, m_pSprite, sprite);
+}
+
+engine::Sprite* CircleClipper::getSprite() const {
+  return static_cast<engine::Sprite*>(m_pSprite);
 }

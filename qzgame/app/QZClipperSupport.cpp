@@ -2,7 +2,6 @@
 
 #include "platform/render/ClippingNode.h"
 #include "platform/render/DrawNode.h"
-#include "platform/render/Sprite.h"
 
 namespace qzclip {
 
@@ -20,10 +19,24 @@ engine::ClippingNode* addClipper(engine::Node* parent, const engine::Size& size,
   return clipper;
 }
 
-void swapSprite(engine::ClippingNode* clipper, engine::Sprite*& slot, engine::Sprite* sprite) {
-  if (slot != nullptr) clipper->removeChild(slot, true);
-  slot = sprite;
-  if (sprite != nullptr) clipper->addChild(sprite);
+void holdChild(engine::Node* parent, engine::Node*& slot, engine::Node* node) {
+  if (node == slot && (node == nullptr || node->getParent() == parent)) return;
+  parent->retain();
+  if (node != nullptr) node->retain();
+  engine::Node* old = slot;
+  slot = node;
+  if (old != nullptr) {
+    if (old != node && old->getParent() == parent) parent->removeChild(old, true);
+    old->release();
+  }
+  if (node != nullptr && node->getParent() != parent) {
+    // Leaving its parent may call the scripts (a dynamic layer's data event).
+    node->retain();
+    if (node->getParent() != nullptr) node->removeFromParent();
+    if (node->getParent() == nullptr) parent->addChild(node);
+    node->release();
+  }
+  parent->release();
 }
 
 }  // namespace qzclip

@@ -1,6 +1,7 @@
 #pragma once
 // What the clippers share: a clipping node of the size with a filled white
-// stencil polygon, and the swap of the clipped sprite.
+// stencil polygon, and the one child a node holds in a slot of its own
+// (the clipped sprite, the image holder's content).
 #include <vector>
 
 #include "platform/engine/Geometry.h"
@@ -8,7 +9,6 @@
 namespace engine {
 class ClippingNode;
 class Node;
-class Sprite;
 }  // namespace engine
 
 namespace qzclip {
@@ -17,8 +17,13 @@ namespace qzclip {
 // to the parent, whose stencil is a draw node holding the polygon.
 engine::ClippingNode* addClipper(engine::Node* parent, const engine::Size& size,
                                  const std::vector<engine::Point>& polygon);
-// Removes the current sprite from the clipper (with clean-up) and adds the
-// new one when it is not null; the slot takes the new one.
-void swapSprite(engine::ClippingNode* clipper, engine::Sprite*& slot, engine::Sprite* sprite);
+
+// The slot takes the node (null empties it) and retains it, so that a
+// script removing it from the parent leaves no dangling slot. The node
+// held before leaves the parent (with clean-up) when it is still its child;
+// the new one is taken from another parent and added. The node held
+// already, still a child, changes nothing. The new node is held before the
+// old one goes (it may hang under it), and the parent across the move.
+void holdChild(engine::Node* parent, engine::Node*& slot, engine::Node* node);
 
 }  // namespace qzclip

@@ -1,5 +1,6 @@
 #include "qzgame/app/QZCustomDynamicLayer.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "platform/engine/Director.h"
@@ -52,13 +53,22 @@ void QZCustomDynamicLayer::addChild(engine::Node* child, int zOrder, int tag) {
 
 void QZCustomDynamicLayer::removeChild(engine::Node* child, bool cleanup) {
   if (child == nullptr) return;
+  // A handler closing the node it is told about comes back here: the
+  // removal under way finishes it.
+  if (std::find(m_vLeaving.begin(), m_vLeaving.end(), child) != m_vLeaving.end()) return;
+  // The handler may take down this layer too (its root emptied, or the
+  // script's own layer removed).
+  retain();
   child->retain();
+  m_vLeaving.push_back(child);
   callScripts("QZDataEventDispatcher_dispatchEvent", "ip>", kChildRemovedEvent,
               static_cast<void*>(child));
+  m_vLeaving.erase(std::find(m_vLeaving.begin(), m_vLeaving.end(), child));
   // The handler may have removed it already (or moved it elsewhere).
   if (child->getParent() == this) engine::Layer::removeChild(child, cleanup);
   updateOccupied();
   child->release();
+  release();
 }
 
 void QZCustomDynamicLayer::removeAllChildrenWithCleanup(bool cleanup) {

@@ -14,22 +14,30 @@ QZGuideClippingNode* QZGuideClippingNode::create(const engine::Color4B& color) {
   return node;
 }
 
-QZGuideClippingNode::~QZGuideClippingNode() {}
+QZGuideClippingNode::~QZGuideClippingNode() {
+  engine::safeRelease(m_pStencil);
+  engine::safeRelease(m_pClipper);
+}
 
 bool QZGuideClippingNode::initClipper(const engine::Color4B& color) {
   if (!engine::Node::init()) return false;
+  engine::safeRelease(m_pStencil);
+  engine::safeRelease(m_pClipper);
   m_pClipper = engine::ClippingNode::create();
+  m_pClipper->retain();
   m_pClipper->setAnchorPoint(engine::Point(0, 0));
   m_pClipper->setPosition(0, 0);
   m_pClipper->setInverted(true);
   addChild(m_pClipper);
   m_pStencil = engine::DrawNode::create();
+  m_pStencil->retain();
   m_pClipper->setStencil(m_pStencil);
   m_pClipper->addChild(engine::LayerColor::create(color));
   return true;
 }
 
 void QZGuideClippingNode::setVisRect(const engine::Rect& rect, int open) {
+  if (m_pStencil == nullptr) return;  // made without initClipper
   m_pStencil->clear();
   if (open != 1) return;
   const float w = rect.size.width, h = rect.size.height;

@@ -22,13 +22,15 @@ class QZGuideClippingNode : public engine::Node {
   ~QZGuideClippingNode() override;
   bool initClipper(const engine::Color4B& color);
 
-  // Replaces the hole; open other than 1 leaves none.
+  // Replaces the hole; open other than 1 leaves none. A node never
+  // initialised has no mask and ignores it.
   void setVisRect(const engine::Rect& rect, int open);
 
   engine::ClippingNode* getClipper() const { return m_pClipper; }
   engine::DrawNode* getStencil() const { return m_pStencil; }
 
  private:
+  // Both retained: a script may remove the clipper from this node.
   engine::ClippingNode* m_pClipper = nullptr;  // a child
   engine::DrawNode* m_pStencil = nullptr;      // the clipper's stencil
 };

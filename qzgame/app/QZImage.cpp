@@ -1,6 +1,7 @@
 #include "qzgame/app/QZImage.h"
 
 #include "platform/render/Sprite.h"
+#include "qzgame/app/QZClipperSupport.h"
 
 QZImage* QZImage::create() {
   QZImage* image = new QZImage();
@@ -12,7 +13,9 @@ QZImage* QZImage::create() {
   return image;
 }
 
-QZImage::~QZImage() {}
+QZImage::~QZImage() {
+  engine::safeRelease(m_pContent);
+}
 
 bool QZImage::init() {
   setAnchorPoint(engine::Point(0, 0));
@@ -20,13 +23,7 @@ bool QZImage::init() {
 }
 
 void QZImage::setContent(engine::Node* content) {
-  if (content == m_pContent) return;
-  if (m_pContent != nullptr && m_pContent->getParent() == this) removeChild(m_pContent, true);
-  m_pContent = content;
-  if (content != nullptr) {
-    if (content->getParent() != nullptr) content->removeFromParent();
-    addChild(content);
-  }
+  qzclip::holdChild(this, m_pContent, content);
 }
 
 void QZImage::setColor(const engine::Color3B& color) {

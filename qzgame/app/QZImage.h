@@ -11,7 +11,8 @@ class QZImage : public engine::Node {
   bool init() override;
 
   // Removes the current content (with clean-up) and adds the new one when
-  // it is not null.
+  // it is not null, taken from its parent first. The content is retained
+  // while it is set: a script removing it leaves it to this holder.
   void setContent(engine::Node* content);
   engine::Node* getContent() const { return m_pContent; }
   // Tints the content when it is an engine sprite.

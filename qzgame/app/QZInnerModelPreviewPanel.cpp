@@ -1,5 +1,6 @@
 #include "qzgame/app/QZInnerModelPreviewPanel.h"
 
+#include <array>
 #include <cstdint>
 
 #include "qzcore/core/qzResourceManager.h"
@@ -43,16 +44,23 @@ QZInnerModelPreviewPanel::QZInnerModelPreviewPanel() {
   m_pBodyEffect = MDPMovie::create();
   m_pWeaponEffect = MDPMovie::create();
   m_pWingEffect->setPosition(engine::Point(0, -135));
-  engine::Node* order[] = {m_pWingEffect,  m_pWingMovie,  m_pWingImage,
-                           m_pBodyMovie,   m_pBodyImage,  m_pWeaponImage,
-                           m_pWeaponMovie, m_pBodyEffect, m_pWeaponEffect};
-  for (engine::Node* child : order) addChild(child, 0);
+  // Held as well as added: a script may remove the panel's children.
+  for (engine::Node* child : layers()) {
+    child->retain();
+    addChild(child, 0);
+  }
 }
 
 QZInnerModelPreviewPanel::~QZInnerModelPreviewPanel() {
   cancelGreyWing();
   // The movies leave the animation ticker with the panel.
   stop();
+  for (engine::Node* child : layers()) child->release();
+}
+
+std::array<engine::Node*, 9> QZInnerModelPreviewPanel::layers() const {
+  return {m_pWingEffect,  m_pWingMovie,   m_pWingImage,  m_pBodyMovie,   m_pBodyImage,
+          m_pWeaponImage, m_pWeaponMovie, m_pBodyEffect, m_pWeaponEffect};
 }
 
 bool QZInnerModelPreviewPanel::init() {

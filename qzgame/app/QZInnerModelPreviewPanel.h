@@ -8,6 +8,7 @@
 // Children, back to front: wing effect (at (0, -135)), wing movie, wing
 // image, body movie, body image, weapon image, weapon movie, body effect,
 // weapon effect.
+#include <array>
 #include <string>
 
 #include "platform/engine/Node.h"
@@ -88,6 +89,8 @@ class QZInnerModelPreviewPanel : public engine::Node {
   // False when the slot holds the value already.
   bool setSlot(const Slot& slot, int value, const std::string& folder, int firstFrame,
                int frameCount);
+  // The nine layers, back to front.
+  std::array<engine::Node*, 9> layers() const;
   void onWingTextureLoaded(engine::Object* sprite);
   void cancelGreyWing();
 
@@ -106,6 +109,6 @@ class QZInnerModelPreviewPanel : public engine::Node {
   MDPMovie* m_pWingMovie;
   MDPMovie* m_pWingEffect;
   MDPMovie* m_pBodyEffect;
-  MDPMovie* m_pWeaponEffect;
+  MDPMovie* m_pWeaponEffect;               // the nine retained: a script may remove them
   QZSprite* m_pPendingGreyWing = nullptr;  // retained while its texture loads
 };

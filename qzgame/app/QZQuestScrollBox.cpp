@@ -25,6 +25,7 @@ QZQuestScrollBox* QZQuestScrollBox::create(float width, float height, float rowH
 QZQuestScrollBox::~QZQuestScrollBox() {
   unregisterScriptTapHandler();
   for (engine::Node* row : m_vRows) row->release();
+  engine::safeRelease(m_pContainer);
 }
 
 bool QZQuestScrollBox::init(float width, float height, float rowHeight) {
@@ -40,7 +41,9 @@ bool QZQuestScrollBox::init(float width, float height, float rowHeight) {
   unregisterScriptTapHandler();
   setContentSize(engine::Size(width, height));
   m_fContentHeight = 0;
+  engine::safeRelease(m_pContainer);
   m_pContainer = engine::Node::create();
+  m_pContainer->retain();
   addChild(m_pContainer);
   return true;
 }
@@ -165,9 +168,14 @@ void QZQuestScrollBox::touchEnded(engine::Touch* touch, engine::Event*) {
     const float depth = depthOf(touch);
     if (depth > m_fContentHeight) return;
     if (engine::LuaStack* stack = engine::LuaEngine::defaultEngine()->getLuaStack()) {
+      // The handler may remove the box or empty it.
+      retain();
       stack->pushInt(static_cast<int>(depth / m_fRowHeight));
       stack->executeFunctionByHandler(m_nScriptHandler, 1);
       stack->clean();
+      scheduleUpdate();
+      release();
+      return;
     }
   }
   scheduleUpdate();

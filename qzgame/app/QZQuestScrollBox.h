@@ -8,7 +8,8 @@
 //
 // The container's y is the scroll offset (0: the first row at the top).
 // The rows are kept (retained) in the list and are children of the
-// container.
+// container, which the box retains as well: a script that removes the
+// box's children leaves it a detached container to work on.
 #include <cstddef>
 #include <vector>
 

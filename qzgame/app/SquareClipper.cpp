@@ -1,6 +1,7 @@
 #include "qzgame/app/SquareClipper.h"
 
 #include "platform/render/ClippingNode.h"
+#include "platform/render/Sprite.h"
 #include "qzgame/app/QZClipperSupport.h"
 
 SquareClipper* SquareClipper::create(float width, float height) {
@@ -13,15 +14,23 @@ SquareClipper* SquareClipper::create(float width, float height) {
   return node;
 }
 
-SquareClipper::~SquareClipper() {}
+SquareClipper::~SquareClipper() {
+  engine::safeRelease(m_pSprite);
+  engine::safeRelease(m_pClipper);
+}
 
 bool SquareClipper::init(float width, float height) {
   m_pClipper = qzclip::addClipper(this, engine::Size(width, height),
                                   {engine::Point(0, 0), engine::Point(width, 0),
                                    engine::Point(width, height), engine::Point(0, height)});
+  m_pClipper->retain();
   return true;
 }
 
 void SquareClipper::setSprite(engine::Sprite* sprite) {
-  qzclip::swapSprite(m_pClipper, m_pSprite, sprite);
+  qzclip::holdChild(m_pClipper, m_pSprite, sprite);
+}
+
+engine::Sprite* SquareClipper::getSprite() const {
+  return static_cast<engine::Sprite*>(m_pSprite);
 }

@@ -16,14 +16,15 @@ class SquareClipper : public engine::Node {
   bool init(float width, float height);
 
   // Replaces the clipped sprite (the old one removed with clean-up); null
-  // leaves the clipper empty.
+  // leaves the clipper empty, the sprite shown already changes nothing.
   void setSprite(engine::Sprite* sprite);
-  engine::Sprite* getSprite() const { return m_pSprite; }
+  engine::Sprite* getSprite() const;
   engine::ClippingNode* getClipper() const { return m_pClipper; }
 
  private:
   SquareClipper() = default;
 
+  // Both retained: a script may remove them from their parents.
   engine::ClippingNode* m_pClipper = nullptr;  // a child
-  engine::Sprite* m_pSprite = nullptr;         // a child of the clipper
+  engine::Node* m_pSprite = nullptr;           // a sprite, a child of the clipper
 };
