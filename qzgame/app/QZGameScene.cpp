@@ -1,9 +1,11 @@
 #include "qzgame/app/QZGameScene.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/log/QZLog.h"
 #include "platform/engine/Director.h"
@@ -61,6 +63,12 @@ bool isPlainMapName(const std::string& name) {
          name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
 }
 
+// The scenes alive, oldest first.
+std::vector<QZGameScene*>& liveScenes() {
+  static std::vector<QZGameScene*> s_vScenes;
+  return s_vScenes;
+}
+
 }  // namespace
 
 QZGameScene* QZGameScene::create() {
@@ -74,12 +82,23 @@ QZGameScene* QZGameScene::create() {
 }
 
 QZGameScene::QZGameScene() {
-  if (g_pCoreApp != nullptr) g_pCoreApp->addTicker(QZGameWorld::shareInstance());
+  // Ticked once, however many scenes show it.
+  if (g_pCoreApp != nullptr) {
+    g_pCoreApp->delTicker(QZGameWorld::shareInstance());
+    g_pCoreApp->addTicker(QZGameWorld::shareInstance());
+  }
+  liveScenes().push_back(this);
   bus().registerEventHandler(uint32_t(QZ_MAP_NEED_LOAD), &QZGameScene::onNeedLoadMap, this);
   bus().registerEventHandler(uint32_t(QZ_MAP_LOAD_COMPLETE), &QZGameScene::onLoadMapComplete, this);
 }
 
 QZGameScene::~QZGameScene() {
+  std::vector<QZGameScene*>& scenes = liveScenes();
+  scenes.erase(std::find(scenes.begin(), scenes.end(), this));
+  if (!scenes.empty()) {
+    leaveToOthers(scenes.back());
+    return;
+  }
   if (g_pCoreApp != nullptr && QZGameWorld::hasInstance())
     g_pCoreApp->delTicker(QZGameWorld::shareInstance());
   // The main player first: the world it belongs to goes next.
@@ -99,6 +118,16 @@ QZGameScene::~QZGameScene() {
   resources.clearUnusedMDP();
   engine::SpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
   engine::TextureCache::sharedTextureCache()->removeUnusedTextures();
+}
+
+void QZGameScene::leaveToOthers(QZGameScene* newest) {
+  bus().unregisterEventHandler(uint32_t(QZ_MAP_NEED_LOAD), &QZGameScene::onNeedLoadMap, this);
+  bus().unregisterEventHandler(uint32_t(QZ_MAP_LOAD_COMPLETE), &QZGameScene::onLoadMapComplete,
+                               this);
+  // The map shown here goes on in the newest scene.
+  GameMap* map = GameMap::shareInstance();
+  if (map->getDisplayContainer() == this) map->setDisplayContainer(newest);
+  removeAllChildrenWithCleanup(true);
 }
 
 bool QZGameScene::init() {

@@ -12,8 +12,12 @@
 // player exists and no map is loading (priority 0, swallowed when
 // claimed).
 //
-// Destroying the scene ends the world, the scene map and the main player,
-// stops the music and frees the textures and frames nothing uses.
+// The world, the scene map and the main player belong to every scene alive
+// (a script may show a new scene while one runs): destroying the last one
+// ends them, stops the music and frees the textures and frames nothing
+// uses. A scene that goes while another lives only stops taking the map's
+// events and hands the map's display, when it held it, to the newest scene
+// left.
 #include "platform/engine/Layer.h"
 
 struct EVENT;
@@ -43,5 +47,7 @@ class QZGameScene : public engine::Layer {
   // Loading flag off, "HideLoadingPanel", the player placed again and its
   // suspended path resumed.
   static void finishLoading();
+  // The destruction of a scene while others live.
+  void leaveToOthers(QZGameScene* newest);
   static void playSceneMusic();
 };

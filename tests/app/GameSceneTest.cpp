@@ -19,6 +19,8 @@ extern "C" {
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/LuaStack.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/ScriptBinding.h"
+#include "platform/engine/ScriptTypes.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/render/GLView.h"
@@ -29,11 +31,13 @@ extern "C" {
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/app/MiniMapPanel.h"
 #include "qzgame/app/QZGameScene.h"
+#include "qzgame/bindings/ScriptModules.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
 #include "qzgui/panel/QZLayer.h"
 #include "qzcore/core/qzGameDataProvider.h"
+#include "tests/bindings/LuaRun.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QZCbpWriter.h"
 #include "tests/worldsupport/SceneTables.h"
@@ -360,6 +364,74 @@ TEST_F(GameSceneTest, DestructionFreesTheWorldTheMapThePlayerAndUnusedTextures) 
   bus().pushEvent(uint32_t(QZ_MAP_NEED_LOAD), 1, 1);
   engineFrame(0);
   engineFrame(0);
+}
+
+// The scripts log in (the main actor made), show the scene, then show a
+// new scene in its place (a relogin, a return from another screen) and let
+// the old one go: the new one keeps the world, the map, the main player
+// and the map's display, and the hero still walks. Only the last scene to
+// go ends the world.
+TEST_F(GameSceneTest, ANewSceneKeepsTheWorldTheOldOneLeaves) {
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  engine::script::pushEngineObject(L, m_pRoot, engine::script::kTypeScene);
+  lua_setglobal(L, "root");
+  auto lua = [&](const std::string& code) { return qztest::runLua(L, code); };
+  ASSERT_EQ(lua("local desc, prop = CharDescription:new(), QZActorProperty:new() "
+                "desc.nMoveSpeed, prop.moveSpeed = 500, 500 "
+                "QZGameWorld:shareInstance():createMainActor(1, 'hero', 4, 5, desc, prop) "
+                "desc:delete() prop:delete() LocalPlayer:getMainPlayer():setCurrentXY(4, 5) "
+                "old = QZGameScene:create() root:addChild(old) "
+                "return tostring(LocalPlayer:getMainPlayer() ~= nil)"),
+            "true");
+  changeMap(101, "town", 4, 5);
+  untilLoaded();
+  afterDelay();
+  ASSERT_EQ(GameMap::shareInstance()->getMapWidth(), 30);
+
+  EXPECT_EQ(lua("fresh = QZGameScene:create() root:addChild(fresh) old:removeFromParent() "
+                "old = nil collectgarbage() return 'ok'"),
+            "ok");
+  engine::AutoreleasePool::sharedPool()->clear();
+  engineFrame(0);
+  EXPECT_TRUE(QZGameWorld::hasInstance());
+  EXPECT_EQ(lua("local p = LocalPlayer:getMainPlayer() local map = GameMap:shareInstance() "
+                "return tostring(p ~= nil) .. ' ' .. map:getMapWidth() .. ' ' .. "
+                "tostring(map:getDisplayContainer() == fresh)"),
+            "true 30 true");
+  EXPECT_EQ(lua("local p = LocalPlayer:getMainPlayer() local e = PathEndAction:new() "
+                "local going = p:leaveFor(12, 5, e, '') e:delete() "
+                "return tostring(going) .. ' ' .. tostring(p:getUnderPath())"),
+            "true true");
+  LocalPlayer* hero = LocalPlayer::getMainPlayer();
+  ASSERT_NE(hero, nullptr);
+  for (int i = 0; i < 40 && hero->getCurrentX() < 12; ++i) {
+    m_pApp->frame(100);
+    engineFrame(100);
+  }
+  EXPECT_EQ(hero->getCurrentX(), 12);
+  // The new scene takes the map changes.
+  changeMap(101, "town", 6, 6);
+  untilLoaded();
+  afterDelay();
+  EXPECT_FALSE(GameMap::shareInstance()->isLoadingMap());
+  EXPECT_EQ(music(), "sounds/map/town.mp3");
+
+  // A scene made and dropped while this one runs takes nothing with it.
+  EXPECT_EQ(lua("QZGameScene:create() return 'ok'"), "ok");
+  engine::AutoreleasePool::sharedPool()->clear();
+  engineFrame(0);
+  EXPECT_EQ(lua("local map = GameMap:shareInstance() return tostring(LocalPlayer:getMainPlayer() "
+                "~= nil) .. ' ' .. map:getMapWidth() .. ' ' .. "
+                "tostring(map:getDisplayContainer() == fresh)"),
+            "true 30 true");
+
+  // The last scene to go ends the world.
+  lua("fresh:removeFromParent() fresh = nil collectgarbage()");
+  engine::AutoreleasePool::sharedPool()->clear();
+  engineFrame(0);
+  EXPECT_FALSE(QZGameWorld::hasInstance());
+  EXPECT_EQ(LocalPlayer::getMainPlayer(), nullptr);
 }
 
 }  // namespace
