@@ -78,7 +78,10 @@ void QZLayer::setContentSize(const engine::Size& size) {
 
 void QZLayer::invokeTarget(engine::Object* sender) {
   if (sender == nullptr) return;
-  sender->retain();  // a handler may remove the layer from its parent
+  // A handler may remove the layer from its parent (or free the sender): the
+  // native target is read after it.
+  retain();
+  sender->retain();
   if (m_nScriptTapHandler != 0) {
     engine::LuaEngine* lua =
         dynamic_cast<engine::LuaEngine*>(engine::ScriptEngineManager::getScriptEngine());
@@ -93,6 +96,7 @@ void QZLayer::invokeTarget(engine::Object* sender) {
   // The native target alone (no script handler id).
   QZObjectHandler::notify(0, sender, engine::script::kTypeObject, m_pTarget, m_pHandler);
   sender->release();
+  release();
 }
 
 void QZLayer::checkDoubleTouch(float) {

@@ -169,6 +169,13 @@ TEST_F(GameAppRemovalTest, PanelsOutliveTheirChildrenRemovedByScripts) {
   EXPECT_EQ(steps({"g = QZGuideClippingNode:create() scene:addChild(g)", "g:removeAllChildren()",
                    "g:setVisRect(Rect(1, 2, 3, 4)) return 'ok'"}),
             "ok");
+  // A layer widget invoked by a script for another sender, whose handler
+  // takes the layer away.
+  EXPECT_EQ(
+      steps({"w = QZLayer:create(Point(0, 0), Size(10, 10)) scene:addChild(w)",
+             "w:registerScriptTapHandler(function(sender) w:removeFromParent() end) "
+             "local n = Node:create() w:invokeTarget(n) return tostring(pcall(w.getTag, w))"}),
+      "false");
   // A mask made with new and never initialised has nothing to cut.
   EXPECT_EQ(run("local g = QZGuideClippingNode:new() g:setVisRect(Rect(1, 2, 3, 4)) g:delete() "
                 "return 'ok'"),
