@@ -11,22 +11,14 @@
 #include <string>
 
 #include "qzgame/app/QZUIManager.h"
-#include "tests/bindings/GuiModuleSupport.h"
-#include "tests/support/LogCapture.h"
+#include "tests/bindings/GameAppSupport.h"
 
 namespace {
 
 using guimoduletest::Case;
 
-class GameAppRemovalTest : public guimoduletest::GuiModuleTest {
+class GameAppRemovalTest : public guimoduletest::GameLayersTest {
  protected:
-  void SetUp() override {
-    GuiModuleTest::SetUp();
-    QZUIManager::initialize(scene());
-    luaRun(
-        "events = '' function QZDataEventDispatcher_dispatchEvent(id, node) "
-        "events = events .. id .. ',' end");
-  }
   // Runs each step as its own chunk with a frame between them (so that
   // what only the autorelease pool still held is gone), and returns the
   // last step's result.

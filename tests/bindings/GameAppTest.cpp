@@ -28,7 +28,7 @@
 #include "qzgame/app/QZMainTimer.h"
 #include "qzgame/app/QZUIManager.h"
 #include "qznet/QZNetParser.h"
-#include "tests/bindings/GuiModuleSupport.h"
+#include "tests/bindings/GameAppSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QZTestGameServer.h"
 #include "tests/support/QZTestHttpServer.h"
@@ -39,19 +39,12 @@ namespace {
 
 using guimoduletest::Case;
 
-class GameAppTest : public guimoduletest::GuiModuleTest {
+class GameAppTest : public guimoduletest::GameLayersTest {
  protected:
-  void SetUp() override {
-    GuiModuleTest::SetUp();
-    QZUIManager::initialize(scene());
-    luaRun(
-        "events = '' function QZDataEventDispatcher_dispatchEvent(id, node) "
-        "events = events .. id .. ':' .. type(node) .. ',' end");
-  }
   void TearDown() override {
     QZMainTimer::destroyInstance();
     m_pApp.reset();
-    GuiModuleTest::TearDown();
+    GameLayersTest::TearDown();
   }
   // The running application of the timer and clock cases.
   void startApp() { m_pApp.reset(new worldtest::WorldTestApp()); }
