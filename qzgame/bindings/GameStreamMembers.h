@@ -7,6 +7,9 @@
 // address: set_buffer takes only the handle of a buffer that is still
 // handed out, and reads a copy of its bytes. A buffer the script attached
 // is the script's: collected with its value unless released first.
+// release takes back only what the script took itself (alloc_buffer,
+// attach): a body lent to it, as the one "onServerMessage" reads, raises a
+// Lua error and stays its owner's.
 #pragma once
 
 #include <string>
@@ -21,6 +24,7 @@ struct lua_State;
 // The connection state as a value type of the scripts.
 enum emNetStatus : unsigned {};
 
+QZStreamBuffer* qzBufAlloc(int size);
 QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length);
 void qzBufDetach(QZStreamBuffer* self, lua_State* L);
 void qzBufRelease(QZStreamBuffer* self, lua_State* L);

@@ -164,4 +164,35 @@ TEST_F(GameStreamsTest, AMessageBodyKeptPastItsCallIsInvalid) {
             "7 3 1234 invalid 'self'");
 }
 
+// The body "onServerMessage" is lent stays the lender's: a script's
+// release of it, or of the parser's own buffers, is refused with a Lua
+// error and the buffer never reaches the pool's next taker.
+TEST_F(GameStreamsTest, OnlyBuffersFromAllocBufferAreReleasedByTheScript) {
+  ASSERT_EQ(run(R"(
+    function onServerMessage(category, subId, p)
+      local b = tolua.cast(p, "QZStreamBuffer")
+      local ok, e = pcall(b.release, b)
+      seen = tostring(ok) .. " " .. tostring(tostring(e):match("in function 'release'"))
+      taken = QZStreamBuffer:alloc_buffer(16)
+      taken:writeInt(99)
+    end
+    return "ok")"),
+            "ok");
+  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
+  body->writeUnsignedChar(7);
+  body->writeUnsignedChar(3);
+  *body << 1234;
+  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  EXPECT_EQ(run("return seen"), "false in function 'release'");
+  EXPECT_TRUE(QZStreamBuffer::m_BuffPool.in_use(body));
+  EXPECT_EQ(body->get_data_size(), 4);  // the int the script did not read, nothing of another's
+  QZStreamBuffer* next = QZStreamBuffer::alloc_buffer(16);
+  EXPECT_NE(next, body);
+  next->release();
+  body->release();
+
+  // What the script took in the call is its own to release.
+  EXPECT_EQ(run("local n = taken:readInt() taken:release() return n"), "99");
+}
+
 }  // namespace
