@@ -109,6 +109,10 @@ QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length) {
 }
 
 void qzBufDetach(QZStreamBuffer* self, lua_State* L) {
+  if (self->owns_memory()) {
+    log().warn(" ... QZStreamBuffer:detach: the buffer owns its memory; nothing detached");
+    return;
+  }
   self->detach();
   pin(L, self, 0);
 }
@@ -136,6 +140,14 @@ void qzBufRelease(QZStreamBuffer* self, lua_State* L) {
   // The value must not reach the pool's next owner through the script.
   engine::script::invalidateValue(L, 1);
   self->release();
+}
+
+void qzBufSetStatus(QZStreamBuffer* self, int status) {
+  if (self->owns_memory() && self->is_attached() != (status == 0)) {
+    log().warn(" ... QZStreamBuffer:set_status: the buffer owns its memory; its mode is kept");
+    return;
+  }
+  self->set_status(status);
 }
 
 void qzBufSetStream(QZStreamBuffer* self, lua_State* L, const char*, int length) {

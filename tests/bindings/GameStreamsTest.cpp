@@ -195,4 +195,62 @@ TEST_F(GameStreamsTest, OnlyBuffersFromAllocBufferAreReleasedByTheScript) {
   EXPECT_EQ(run("local n = taken:readInt() taken:release() return n"), "99");
 }
 
+// A buffer that owns its memory keeps its mode: frozen in attached mode
+// its reads would move the start of that memory, which growing or freeing
+// it later needs; detached it would lose the memory. Both are refused
+// (logged) for the script's own buffers and for the body it is lent.
+TEST_F(GameStreamsTest, ABufferThatOwnsItsMemoryKeepsItsMode) {
+  QZLogCapture logs;
+  EXPECT_EQ(run(R"(
+    local b = QZStreamBuffer:alloc_buffer(16)
+    b:writeInt(1) b:writeInt(2)
+    b:set_status(0)
+    b:skip_data(1)
+    b:set_status(1)
+    b:writeString(string.rep("x", 5000))
+    local size = b:get_data_size()
+    b:release()
+    local c = QZStreamBuffer:alloc_buffer(8)
+    c:writeInt(5)
+    c:detach()
+    size = size .. " " .. c:readInt()
+    c:release()
+    -- One that reads a string of the script's may switch both ways.
+    local a = QZStreamBuffer:attach("abcdef", 6)
+    a:skip_data(2)
+    a:set_status(1)
+    a:writeChar(33)
+    local text = a:get_data_ptr()
+    a:release()
+    return size .. " " .. text)"),
+            std::to_string(7 + 5000 + 3) + " 5 cdef!");
+  EXPECT_EQ(logs.count("", "the buffer owns its memory"), 2);  // set_status(0), detach
+
+  // The body lent to onServerMessage is frozen by its owner.
+  ASSERT_EQ(run(R"(
+    function onServerMessage(category, subId, p)
+      local b = tolua.cast(p, "QZStreamBuffer")
+      b:set_status(1)
+      b:writeString(string.rep("y", 5000))
+      b:detach()
+    end
+    return "ok")"),
+            "ok");
+  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
+  body->writeUnsignedChar(7);
+  body->writeUnsignedChar(3);
+  *body << 1234;
+  char* memory = body->get_dynamic_data_ptr();  // frozen as the parser freezes it
+  const int capacity = body->get_buffer_size();
+  body->set_status(0);
+  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  EXPECT_TRUE(body->is_attached());
+  EXPECT_EQ(body->get_data_size(), 4);
+  EXPECT_EQ(body->readInt(), 1234);
+  body->set_stream(memory, capacity);
+  body->clear();
+  body->set_status(1);
+  body->release();
+}
+
 }  // namespace
