@@ -33,6 +33,18 @@ struct GameStreamsTest : qztest::ScriptStateTest {
       return "ok")"),
               "ok");
   }
+  // A pooled body of category 7, sub-id 3 and the int 1234.
+  static QZStreamBuffer* messageBody() {
+    QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
+    body->writeUnsignedChar(7);
+    body->writeUnsignedChar(3);
+    *body << 1234;
+    return body;
+  }
+  // Routes the body, which the script function "onServerMessage" reads.
+  static bool lend(QZStreamBuffer* body) {
+    return qzworld::routeServerMessage(QZGameWorld::shareInstance(), body);
+  }
 };
 
 TEST_F(GameStreamsTest, TypedWritesAsBytes) {
@@ -153,11 +165,8 @@ TEST_F(GameStreamsTest, AMessageBodyKeptPastItsCallIsInvalid) {
     end
     return "ok")"),
             "ok");
-  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
-  body->writeUnsignedChar(7);
-  body->writeUnsignedChar(3);
-  *body << 1234;
-  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  QZStreamBuffer* body = messageBody();
+  EXPECT_TRUE(lend(body));
   body->release();
   EXPECT_EQ(run("local ok, e = pcall(function() return kept:readInt() end) "
                 "return seen .. ' ' .. tostring(e):match(\"invalid 'self'\")"),
@@ -178,11 +187,8 @@ TEST_F(GameStreamsTest, OnlyBuffersFromAllocBufferAreReleasedByTheScript) {
     end
     return "ok")"),
             "ok");
-  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
-  body->writeUnsignedChar(7);
-  body->writeUnsignedChar(3);
-  *body << 1234;
-  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  QZStreamBuffer* body = messageBody();
+  EXPECT_TRUE(lend(body));
   EXPECT_EQ(run("return seen"), "false in function 'release'");
   EXPECT_TRUE(QZStreamBuffer::m_BuffPool.in_use(body));
   EXPECT_EQ(body->get_data_size(), 4);  // the int the script did not read, nothing of another's
@@ -236,14 +242,11 @@ TEST_F(GameStreamsTest, ABufferThatOwnsItsMemoryKeepsItsMode) {
     end
     return "ok")"),
             "ok");
-  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
-  body->writeUnsignedChar(7);
-  body->writeUnsignedChar(3);
-  *body << 1234;
+  QZStreamBuffer* body = messageBody();
   char* memory = body->get_dynamic_data_ptr();  // frozen as the parser freezes it
   const int capacity = body->get_buffer_size();
   body->set_status(0);
-  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  EXPECT_TRUE(lend(body));
   EXPECT_TRUE(body->is_attached());
   EXPECT_EQ(body->get_data_size(), 4);
   EXPECT_EQ(body->readInt(), 1234);
