@@ -165,8 +165,10 @@ class WorkerBlocker : public engine::Object {
   }
   bool waitHeld() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_bHeld.load())
+    while (!m_bHeld.load()) {
       if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
   }
   void letGo() { m_bGo = true; }
