@@ -62,6 +62,7 @@ class QZStreamBuffer {
   int get_data_size() const { return m_nDataLen; }
   int get_buffer_size() const { return m_nCapacity; }
   bool is_attached() const { return m_bAttached; }
+  bool owns_memory() const { return m_bOwnMemory; }
 
   // Reading. With fewer bytes left than the type has, the available bytes
   // become the low-order bytes and the others keep their value; with none

@@ -186,15 +186,26 @@ void QZLog::set_defaults() {
   m_nPending = 0;
 }
 
+// The order of the logger's locks: the writer holds its thread's mutex for
+// its whole run and takes the configuration lock (re-reading the settings),
+// then the file lock, then the queue's; so the writer is started (the
+// thread lock, then the thread's mutex) with none of those held.
 int QZLog::init(const char* config_path, const char* log_path) {
   if (g_bForkedWithWriter.load(std::memory_order_relaxed)) return 0;
-  QZAutoLock guard(&m_ConfigLock);
-  if (!m_bDefaultsSet) {
-    set_defaults();
+  bool start_writer = false;
+  {
+    QZAutoLock guard(&m_ConfigLock);
+    if (!m_bDefaultsSet) {
+      set_defaults();
+      m_bDefaultsSet = true;
+      start_writer = !t_bInWriter;
+    }
+  }
+  if (start_writer) {
     QZAutoLock thread_guard(&m_ThreadLock);
     create_thread();
-    m_bDefaultsSet = true;
   }
+  QZAutoLock guard(&m_ConfigLock);
   if (log_path != nullptr && log_path[0] != 0) open_log_file(log_path, false);
   if (config_path == nullptr || config_path[0] == 0) return 0;
   FILE* file = std::fopen(config_path, "r");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "platform/engine/Director.h"
 #include "platform/engine/EngineLog.h"
@@ -18,10 +19,24 @@ namespace {
 HttpClient* s_pClient = nullptr;
 std::atomic<bool> s_bAbort{false};  // set while the client stops: ends a transfer early
 
+std::atomic<size_t> s_nMaxBody{HttpClient::kDefaultMaxBodySize};
+
+// The body of one transfer, held up to its bound.
+struct BodySink {
+  std::vector<char>* body;
+  size_t limit;
+  bool over;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::vector<char>*>(user)->insert(static_cast<std::vector<char>*>(user)->end(), data,
-                                                data + size * count);
-  return size * count;
+  BodySink* sink = static_cast<BodySink*>(user);
+  const size_t n = size * count;
+  if (n > sink->limit || sink->body->size() > sink->limit - n) {
+    sink->over = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  sink->body->insert(sink->body->end(), data, data + n);
+  return n;
 }
 
 int abortCheck(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -29,6 +44,14 @@ int abortCheck(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
+
+void HttpClient::setMaxBodySize(size_t bytes) {
+  s_nMaxBody = bytes != 0 ? bytes : kDefaultMaxBodySize;
+}
+
+size_t HttpClient::getMaxBodySize() {
+  return s_nMaxBody.load();
+}
 
 HttpClient* HttpClient::getInstance() {
   if (!s_pClient) s_pClient = new HttpClient();
@@ -73,7 +96,8 @@ void HttpClient::send(HttpRequest* request) {
                             request->getRequestData() + request->getRequestDataSize()),
           request->getHeaders(),
           m_nConnectTimeout,
-          m_nReadTimeout};
+          m_nReadTimeout,
+          s_nMaxBody.load()};
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(std::move(job));
@@ -124,8 +148,11 @@ HttpClient::Done HttpClient::transfer(const Job& job) {
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.connectTimeout));
   curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(job.readTimeout));
+  BodySink sink{&done.body, job.maxBody, false};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &done.body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  // An announced length over the bound is refused before the body comes.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBody));
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, abortCheck);
   if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
@@ -151,7 +178,12 @@ HttpClient::Done HttpClient::transfer(const Job& job) {
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   done.code = static_cast<int>(code);
-  if (rc != CURLE_OK) {
+  if (sink.over || rc == CURLE_FILESIZE_EXCEEDED) {
+    engineLog(kLogError, "HttpClient: the answer of %s is longer than the %zu bytes allowed",
+              job.url.c_str(), job.maxBody);
+    done.error = "answer body over its bound of " + std::to_string(job.maxBody) + " bytes";
+    std::vector<char>().swap(done.body);
+  } else if (rc != CURLE_OK) {
     done.error = error[0] ? error : curl_easy_strerror(rc);
   } else if (code >= 400) {
     done.error = "HTTP status " + std::to_string(code);
@@ -172,6 +204,10 @@ void HttpClient::dispatchResponseCallbacks(float) {
   retain();  // a callback may destroy the instance
   for (Done& done : finished) {
     HttpRequest* request = done.request;
+    if (s_pClient != this) {  // destroyed by a callback: the rest is dropped
+      request->release();
+      continue;
+    }
     HttpResponse* response = new HttpResponse(request);
     response->setSucceed(done.succeed);
     response->setResponseCode(done.code);

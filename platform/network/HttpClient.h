@@ -11,7 +11,9 @@
 //   HttpClient::getInstance()->send(r);
 //
 // Only http and https URLs are fetched, redirects are not followed; a
-// transfer that fails answers with success false and an error text.
+// transfer that fails answers with success false and an error text. An
+// answer body longer than the bound (getMaxBodySize) fails that way too,
+// with an empty body and a log line.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +37,12 @@ class HttpClient : public Object {
   // is still queued or undelivered without calling back.
   static void destroyInstance();
 
+  // The most bytes of one answer body held in memory, for transfers that
+  // start afterwards; 0 restores the default. Any thread.
+  static constexpr size_t kDefaultMaxBodySize = size_t(256) << 20;
+  static void setMaxBodySize(size_t bytes);
+  static size_t getMaxBodySize();
+
   // Queues the request (retained until its response was delivered).
   void send(HttpRequest* request);
 
@@ -48,7 +56,8 @@ class HttpClient : public Object {
   int getPendingCount() const;
 
   // The frame step that delivers finished responses (scheduled while any
-  // request is pending).
+  // request is pending). When a callback destroys the instance, the
+  // responses not yet delivered are dropped without a call.
   void dispatchResponseCallbacks(float delta);
 
  private:
@@ -62,6 +71,7 @@ class HttpClient : public Object {
     std::vector<std::string> headers;
     int connectTimeout;
     int readTimeout;
+    size_t maxBody;
   };
   struct Done {
     HttpRequest* request;

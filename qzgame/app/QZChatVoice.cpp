@@ -2,8 +2,10 @@
 
 #include "qzgame/app/QZScriptHandlerSlot.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/base/QZStreamBuffer.h"
@@ -26,6 +28,30 @@ namespace {
 
 QZChatVoice* s_pInstance = nullptr;
 
+// Serial numbers of saves, unique in the process: every service listens
+// to the same event, and a completion matches only the save it belongs to.
+std::atomic<uint32_t> s_uNextSerial{0};
+
+uint32_t nextSerial() {
+  uint32_t serial = ++s_uNextSerial;
+  while (serial == 0) serial = ++s_uNextSerial;  // 0 means no save
+  return serial;
+}
+
+// Keeps an object alive until the end of a call that may let go of its
+// last holder (the scheduler, when a clip's end is unscheduled) or run a
+// script handler that does.
+class Hold {
+ public:
+  explicit Hold(engine::Object* object) : m_pObject(object) { m_pObject->retain(); }
+  ~Hold() { m_pObject->release(); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  engine::Object* m_pObject;
+};
+
 // What the worker writes: the task's own copy of the clip.
 class VoiceClip : public engine::Object {
  public:
@@ -37,6 +63,24 @@ class VoiceClip : public engine::Object {
 
 QZLog& logger() {
   return QZSingleton<QZLog>::get_instance();
+}
+
+// Writes the clip's file whole; false (logged, nothing left behind) when
+// it cannot be opened or not every byte reached it.
+bool writeClip(const char* path, const VoiceClip& clip) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) {
+    logger().error(" ... QZChatVoice: clip %u not written: %s cannot be opened", clip.m_uId, path);
+    return false;
+  }
+  const size_t want = clip.m_vBytes.size();
+  const size_t put = want > 0 ? std::fwrite(clip.m_vBytes.data(), 1, want, f) : 0;
+  const bool closed = std::fclose(f) == 0;
+  if (put == want && closed) return true;
+  std::remove(path);
+  logger().error(" ... QZChatVoice: clip %u not written: %zu of %zu bytes reached %s%s", clip.m_uId,
+                 put, want, path, closed ? "" : " (not closed)");
+  return false;
 }
 
 }  // namespace
@@ -80,6 +124,7 @@ bool QZChatVoice::clipPath(char* out, const char* name) {
 }
 
 void QZChatVoice::play(QZStreamBuffer* message, int duration, int handler) {
+  Hold hold(this);
   if (m_uClipId != 0) playComplete(0);
   m_nDuration = duration;
   setHandler(handler);
@@ -97,8 +142,11 @@ void QZChatVoice::play(QZStreamBuffer* message, int duration, int handler) {
       clip->m_vBytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
     }
   }
+  if (size == kMaxClipBytes && message && message->get_data_size() > 0)
+    logger().warn(" ... QZChatVoice: clip %u of %d bytes is followed by %d more, not part of it",
+                  clip->m_uId, kMaxClipBytes, message->get_data_size());
   clip->m_nDuration = duration;
-  clip->m_uSerial = ++m_uNextSerial == 0 ? ++m_uNextSerial : m_uNextSerial;
+  clip->m_uSerial = nextSerial();
   m_uClipId = clip->m_uId;
   m_uSaving = clip->m_uSerial;
 
@@ -122,12 +170,11 @@ void QZChatVoice::onAsyncLoadComplete(engine::Object* object) {
   engine::engineLog(engine::kLogInfo, "QZChatVoice: saving %s", path);
   internal_path(path);
   check_path(path);
-  if (FILE* f = std::fopen(path, "wb")) {
-    if (!clip->m_vBytes.empty()) std::fwrite(clip->m_vBytes.data(), 1, clip->m_vBytes.size(), f);
-    std::fclose(f);
-  }
-  theQZEventDispatcher.pushEvent(kVoiceLoadComplete, static_cast<int>(clip->m_uId),
-                                 clip->m_nDuration, static_cast<int>(clip->m_uSerial));
+  const bool written = writeClip(path, *clip);
+  theQZEventDispatcher.pushEvent(
+      kVoiceLoadComplete,
+      std::vector<std::string>{std::to_string(clip->m_uId), std::to_string(clip->m_nDuration),
+                               std::to_string(clip->m_uSerial), written ? "1" : "0"});
 }
 
 void QZChatVoice::onVoiceSaveComplete(const EVENT* event, void* userData) {
@@ -138,6 +185,10 @@ void QZChatVoice::onVoiceSaveComplete(const EVENT* event, void* userData) {
   if (self->m_uEffectId != 0 || serial == 0 || serial != self->m_uSaving.load()) return;
   self->m_uSaving = 0;
   theQZEventDispatcher.unregisterEventHandler(kVoiceLoadComplete, onVoiceSaveComplete, self);
+  if (event->m_vArgs.size() > 3 && event->m_vArgs[3] == "0") {
+    self->playComplete(0);  // nothing to play: the clip ends at once
+    return;
+  }
   char path[kPathSize];
   if (clipPath(path, std::to_string(self->m_uClipId).c_str())) self->startPlaying(path);
 }
@@ -154,6 +205,7 @@ void QZChatVoice::startPlaying(const char* path) {
 void QZChatVoice::play(const char* name, int clipId, int duration, int handler) {
   char path[kPathSize];
   if (!clipPath(path, name)) return;
+  Hold hold(this);
   if (m_uClipId != 0) playComplete(0);
   m_uClipId = static_cast<uint32_t>(clipId);
   m_nDuration = duration;
@@ -162,6 +214,7 @@ void QZChatVoice::play(const char* name, int clipId, int duration, int handler) 
 }
 
 void QZChatVoice::playComplete(float) {
+  Hold hold(this);
   const int handler = m_nScriptHandler;
   const uint32_t clipId = m_uClipId;
   m_nScriptHandler = 0;
@@ -176,6 +229,7 @@ void QZChatVoice::playComplete(float) {
 }
 
 void QZChatVoice::stopVoice() {
+  Hold hold(this);
   engine::Director::sharedDirector()->getScheduler()->unscheduleSelector(
       schedule_selector(QZChatVoice::playComplete), this);
   if (m_uEffectId != 0) engine::AudioEngine::sharedEngine()->stopEffect(m_uEffectId);
@@ -192,6 +246,7 @@ bool QZChatVoice::isVoiceExist(int id) {
 bool QZChatVoice::upload(unsigned char category, unsigned char subId, char* targetName, int value,
                          const char* fileName, bool flag) {
   (void)flag;
+  Hold hold(this);
   char path[kPathSize];
   QZStreamBuffer* body = beginUpload(category, subId, fileName, path);
   if (!body) return false;
@@ -202,6 +257,7 @@ bool QZChatVoice::upload(unsigned char category, unsigned char subId, char* targ
 
 bool QZChatVoice::upload(unsigned char category, unsigned char subId, unsigned char targetCode,
                          int value, const char* fileName) {
+  Hold hold(this);
   char path[kPathSize];
   QZStreamBuffer* body = beginUpload(category, subId, fileName, path);
   if (!body) return false;

@@ -5,6 +5,9 @@
 // and the script handler hears the clip id when one ends; recorded clips
 // (tmp/<name>.mp3) are sent to the server in one of two message forms.
 //
+// Calls that end the clip in progress keep the service alive until they
+// return, also one that only the scheduler still held.
+//
 // A clip lasts duration / 1000 seconds with its fraction (2,500 ms is
 // 2.5 s). Clip names are plain file names: empty ones and ones holding
 // "/", "\" or ".." are refused (logged). An upload whose file exceeds
@@ -21,8 +24,10 @@ struct EVENT;
 
 class QZChatVoice : public engine::Object {
  public:
-  // The game's event of a written clip (QZ_VOICE_LOAD_COMPLETE): clip id,
-  // duration and the save's serial number.
+  // The game's event of a saved clip (QZ_VOICE_LOAD_COMPLETE): clip id,
+  // duration, the save's serial number (unique in the process) and 1 when
+  // the file was written whole, 0 when not (logged; the clip then ends
+  // with its handler, unplayed).
   static constexpr uint32_t kVoiceLoadComplete = 201;
   static constexpr int kPathSize = 260;
   static constexpr int kMaxClipBytes = 65535;
@@ -81,5 +86,4 @@ class QZChatVoice : public engine::Object {
   // Serial number of the save on the worker that the service waits for, 0
   // for none: a completion of another serial is stale.
   std::atomic<uint32_t> m_uSaving{0};
-  uint32_t m_uNextSerial = 0;
 };

@@ -101,6 +101,17 @@ bool copyStorage(const char* szPackaged, const std::string& sTarget) {
   return true;
 }
 
+// Removes the partial file a copy cut short (the process ended midway)
+// left beside the store; no copy runs when this is called.
+void removePartialCopy(const std::string& sTarget) {
+  const std::string sPartial = sTarget + kCopySuffix;
+  if (!check_file(sPartial.c_str())) return;
+  if (std::remove(sPartial.c_str()) == 0)
+    gameLog().info(" ... removed %s left by an unfinished copy", sPartial.c_str());
+  else
+    gameLog().error(" ... cannot remove %s left by an unfinished copy", sPartial.c_str());
+}
+
 }  // namespace
 
 void QZGameApp::setExternalStorageFolder(const std::string& sFolder) {
@@ -141,6 +152,8 @@ void QZGameApp::initStorageContext() {
   engine::FileUtils* pFiles = engine::FileUtils::sharedFileUtils();
   s_sStoragePath = pFiles->getWritablePath() + kStorageFile;
   const std::string sExternal = externalFolder() + kStorageFile;
+  removePartialCopy(s_sStoragePath);
+  removePartialCopy(sExternal);
   if (check_file(s_sStoragePath.c_str())) {
     gameLog().debug(" ... storage file: %s in the ready state.", s_sStoragePath.c_str());
     showCheckUpdate();

@@ -21,6 +21,9 @@ const char kPinnedStrings[] = "qzgame.bufferStrings";
 // Buffers made by the scripts' attach that are still alive, and the
 // handles get_buffer_ptr gave out.
 std::unordered_set<const QZStreamBuffer*> g_attached;
+// Buffers the scripts took from the pool (alloc_buffer) and did not give
+// back yet: the only pooled buffers a script may release.
+std::unordered_set<const QZStreamBuffer*> g_taken;
 std::unordered_map<unsigned int, QZStreamBuffer*> g_handles;
 std::unordered_map<const QZStreamBuffer*, unsigned int> g_handleOf;
 unsigned int g_nextHandle = 0;
@@ -84,6 +87,12 @@ bool isLive(QZStreamBuffer* buffer) {
 
 }  // namespace
 
+QZStreamBuffer* qzBufAlloc(int size) {
+  QZStreamBuffer* buffer = QZStreamBuffer::alloc_buffer(size);
+  if (buffer != nullptr) g_taken.insert(buffer);
+  return buffer;
+}
+
 QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length) {
   size_t have = 0;
   data = stringArg(L, 2, &have);
@@ -100,6 +109,10 @@ QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length) {
 }
 
 void qzBufDetach(QZStreamBuffer* self, lua_State* L) {
+  if (self->owns_memory()) {
+    log().warn(" ... QZStreamBuffer:detach: the buffer owns its memory; nothing detached");
+    return;
+  }
   self->detach();
   pin(L, self, 0);
 }
@@ -107,6 +120,7 @@ void qzBufDetach(QZStreamBuffer* self, lua_State* L) {
 void qzBufForget(lua_State* L, QZStreamBuffer* buffer) {
   pin(L, buffer, 0);
   g_attached.erase(buffer);
+  g_taken.erase(buffer);
   auto h = g_handleOf.find(buffer);
   if (h != g_handleOf.end()) {
     g_handles.erase(h->second);
@@ -115,10 +129,25 @@ void qzBufForget(lua_State* L, QZStreamBuffer* buffer) {
 }
 
 void qzBufRelease(QZStreamBuffer* self, lua_State* L) {
+  // A body lent for a call (the parser's own message buffer among them)
+  // stays its lender's: in the pool it would have two owners.
+  const bool taken = g_taken.count(self) != 0 && QZStreamBuffer::m_BuffPool.in_use(self);
+  if (!taken && g_attached.count(self) == 0) {
+    tolua_error(L, "buffer not taken with alloc_buffer in function 'release'", nullptr);
+    return;
+  }
   qzBufForget(L, self);
   // The value must not reach the pool's next owner through the script.
   engine::script::invalidateValue(L, 1);
   self->release();
+}
+
+void qzBufSetStatus(QZStreamBuffer* self, int status) {
+  if (self->owns_memory() && self->is_attached() != (status == 0)) {
+    log().warn(" ... QZStreamBuffer:set_status: the buffer owns its memory; its mode is kept");
+    return;
+  }
+  self->set_status(status);
 }
 
 void qzBufSetStream(QZStreamBuffer* self, lua_State* L, const char*, int length) {

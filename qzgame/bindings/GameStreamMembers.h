@@ -7,6 +7,12 @@
 // address: set_buffer takes only the handle of a buffer that is still
 // handed out, and reads a copy of its bytes. A buffer the script attached
 // is the script's: collected with its value unless released first.
+// release takes back only what the script took itself (alloc_buffer,
+// attach): a body lent to it, as the one "onServerMessage" reads, raises a
+// Lua error and stays its owner's. A buffer that owns its memory keeps
+// its mode and its memory: set_status that would switch it and detach do
+// nothing (logged), since reads in attached mode move the start of memory
+// that growing or freeing needs (the body the parser lends is frozen so).
 #pragma once
 
 #include <string>
@@ -21,9 +27,11 @@ struct lua_State;
 // The connection state as a value type of the scripts.
 enum emNetStatus : unsigned {};
 
+QZStreamBuffer* qzBufAlloc(int size);
 QZStreamBuffer* qzBufAttach(lua_State* L, const char* data, int length);
 void qzBufDetach(QZStreamBuffer* self, lua_State* L);
 void qzBufRelease(QZStreamBuffer* self, lua_State* L);
+void qzBufSetStatus(QZStreamBuffer* self, int status);
 void qzBufSetStream(QZStreamBuffer* self, lua_State* L, const char* data, int length);
 void qzBufSetBuffer(QZStreamBuffer* self, lua_State* L, unsigned int handle, int length);
 void qzBufSetDataPtr(QZStreamBuffer* self, lua_State* L, const char* data);

@@ -5,6 +5,7 @@
 // checked field by field.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -12,15 +13,21 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/base/QZStreamBuffer.h"
 #include "platform/engine/AudioEngine.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/LuaEngine.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "qzcore/core/ITaskContext.h"
 #include "qzcore/core/qzEventDispatcher.h"
 #include "qzcore/loader/WriteAblePath.h"
 #include "qzcore/loader/qzAsyncWorker.h"
 #include "qzgame/app/QZChatVoice.h"
+#include "qzgame/bindings/ScriptModules.h"
 #include "qznet/QZNetParser.h"
 #include "tests/core/TestCoreApp.h"
 #include "tests/support/LogCapture.h"
@@ -74,7 +81,13 @@ class ChatVoiceTest : public ::testing::Test {
     engine::AudioEngine::end();
     qztest::steppedNow() = 1000;
     QZTimeSystem::setClockForTest(qztest::steppedClock);
+    engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
     m_pStack = engine::LuaEngine::defaultEngine()->getLuaStack();
+    static lua_State* s_pOpened = nullptr;  // the modules, once per script state
+    if (s_pOpened != m_pStack->getLuaState()) {
+      s_pOpened = m_pStack->getLuaState();
+      openScriptModules(s_pOpened);
+    }
     ASSERT_EQ(m_pStack->executeString("ended = {}"), 0);
   }
   void TearDown() override {
@@ -137,6 +150,38 @@ class ChatVoiceTest : public ::testing::Test {
 
   QZTempDir m_dir{"qzvoice"};
   engine::LuaStack* m_pStack = nullptr;
+};
+
+// Holds the file worker in a task of its own until let go, so that the
+// tasks queued behind it wait.
+class WorkerBlocker : public engine::Object {
+ public:
+  void block() {
+    ITaskContext* task =
+        ITaskContext::create(nullptr, nullptr, ITaskContext::LOAD_FILE, 0, this, nullptr);
+    task->m_pfnCallback = callfuncO_selector(WorkerBlocker::hold);
+    task->m_btWorkerCallback = 1;
+    QZAsyncWorker::shareInstance()->submit(task);
+  }
+  bool waitHeld() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_bHeld.load()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  void letGo() { m_bGo = true; }
+
+ private:
+  void hold(engine::Object*) {
+    m_bHeld = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_bGo.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::atomic<bool> m_bHeld{false};
+  std::atomic<bool> m_bGo{false};
 };
 
 // A connection to the loopback server, verified.
@@ -314,6 +359,120 @@ TEST_F(ChatVoiceTest, PlayingByNameAndItsShortDurations) {
   QZChatVoice::getInstance()->stopVoice();
   frame(2.f);
   EXPECT_EQ(ended(), "n:4 m:5");  // stopVoice calls no handler
+}
+
+// A service the script made and let go of while its clip plays is held by
+// the scheduler alone: each call that ends the clip (and so unschedules
+// its end) must keep the service alive until it returns.
+TEST_F(ChatVoiceTest, AServiceTheScriptLetGoOfLivesThroughItsOwnCalls) {
+  m_dir.write("tmp/n.mp3", "x");
+  m_dir.write("tmp/up.mp3", "abc");
+  struct Case {
+    const char* call;
+    const char* ended;
+  };
+  const Case cases[] = {
+      {"v:stopVoice()", ""},
+      {"v:play('n', 2, 100, second)", "first:1 second:2"},
+      {"v:upload(1, 2, 3, 0, 'up')", "first:1"},  // no connection: refused after the clip ended
+      {"local m = QZStreamBuffer:alloc_buffer(16) m:writeUnsignedInt(9) m:writeUnsignedShort(0) "
+       "v:play(m, 10, second) m:release()",
+       "first:1 second:9"},
+      {"", "first:1"},  // the clip's own end, from the scheduler
+  };
+  QZLogCapture log;
+  for (const Case& c : cases) {
+    ASSERT_EQ(m_pStack->executeString(
+                  "ended = {} "
+                  "local function tell(label) return function(id) ended[#ended + 1] = label .. ':' "
+                  ".. id end end "
+                  "second = tell('second') "
+                  "local v = QZChatVoice:new() v:play('n', 1, 100, tell('first')) "
+                  "v:delete() "  // the scheduler still holds it
+                  "_G.v = v"),
+              0);
+    ASSERT_EQ(m_pStack->executeString(c.call), 0) << c.call;
+    ASSERT_EQ(m_pStack->executeString("v = nil second = nil collectgarbage()"), 0);
+    EXPECT_TRUE(framesUntil([&] {
+      frame(0.05f);
+      return ended() == c.ended;
+    })) << c.call
+        << ": " << ended();
+    for (int i = 0; i < 5; ++i) frame(0.05f);
+    EXPECT_EQ(ended(), c.ended) << c.call;
+  }
+}
+
+// Two services saving at once: the save of one never starts the clip of
+// the other, whose file may not be written yet.
+TEST_F(ChatVoiceTest, SavesOfTwoServicesNeverStartEachOthersClips) {
+  QZChatVoice* a = new QZChatVoice();
+  QZChatVoice* b = new QZChatVoice();
+  WorkerBlocker* blocker = new WorkerBlocker();
+  QZStreamBuffer* five = message(clipBody(5, "five"));
+  QZStreamBuffer* twelve = message(clipBody(12, "twelve"));
+  a->play(five, 100, 0);
+  blocker->block();  // b's save waits behind it
+  b->play(twelve, 100, 0);
+  five->release();
+  twelve->release();
+  ASSERT_TRUE(blocker->waitHeld());  // a's save is done and its event posted
+  theQZEventDispatcher.processAllEvents();
+  EXPECT_NE(a->getEffectId(), 0u);
+  EXPECT_EQ(b->getEffectId(), 0u) << "a clip started before its file was written";
+  EXPECT_EQ(readFile(clipFile("12")), "");
+  blocker->letGo();
+  blocker->release();
+  EXPECT_TRUE(framesUntil([&] { return b->getEffectId() != 0; }));
+  EXPECT_EQ(readFile(clipFile("12")), "twelve");
+  EXPECT_EQ(engine::AudioEngine::sharedEngine()->getEffectsPlayed(), 2u);
+  a->stopVoice();
+  b->stopVoice();
+  a->release();
+  b->release();
+}
+
+// A clip whose file cannot be written whole is not played; the clip still
+// ends with its handler, and the line tells why.
+TEST_F(ChatVoiceTest, AClipThatCannotBeWrittenWholeIsNotPlayed) {
+  ASSERT_EQ(::mkdir(m_dir.file("tmp").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("/dev/full", clipFile("21").c_str()), 0);  // every write fails
+  ASSERT_EQ(::mkdir(clipFile("22").c_str(), 0755), 0);           // cannot be opened
+  struct Case {
+    uint32_t id;
+    const char* line;
+  };
+  const Case cases[] = {{21, "QZChatVoice: clip 21 not written"},
+                        {22, "QZChatVoice: clip 22 not written"}};
+  for (const Case& c : cases) {
+    QZLogCapture log;
+    ASSERT_EQ(m_pStack->executeString("ended = {}"), 0);
+    QZStreamBuffer* m = message(clipBody(c.id, std::string(6000, 'v')));
+    QZChatVoice::getInstance()->play(m, 100, handler("w"));
+    m->release();
+    EXPECT_TRUE(framesUntil([&] {
+      frame(0.05f);
+      return !ended().empty();
+    })) << c.id;
+    EXPECT_EQ(ended(), "w:" + std::to_string(c.id));
+    EXPECT_EQ(engine::AudioEngine::sharedEngine()->getEffectsPlayed(), 0u) << c.id;
+    EXPECT_TRUE(log.contains("", c.line)) << c.id;
+    EXPECT_FALSE(QZChatVoice::getInstance()->isSaving());
+  }
+  EXPECT_FALSE(QZChatVoice::getInstance()->isVoiceExist(21));  // the partial file is gone
+}
+
+// The size field holds at most 65,535 bytes: what follows such a clip in
+// its message is not part of it, which the log tells.
+TEST_F(ChatVoiceTest, BytesPastTheLargestClipAreLogged) {
+  QZLogCapture log;
+  const std::string bytes(65535, 'c');
+  QZStreamBuffer* m = message(clipBody(31, bytes) + "more");
+  QZChatVoice::getInstance()->play(m, 10, 0);
+  m->release();
+  ASSERT_TRUE(framesUntil([&] { return playing(); }));
+  EXPECT_EQ(readFile(clipFile("31")), bytes);
+  EXPECT_TRUE(log.contains("", "clip 31 of 65535 bytes is followed by 4 more"));
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ class GameAppEnvironment : public ::testing::Environment {
     ASSERT_NE(app(), nullptr);
     takeSeen();
   }
+  // The application lives on to the end of the process; what it still has
+  // open in the folder is written into removed files.
+  void TearDown() override {
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
 };
 
 const bool s_bRegistered = [] {

@@ -2,7 +2,8 @@
 // store already in the writable or the external folder, the packaged store
 // copied on the file worker to either folder by the free space, no room,
 // no packaged store, a folder that cannot be made, an entry that fails its
-// CRC (nothing left behind), and a second call while a copy runs.
+// CRC (nothing left behind), the partial file of a copy cut short, and a
+// second call while a copy runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -174,6 +175,31 @@ TEST_F(GameAppStorage, AFailedCopyReportsOnceAndLeavesNothing) {
   ASSERT_TRUE(apptest::usePackage(apptest::goodPackage()));
   EXPECT_EQ(runStep(), kReady);
   EXPECT_EQ(QZTempDir::read(inWritable()), apptest::packagedStore());
+}
+
+// A copy cut short (the process killed midway) leaves its partial file;
+// the next start removes it, whether the store is then found or copied.
+TEST_F(GameAppStorage, APartialCopyLeftByAnEarlierRunIsRemoved) {
+  struct Case {
+    const char* what;
+    bool bStoreInPlace;
+  };
+  const Case aCases[] = {{"store in place", true}, {"store copied", false}};
+  for (const Case& c : aCases) {
+    std::remove(inWritable().c_str());
+    if (c.bStoreInPlace) m_dir.write("writable/platform/master.spk", "in writable");
+    m_dir.write("writable/platform/master.spk.copying", "half a store");
+    m_dir.write("sdcard/dovrant_kelm/platform/master.spk.copying", "half a store");
+    s_mapSpace = {{m_sWritable, kRoomy}};
+    QZLogCapture capture;
+    EXPECT_EQ(runStep(), kReady) << c.what;
+    EXPECT_FALSE(QZTempDir::exists(inWritable() + ".copying")) << c.what;
+    EXPECT_FALSE(QZTempDir::exists(inExternal() + ".copying")) << c.what;
+    EXPECT_EQ(capture.count("", "left by an unfinished copy"), 2) << c.what;
+    EXPECT_EQ(QZTempDir::read(inWritable()),
+              c.bStoreInPlace ? "in writable" : apptest::packagedStore())
+        << c.what;
+  }
 }
 
 TEST_F(GameAppStorage, ACallDuringACopyIsRefused) {

@@ -29,15 +29,6 @@ function handlerA(tag, body) replies[#replies + 1] = "A:" .. tostring(tag) .. ":
 function handlerB(tag, body) replies[#replies + 1] = "B:" .. tostring(tag) .. ":" .. tostring(body) end
 )lua";
 
-// The upload server's check of a photo URL: /photo?c=<check number>.
-bool checkNumberMatches(const QZTestHttpRecord& r, unsigned int first, int second) {
-  const std::string target = r.target;
-  const size_t at = target.find("c=");
-  if (at == std::string::npos) return false;
-  return std::strtoul(target.c_str() + at + 2, nullptr, 10) ==
-         QZHttpUpload::checkNumber(first, second);
-}
-
 class HttpUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,8 +109,8 @@ TEST_F(HttpUploadTest, FilesArriveWholeAndRepliesReachTheLastHandler) {
   }
   const QZTestHttpRecord photo =
       m_server.requests()[0].path() == "/photo" ? m_server.requests()[0] : m_server.requests()[1];
-  EXPECT_TRUE(checkNumberMatches(photo, 123456789u, -42)) << photo.target;
-  EXPECT_NE(photo.target.find("&p=%"), std::string::npos) << photo.target;
+  // The check number of (123456789, -42), as the upload server computes it.
+  EXPECT_EQ(photo.target, "/photo?c=976093&p=%");
   // Both replies go to the handler given last; the long one arrives whole.
   std::set<std::string> got{reply(1), reply(2)};
   EXPECT_EQ(got, (std::set<std::string>{"B:f:" + longReply, "B:p:ok"}));
@@ -165,9 +156,28 @@ TEST_F(HttpUploadTest, PhotoUrlFormatsOutsideTheRuleSendNothing) {
   EXPECT_TRUE(log.contains("", "refuses the URL format"));
   EXPECT_TRUE(log.contains("", "longer than 127"));
   EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 0);
-  for (unsigned int first : {0u, 1u, 999999u, 0xFFFFFFFFu})
-    for (int second : {0, -1, 77, 0x7FFFFFFF})
-      EXPECT_LT(QZHttpUpload::checkNumber(first, second), 1000000u);
+}
+
+// The check number: (first mod 9973) * ((second as unsigned 32-bit mod
+// 997) + 31) + first mod 89, kept to six digits; the values as the upload
+// server computes them.
+TEST_F(HttpUploadTest, CheckNumbers) {
+  struct Case {
+    unsigned int first;
+    int second;
+    unsigned int check;
+  };
+  const Case cases[] = {
+      {0u, 0, 0u},
+      {1u, 0, 32u},
+      {999999u, 77, 291576u},
+      {9972u, 996, 241248u},
+      {123456789u, -42, 976093u},
+      {0xFFFFFFFFu, -1, 67692u},
+      {0xFFFFFFFFu, 0x7FFFFFFF, 610188u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QZHttpUpload::checkNumber(c.first, c.second), c.check) << c.first << " " << c.second;
 }
 
 }  // namespace

@@ -33,6 +33,18 @@ struct GameStreamsTest : qztest::ScriptStateTest {
       return "ok")"),
               "ok");
   }
+  // A pooled body of category 7, sub-id 3 and the int 1234.
+  static QZStreamBuffer* messageBody() {
+    QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
+    body->writeUnsignedChar(7);
+    body->writeUnsignedChar(3);
+    *body << 1234;
+    return body;
+  }
+  // Routes the body, which the script function "onServerMessage" reads.
+  static bool lend(QZStreamBuffer* body) {
+    return qzworld::routeServerMessage(QZGameWorld::shareInstance(), body);
+  }
 };
 
 TEST_F(GameStreamsTest, TypedWritesAsBytes) {
@@ -153,15 +165,95 @@ TEST_F(GameStreamsTest, AMessageBodyKeptPastItsCallIsInvalid) {
     end
     return "ok")"),
             "ok");
-  QZStreamBuffer* body = QZStreamBuffer::alloc_buffer(16);
-  body->writeUnsignedChar(7);
-  body->writeUnsignedChar(3);
-  *body << 1234;
-  EXPECT_TRUE(qzworld::routeServerMessage(QZGameWorld::shareInstance(), body));
+  QZStreamBuffer* body = messageBody();
+  EXPECT_TRUE(lend(body));
   body->release();
   EXPECT_EQ(run("local ok, e = pcall(function() return kept:readInt() end) "
                 "return seen .. ' ' .. tostring(e):match(\"invalid 'self'\")"),
             "7 3 1234 invalid 'self'");
+}
+
+// The body "onServerMessage" is lent stays the lender's: a script's
+// release of it, or of the parser's own buffers, is refused with a Lua
+// error and the buffer never reaches the pool's next taker.
+TEST_F(GameStreamsTest, OnlyBuffersFromAllocBufferAreReleasedByTheScript) {
+  ASSERT_EQ(run(R"(
+    function onServerMessage(category, subId, p)
+      local b = tolua.cast(p, "QZStreamBuffer")
+      local ok, e = pcall(b.release, b)
+      seen = tostring(ok) .. " " .. tostring(tostring(e):match("in function 'release'"))
+      taken = QZStreamBuffer:alloc_buffer(16)
+      taken:writeInt(99)
+    end
+    return "ok")"),
+            "ok");
+  QZStreamBuffer* body = messageBody();
+  EXPECT_TRUE(lend(body));
+  EXPECT_EQ(run("return seen"), "false in function 'release'");
+  EXPECT_TRUE(QZStreamBuffer::m_BuffPool.in_use(body));
+  EXPECT_EQ(body->get_data_size(), 4);  // the int the script did not read, nothing of another's
+  QZStreamBuffer* next = QZStreamBuffer::alloc_buffer(16);
+  EXPECT_NE(next, body);
+  next->release();
+  body->release();
+
+  // What the script took in the call is its own to release.
+  EXPECT_EQ(run("local n = taken:readInt() taken:release() return n"), "99");
+}
+
+// A buffer that owns its memory keeps its mode: frozen in attached mode
+// its reads would move the start of that memory, which growing or freeing
+// it later needs; detached it would lose the memory. Both are refused
+// (logged) for the script's own buffers and for the body it is lent.
+TEST_F(GameStreamsTest, ABufferThatOwnsItsMemoryKeepsItsMode) {
+  QZLogCapture logs;
+  EXPECT_EQ(run(R"(
+    local b = QZStreamBuffer:alloc_buffer(16)
+    b:writeInt(1) b:writeInt(2)
+    b:set_status(0)
+    b:skip_data(1)
+    b:set_status(1)
+    b:writeString(string.rep("x", 5000))
+    local size = b:get_data_size()
+    b:release()
+    local c = QZStreamBuffer:alloc_buffer(8)
+    c:writeInt(5)
+    c:detach()
+    size = size .. " " .. c:readInt()
+    c:release()
+    -- One that reads a string of the script's may switch both ways.
+    local a = QZStreamBuffer:attach("abcdef", 6)
+    a:skip_data(2)
+    a:set_status(1)
+    a:writeChar(33)
+    local text = a:get_data_ptr()
+    a:release()
+    return size .. " " .. text)"),
+            std::to_string(7 + 5000 + 3) + " 5 cdef!");
+  EXPECT_EQ(logs.count("", "the buffer owns its memory"), 2);  // set_status(0), detach
+
+  // The body lent to onServerMessage is frozen by its owner.
+  ASSERT_EQ(run(R"(
+    function onServerMessage(category, subId, p)
+      local b = tolua.cast(p, "QZStreamBuffer")
+      b:set_status(1)
+      b:writeString(string.rep("y", 5000))
+      b:detach()
+    end
+    return "ok")"),
+            "ok");
+  QZStreamBuffer* body = messageBody();
+  char* memory = body->get_dynamic_data_ptr();  // frozen as the parser freezes it
+  const int capacity = body->get_buffer_size();
+  body->set_status(0);
+  EXPECT_TRUE(lend(body));
+  EXPECT_TRUE(body->is_attached());
+  EXPECT_EQ(body->get_data_size(), 4);
+  EXPECT_EQ(body->readInt(), 1234);
+  body->set_stream(memory, capacity);
+  body->clear();
+  body->set_status(1);
+  body->release();
 }
 
 }  // namespace

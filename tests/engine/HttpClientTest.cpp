@@ -13,6 +13,7 @@
 #include "platform/network/HttpClient.h"
 #include "platform/network/HttpRequest.h"
 #include "platform/network/HttpResponse.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QZTestHttpServer.h"
 
 namespace {
@@ -47,6 +48,7 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_server.start()); }
   void TearDown() override {
+    engine::HttpClient::setMaxBodySize(0);
     engine::HttpClient::destroyInstance();
     engine::AutoreleasePool::sharedPool()->clear();
   }
@@ -135,6 +137,72 @@ TEST_F(HttpClientTest, StoppingDropsWhatIsPending) {
   engine::AutoreleasePool::sharedPool()->clear();
   EXPECT_TRUE(m_bDestroyed);
   EXPECT_TRUE(m_answers.empty());
+}
+
+// An answer body is held in memory up to a bound (256 MiB unless set):
+// a longer one fails with a clear error, an empty body and a log line,
+// whether its length was announced or not.
+TEST_F(HttpClientTest, AnswersLongerThanTheBoundFail) {
+  EXPECT_EQ(engine::HttpClient::getMaxBodySize(), size_t(256) << 20);
+  engine::HttpClient::setMaxBodySize(1000);
+  QZTestHttpAnswer unannounced = QZTestHttpAnswer::ok(std::string(5000, 'u'));
+  unannounced.announce_length = false;
+  m_server.set_answer("/fits", QZTestHttpAnswer::ok(std::string(1000, 'f')));
+  m_server.set_answer("/long", QZTestHttpAnswer::ok(std::string(1001, 'l')));
+  m_server.set_answer("/unannounced", unannounced);
+  Receiver* receiver = new Receiver(&m_answers, &m_bDestroyed);
+  QZLogCapture log;
+  send(receiver, m_server.url("/fits"), "fits", "", engine::HttpRequest::kHttpGet);
+  send(receiver, m_server.url("/long"), "long", "", engine::HttpRequest::kHttpGet);
+  send(receiver, m_server.url("/unannounced"), "unannounced", "", engine::HttpRequest::kHttpGet);
+  receiver->release();
+  ASSERT_TRUE(runFramesUntil([&] { return m_answers.size() == 3; }));
+  EXPECT_TRUE(m_answers[0].succeed);
+  EXPECT_EQ(m_answers[0].body, std::string(1000, 'f'));
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(m_answers[i].succeed) << m_answers[i].tag;
+    EXPECT_EQ(m_answers[i].body, "") << m_answers[i].tag;
+  }
+  EXPECT_EQ(log.count("engine", "is longer than the 1000 bytes allowed"), 2);
+  engine::HttpClient::setMaxBodySize(0);
+  EXPECT_EQ(engine::HttpClient::getMaxBodySize(), size_t(256) << 20);
+}
+
+// A callback that destroys the client: the answers still undelivered in
+// that frame are dropped without a call, as stopping drops them.
+class Destroyer : public engine::Object {
+ public:
+  explicit Destroyer(std::vector<std::string>* calls) : m_pCalls(calls) {}
+  void onDone(engine::Object*, engine::Object* response) {
+    auto* r = dynamic_cast<engine::HttpResponse*>(response);
+    m_pCalls->push_back(r->getHttpRequest()->getTag());
+    engine::HttpClient::destroyInstance();
+  }
+
+ private:
+  std::vector<std::string>* m_pCalls;
+};
+
+TEST_F(HttpClientTest, ACallbackThatDestroysTheClientEndsTheDelivery) {
+  m_server.set_answer("/a", QZTestHttpAnswer::ok("a"));
+  std::vector<std::string> calls;
+  Destroyer* target = new Destroyer(&calls);
+  for (const char* tag : {"1", "2", "3"}) {
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setRequestType(engine::HttpRequest::kHttpGet);
+    request->setUrl(m_server.url("/a").c_str());
+    request->setTag(tag);
+    request->setResponseCallback(target, httpresponse_selector(Destroyer::onDone));
+    engine::HttpClient::getInstance()->send(request);
+  }
+  target->release();
+  engine::AutoreleasePool::sharedPool()->clear();
+  // All three answered before the frame that delivers them.
+  ASSERT_TRUE(m_server.wait_for_requests(3, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  engine::Director::sharedDirector()->mainLoop(0.016f);
+  for (int i = 0; i < 5; ++i) engine::Director::sharedDirector()->mainLoop(0.016f);
+  EXPECT_EQ(calls, std::vector<std::string>{"1"});
 }
 
 }  // namespace

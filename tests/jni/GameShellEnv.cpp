@@ -57,6 +57,12 @@ class GameShellEnvironment : public ::testing::Environment {
         capture.contains("", "second application") ||
         engine::Application::sharedApplication() != s_start.pDelegate || g_pCoreApp != s_start.pApp;
   }
+  // The game lives on to the end of the process; what it still has open
+  // in the folder is written into removed files.
+  void TearDown() override {
+    delete s_pFolder;
+    s_pFolder = nullptr;
+  }
 };
 
 const bool s_bRegistered = [] {
