@@ -53,6 +53,31 @@ class GameAppTest : public guimoduletest::GameLayersTest {
     frame(ms);
   }
 
+  // Makes a test's folder the writable folder until the guard goes. The
+  // application writes there as it runs (its log), so it ends first, and
+  // the folder before is given back: else the folder is made again after
+  // the test removed it.
+  class WritableFolder {
+   public:
+    WritableFolder(GameAppTest* test, const QZTempDir& dir)
+        : m_pTest(test),
+          m_strOld(getWriteAblePath()),
+          m_strOldEngine(engine::FileUtils::sharedFileUtils()->getWritablePath()) {
+      setWriteAblePath((dir.path() + "/").c_str());
+      engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
+    }
+    ~WritableFolder() {
+      m_pTest->m_pApp.reset();
+      setWriteAblePath(m_strOld.c_str());
+      engine::FileUtils::sharedFileUtils()->setWritablePath(m_strOldEngine);
+    }
+
+   private:
+    GameAppTest* m_pTest;
+    std::string m_strOld;
+    std::string m_strOldEngine;
+  };
+
   std::unique_ptr<worldtest::WorldTestApp> m_pApp;
 };
 
@@ -220,8 +245,7 @@ TEST_F(GameAppTest, TimerRegisteredCancelledAndCounted) {
 TEST_F(GameAppTest, ClipsPlayed) {
   QZTempDir dir("qzvoicebind");
   dir.write("tmp/n.mp3", "ID3");
-  setWriteAblePath((dir.path() + "/").c_str());
-  engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
+  WritableFolder writable(this, dir);
   engine::AudioEngine::end();
   luaRun(
       "v = QZChatVoice:getInstance() "
@@ -268,8 +292,7 @@ TEST_F(GameAppTest, ClipsSent) {
   QZTempDir dir("qzvoicesend");
   const std::string clip = "ID3clip";
   dir.write("tmp/rec1.mp3", clip);
-  setWriteAblePath((dir.path() + "/").c_str());
-  engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
+  WritableFolder writable(this, dir);
   startApp();
   qztest::QZTestGameServer server;
   ASSERT_TRUE(server.start());

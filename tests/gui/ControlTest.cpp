@@ -45,13 +45,15 @@ std::string atlasBytes() {
 
 // The atlas and the click sound (sound type 3), written once per process.
 const QZTempDir& files() {
-  static QZTempDir* dir = [] {
-    QZTempDir* d = new QZTempDir("qzcontrols");
-    d->write(std::string(kControls) + ".mpk", atlasBytes());
-    d->write(GameSounds::soundPath(3, 0), "ID3 click");
-    return d;
+  // A static object, so the folder goes at exit.
+  static const QZTempDir dir("qzcontrols");
+  static const bool s_bWritten = [] {
+    dir.write(std::string(kControls) + ".mpk", atlasBytes());
+    dir.write(GameSounds::soundPath(3, 0), "ID3 click");
+    return true;
   }();
-  return *dir;
+  (void)s_bWritten;
+  return dir;
 }
 
 }  // namespace

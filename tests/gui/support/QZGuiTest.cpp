@@ -68,12 +68,11 @@ std::string atlasBytes() {
 
 // The folder of the atlas file, written once per process.
 const std::string& resourceFolder() {
-  static QZTempDir* dir = [] {
-    QZTempDir* d = new QZTempDir("qzgui");
-    d->write(std::string(kAtlas) + ".mpk", atlasBytes());
-    return d;
-  }();
-  return dir->path();
+  // A static object, so the folder goes at exit.
+  static const QZTempDir dir("qzgui");
+  static const bool s_bWritten = (dir.write(std::string(kAtlas) + ".mpk", atlasBytes()), true);
+  (void)s_bWritten;
+  return dir.path();
 }
 
 }  // namespace
