@@ -75,7 +75,9 @@ void xmlnodeToLuaTable(lua_State* L, const pugi::xml_node& node) {
 }
 
 void xmlToLua(lua_State* L, const char* xml) {
-  lua_settop(L, 0);
+  // The stack stays as it is: the text is most often a string on it (the
+  // function's argument), which must outlive the parse.
+  if (!lua_checkstack(L, 1)) luaL_error(L, "xmlToLua: script stack overflow");
   lua_newtable(L);
   if (!xml) {
     QZSingleton<QZLog>::get_instance().error(" ... xmlToLua: no text");

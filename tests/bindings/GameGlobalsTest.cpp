@@ -85,6 +85,19 @@ TEST_F(GameGlobalsTest, FunctionsOnNumbersAndStrings) {
   }
 }
 
+// Text made on the spot lives only on the function's stack, and building the
+// tables runs the collector (here a whole cycle at every step): the text is
+// parsed all the same.
+TEST_F(GameGlobalsTest, XmlToLuaKeepsTheTextItParses) {
+  EXPECT_EQ(run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000) "
+                "local n = 0 for i = 1, 3 do "
+                "local doc = xmlToLua('<a v=\"' .. string.rep('y', 300000) .. '\">' .. "
+                "string.rep('<b/>', 100) .. '</a>') "
+                "n = n + #doc[1].child + #doc[1].atts.v end "
+                "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) return n"),
+            "900300");
+}
+
 TEST_F(GameGlobalsTest, DataToStringOfALightUserdata) {
   static const char kBytes[] = {'a', 0, 'b'};
   QZLogCapture logs;
