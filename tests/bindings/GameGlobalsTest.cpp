@@ -77,12 +77,9 @@ TEST_F(GameGlobalsTest, FunctionsOnNumbersAndStrings) {
        ".. getNetType() .. ' ' .. getAvailMem() .. ' ' .. tostring(getNetWorkState())",
        "[] 0 0 false"},
       {"local ok, e = pcall(dataToString, 'text', 2) return e",
-       "argument #1 is 'string'; 'userdata' expected"},
+       "error in function 'dataToString'.\n     argument #1 is 'string'; 'userdata' expected.\n"},
   };
-  for (const auto& c : cases) {
-    const std::string got = run(c.first);
-    EXPECT_NE(got.find(c.second), std::string::npos) << c.first << "\n  got: " << got;
-  }
+  for (const auto& c : cases) EXPECT_EQ(qztest::caseText(run(c.first)), c.second) << c.first;
 }
 
 // Text made on the spot lives only on the function's stack, and building the
