@@ -1,10 +1,15 @@
 // xmlToLua of a 1 MB document into a real Lua state: time, the peak of the
 // C heap above the start (pugixml's document) and the growth of Lua's own
 // heap (LuaJIT allocates its tables itself), beside pugixml's parse of the
-// same text alone.
+// same text alone. The state's full collection between rounds is outside
+// the timing. By default each runs 10 times, interleaved at random, and the
+// run ends with the ratio of the medians (ours / the parse alone).
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -53,8 +58,10 @@ void BM_XmlToLua(benchmark::State& state) {
   long long peak = 0;
   long long luaGrowth = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     lua_settop(L, 0);
     lua_gc(L, LUA_GCCOLLECT, 0);
+    state.ResumeTiming();
     const long long luaBefore = lua_gc(L, LUA_GCCOUNT, 0);
     s_peak = s_live;
     const long long start = s_live;
@@ -88,7 +95,63 @@ void BM_PugixmlParseAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseAlone)->Unit(benchmark::kMillisecond);
 
+// Prints, after the runs, ours / the parse alone from the medians of the
+// repetitions (or the one run without them).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = r.run_name.function_name;
+      if (median || m_time.count(name) == 0) m_time[name] = r.GetAdjustedRealTime();
+      if (median) m_median[name] = true;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto ours = m_time.find("BM_XmlToLua"), theirs = m_time.find("BM_PugixmlParseAlone");
+    if (ours == m_time.end() || theirs == m_time.end() || theirs->second <= 0) return;
+    std::printf("\nxmlToLua / pugixml parse alone (time%s): %.2fx\n",
+                m_median.count("BM_XmlToLua") ? ", medians" : "", ours->second / theirs->second);
+  }
+
+ private:
+  std::map<std::string, double> m_time;
+  std::map<std::string, bool> m_median;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  // Repetitions and random interleaving unless the command line says.
+  std::vector<char*> args(argv, argv + argc);
+  bool bRepetitions = false, bInterleaving = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    bRepetitions = bRepetitions || a.rfind("--benchmark_repetitions", 0) == 0;
+    bInterleaving = bInterleaving || a.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  }
+  static char repetitions[] = "--benchmark_repetitions=10";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  if (!bRepetitions) {
+    args.push_back(repetitions);
+    args.push_back(aggregates);
+  }
+  if (!bInterleaving) args.push_back(interleaving);
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
 
 void qzbenchOnAlloc(void*, size_t n) {
   s_live += static_cast<long long>(n);

@@ -117,6 +117,31 @@ TEST_F(XmlToLuaTest, ADocumentsWholeTables) {
   lua_settop(L, 0);
 }
 
+// Documents read one after the other, each dropped before the next: the
+// collector keeps up with the tables built.
+TEST_F(XmlToLuaTest, DroppedDocumentsAreCollected) {
+  ASSERT_EQ(m_pStack->executeString(R"lua(
+    local parts = {}
+    for i = 1, 2000 do parts[i] = '<q id="' .. i .. '"><n>text ' .. i .. '</n></q>' end
+    local text = '<all>' .. table.concat(parts) .. '</all>'
+    collectgarbage()
+    local base = collectgarbage('count')
+    xmlToLua(text)
+    local one = collectgarbage('count') - base
+    collectgarbage()
+    local peak = 0
+    for i = 1, 40 do
+      xmlToLua(text)
+      peak = math.max(peak, collectgarbage('count') - base)
+    end
+    grown = peak / one
+  )lua"),
+            0);
+  lua_getglobal(L, "grown");
+  EXPECT_LT(lua_tonumber(L, -1), 6.0);
+  lua_settop(L, 0);
+}
+
 TEST_F(XmlToLuaTest, TextThatDoesNotParseGivesAnEmptyArray) {
   QZLogCapture log;
   EXPECT_EQ(dump("<a><b></a>"), "0:");
