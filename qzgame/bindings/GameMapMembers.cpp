@@ -242,7 +242,11 @@ void qzWorldCreateMainActor(QZGameWorld* self, unsigned long long id, const char
     log().error(" ... createMainActor without a description or a property record");
     return;
   }
-  self->createMainActor(id, name, x, y, *desc, *prop);
+  // The new actor is announced to the scripts before the property record is
+  // applied, and their handler may delete what the script passed.
+  const CharDescription description = *desc;
+  const QZActorProperty property = *prop;
+  self->createMainActor(id, name, x, y, description, property);
 }
 
 void qzWorldPropertyChange(QZGameWorld* self, unsigned long long id, QZActorProperty* prop) {

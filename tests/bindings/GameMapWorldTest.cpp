@@ -220,6 +220,19 @@ TEST_F(GameMapWorld, NetMessageBodiesOutliveTheHandlersTheyCall) {
   EXPECT_NE(find(1004), nullptr);
 }
 
+// The new actor is announced to the scripts before its property record is
+// applied: a handler that deletes the record the script passed changes
+// nothing for the actor.
+TEST_F(GameMapWorld, TheMainActorTakesItsRecordsBeforeItIsAnnounced) {
+  EXPECT_EQ(run("local w = QZGameWorld:shareInstance() "
+                "local d, p = CharDescription:new(), QZActorProperty:new() p.level = 12 "
+                "function QZDataEventDispatcher_dispatchEvent(e) "
+                "if p then p:delete() p = nil d:delete() d = nil end collectgarbage() end "
+                "w:createMainActor(7, 'hero' .. 1, 3, 2, d, p) "
+                "local h = QZCoreWorld:getMainPlayer() return h:getLevel() .. ' ' .. tostring(p)"),
+            "12 nil");
+}
+
 TEST_F(GameMapWorld, ActorsCreatedFromTheScripts) {
   QZLogCapture log;
   EXPECT_EQ(
