@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "bench/support/QZHeapHooks.h"
+#include "bench/support/QZMedianReporter.h"
 #include "platform/engine/LuaStack.h"
 #include "qzgame/app/QZXmlToLua.h"
 
@@ -97,31 +97,17 @@ BENCHMARK(BM_PugixmlParseAlone)->Unit(benchmark::kMillisecond);
 
 // Prints, after the runs, ours / the parse alone from the medians of the
 // repetitions (or the one run without them).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public QZMedianReporter {
  public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
-      const std::string name = r.run_name.function_name;
-      if (median || m_time.count(name) == 0) m_time[name] = r.GetAdjustedRealTime();
-      if (median) m_median[name] = true;
-    }
-  }
+  RatioReporter()
+      : QZMedianReporter([](const Run& r) { return r.GetAdjustedRealTime(); }, OO_Tabular) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto ours = m_time.find("BM_XmlToLua"), theirs = m_time.find("BM_PugixmlParseAlone");
-    if (ours == m_time.end() || theirs == m_time.end() || theirs->second <= 0) return;
+    const double ours = figure("BM_XmlToLua"), theirs = figure("BM_PugixmlParseAlone");
+    if (ours <= 0 || theirs <= 0) return;
     std::printf("\nxmlToLua / pugixml parse alone (time%s): %.2fx\n",
-                m_median.count("BM_XmlToLua") ? ", medians" : "", ours->second / theirs->second);
+                fromMedian("BM_XmlToLua") ? ", medians" : "", ours / theirs);
   }
-
- private:
-  std::map<std::string, double> m_time;
-  std::map<std::string, bool> m_median;
 };
 
 }  // namespace
