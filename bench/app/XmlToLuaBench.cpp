@@ -1,15 +1,20 @@
 // xmlToLua of a 1 MB document into a real Lua state: time, the peak of the
 // C heap above the start (pugixml's document) and the growth of Lua's own
 // heap (LuaJIT allocates its tables itself), beside pugixml's parse of the
-// same text alone.
+// same text alone. The state's full collection between rounds is outside
+// the timing. By default each runs 10 times, interleaved at random, and the
+// run ends with the ratio of the medians (ours / the parse alone).
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include "bench/support/QZHeapHooks.h"
+#include "bench/support/QZMedianReporter.h"
 #include "platform/engine/LuaStack.h"
 #include "qzgame/app/QZXmlToLua.h"
 
@@ -53,8 +58,10 @@ void BM_XmlToLua(benchmark::State& state) {
   long long peak = 0;
   long long luaGrowth = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     lua_settop(L, 0);
     lua_gc(L, LUA_GCCOLLECT, 0);
+    state.ResumeTiming();
     const long long luaBefore = lua_gc(L, LUA_GCCOUNT, 0);
     s_peak = s_live;
     const long long start = s_live;
@@ -88,7 +95,49 @@ void BM_PugixmlParseAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseAlone)->Unit(benchmark::kMillisecond);
 
+// Prints, after the runs, ours / the parse alone from the medians of the
+// repetitions (or the one run without them).
+class RatioReporter : public QZMedianReporter {
+ public:
+  RatioReporter()
+      : QZMedianReporter([](const Run& r) { return r.GetAdjustedRealTime(); }, OO_Tabular) {}
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double ours = figure("BM_XmlToLua"), theirs = figure("BM_PugixmlParseAlone");
+    if (ours <= 0 || theirs <= 0) return;
+    std::printf("\nxmlToLua / pugixml parse alone (time%s): %.2fx\n",
+                fromMedian("BM_XmlToLua") ? ", medians" : "", ours / theirs);
+  }
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  // Repetitions and random interleaving unless the command line says.
+  std::vector<char*> args(argv, argv + argc);
+  bool bRepetitions = false, bInterleaving = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    bRepetitions = bRepetitions || a.rfind("--benchmark_repetitions", 0) == 0;
+    bInterleaving = bInterleaving || a.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  }
+  static char repetitions[] = "--benchmark_repetitions=10";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  if (!bRepetitions) {
+    args.push_back(repetitions);
+    args.push_back(aggregates);
+  }
+  if (!bInterleaving) args.push_back(interleaving);
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
 
 void qzbenchOnAlloc(void*, size_t n) {
   s_live += static_cast<long long>(n);

@@ -9,14 +9,14 @@
 #include "common/encrypt/crc16.h"
 #include "common/encrypt/md5.h"
 
+#include "bench/support/QZMedianReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,22 +49,9 @@ struct PlainCrc16 {
 };
 
 // Remembers the throughput of every run, then prints ours / theirs per size.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public QZMedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the benchmark.
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
-      const auto it = r.counters.find("bytes_per_second");
-      if (it == r.counters.end()) continue;
-      const std::string name = r.run_name.str();
-      if (median || m_medians.count(name) == 0) m_speed[name] = it->second;
-      if (median) m_medians.insert(name);
-    }
-  }
+  RatioReporter() : QZMedianReporter(throughput) {}
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-34s %10s %10s %10s %10s\n", "ours / theirs (throughput)", "16 B", "1 KiB",
@@ -86,12 +73,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  double speed(const std::string& name, int64_t size) const {
-    const auto it = m_speed.find(name + "/" + std::to_string(size));
-    return it == m_speed.end() ? 0 : it->second;
+  static double throughput(const Run& r) {
+    const auto it = r.counters.find("bytes_per_second");
+    return it == r.counters.end() ? 0 : double(it->second);
   }
-  std::map<std::string, double> m_speed;
-  std::set<std::string> m_medians;
+  double speed(const std::string& name, int64_t size) const {
+    return figure(name + "/" + std::to_string(size));
+  }
   std::vector<std::pair<std::string, std::string>> m_pairs;
 };
 

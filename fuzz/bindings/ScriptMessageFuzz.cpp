@@ -4,9 +4,14 @@
 // QZGameApp::onServerMessage to the scripts' "onServerMessage", which reads
 // it with the chosen reads through the game module, keeps the buffer value
 // past the call and tries it again in the next message. Reads past the
-// body's end give 0; nothing may crash, overread or hang.
+// body's end give 0; nothing may crash, overread or hang. The script call
+// catches and logs the handler's errors, so what the handler finds wrong it
+// records in the global `fault`, which the harness checks after each input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 extern "C" {
@@ -35,7 +40,9 @@ function onServerMessage(category, subId, p)
   for i = 1, #reads do
     local name = READS[reads:byte(i) % #READS + 1]
     local v = b[name](b)
-    if type(v) == "string" and #v > 70000 then error("a read longer than any body") end
+    if type(v) == "string" and #v > messageSize then
+      fault = name .. " gave " .. #v .. " bytes of a " .. messageSize .. "-byte message"
+    end
   end
 end
 )";
@@ -49,7 +56,10 @@ struct Game {
     engine::ScriptEngineManager::setScriptEngine(script);
     L = script->getLuaStack()->getLuaState();
     openScriptModules(L);
-    luaL_dostring(L, kHandler);
+    if (luaL_dostring(L, kHandler) != 0) {
+      std::fprintf(stderr, "the handler did not load: %s\n", lua_tostring(L, -1));
+      std::abort();
+    }
   }
 };
 
@@ -61,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t nReads = std::min<size_t>(data[0], size - 1);
   lua_pushlstring(game.L, reinterpret_cast<const char*>(data + 1), nReads);
   lua_setglobal(game.L, "reads");
+  lua_pushinteger(game.L, lua_Integer(size - nReads));  // the category byte and the body
+  lua_setglobal(game.L, "messageSize");
   // A category of the scripts' own (not one the world handles first).
   const uint8_t* body = data + 1 + nReads;
   const size_t nBody = size - 1 - nReads;
@@ -70,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (nBody > 0) msg->append(reinterpret_cast<const char*>(body), int(nBody));
   game.app->onServerMessage(msg);
   msg->release();
+  lua_getglobal(game.L, "fault");
+  if (lua_isstring(game.L, -1)) {
+    std::fprintf(stderr, "onServerMessage: %s\n", lua_tostring(game.L, -1));
+    std::abort();
+  }
   lua_settop(game.L, 0);
   engine::AutoreleasePool::sharedPool()->clear();
   return 0;

@@ -178,6 +178,11 @@ LuaStack::~LuaStack() {
 }
 
 void LuaStack::clean() {
+  // While a script runs, the stack below is the frame of the member it
+  // called, which may be reaching a handler now and still reads its
+  // arguments; the handler calls leave that frame as they found it.
+  lua_Debug running;
+  if (lua_getstack(m_pState, 0, &running) != 0) return;
   lua_settop(m_pState, 0);
 }
 int LuaStack::getTop() const {

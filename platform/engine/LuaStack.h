@@ -32,7 +32,8 @@ class LuaStack {
 
   lua_State* getLuaState() const { return m_pState; }
 
-  // Empties the stack.
+  // Empties the stack, outside any running script; inside one (a member a
+  // script called is calling a handler) it leaves the member's frame alone.
   void clean();
   int getTop() const;
 

@@ -108,6 +108,26 @@ void readDict(lua_State* L, int idx, LuaValueDict* pOut) {
   }
 }
 
+// The registry slot that holds the texts the last call gave through 's'.
+char s_textsKey;
+
+// The results leave the stack with the call; the texts handed out through
+// 's' are the script's own strings, kept in the registry until a later
+// call gives texts of its own.
+void keepTexts(lua_State* L, int nBase, const char* szResults, int nResults) {
+  int nTexts = 0;
+  for (int k = 0; k < nResults; ++k) nTexts += szResults[k] == 's' ? 1 : 0;
+  if (nTexts == 0) return;
+  lua_pushlightuserdata(L, &s_textsKey);
+  lua_createtable(L, nTexts, 0);
+  for (int k = 0, n = 0; k < nResults; ++k) {
+    if (szResults[k] != 's') continue;
+    lua_pushvalue(L, nBase + k);
+    lua_rawseti(L, -2, ++n);
+  }
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 }  // namespace
 
 int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) {
@@ -129,9 +149,16 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
     return 0;
   }
 
+  // Called from a member a script called, the stack below the top is that
+  // member's own (its arguments, which it may still be reading): the call
+  // leaves it as it found it.
+  const int nTop = lua_gettop(L);
+  if (!lua_checkstack(L, 2)) {
+    QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
+    return 0;
+  }
   va_list vl;
   va_copy(vl, vlArgs);
-  lua_settop(L, 0);
   lua_getglobal(L, szFunction);
 
   int nArgs = 0;
@@ -140,7 +167,7 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
     if (!lua_checkstack(L, 1)) {
       QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
       va_end(vl);
-      lua_settop(L, 0);
+      lua_settop(L, nTop);
       return 0;
     }
     bool bRoom = true;
@@ -179,13 +206,13 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
       default:
         invalidOption(*p);
         va_end(vl);
-        lua_settop(L, 0);
+        lua_settop(L, nTop);
         return 0;
     }
     if (!bRoom) {
       QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
       va_end(vl);
-      lua_settop(L, 0);
+      lua_settop(L, nTop);
       return 0;
     }
   }
@@ -195,7 +222,7 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
   if (!lua_checkstack(L, nResults + 4)) {
     QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
     va_end(vl);
-    lua_settop(L, 0);
+    lua_settop(L, nTop);
     return 0;
   }
 
@@ -204,6 +231,7 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
         lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
     QZSingleton<QZLog>::get_instance().error(szErrorFormat, szFunction, szError);
     va_end(vl);
+    lua_settop(L, nTop);
     return 0;
   }
 
@@ -251,9 +279,12 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
       default:
         invalidOption(szResults[k]);
         va_end(vl);
+        lua_settop(L, nTop);
         return 0;
     }
   }
   va_end(vl);
+  keepTexts(L, nBase, szResults, nResults);
+  lua_settop(L, nTop);
   return 1;
 }

@@ -13,12 +13,14 @@
 //   i  int                   (result: int*, saturating, NaN gives 0)
 //   p  void* as light data   (result: void**)
 //   s  const char*           (result: const char**, the script's own text,
-//                             valid until the next call)
+//                             kept valid until a later call gives texts)
 //   t  engine::LuaValueDict*  (result: entries assigned)
 //
 // Returns 1 when the function ran and its results were stored, 0 on an
 // invalid letter, a full script stack or a script error (each logged). The
-// script state is the engine's (LuaEngine::defaultEngine). Main thread only.
+// script state is the engine's (LuaEngine::defaultEngine). The call leaves
+// the stack as it found it, so a member that a script called may call the
+// scripts and still read its own arguments. Main thread only.
 
 int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...);
 

@@ -30,14 +30,16 @@ lua_State* scriptState(const char* what) {
 }
 
 // The value at the top as a new Java string; null unless a text or number.
-jstring topAsJavaString(JNIEnv* env, lua_State* L) {
+// The stack goes back to nTop: the shell may be answering a call that a
+// script made, whose member still reads its frame.
+jstring topAsJavaString(JNIEnv* env, lua_State* L, int nTop) {
   jstring result = nullptr;
   if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
     size_t n = 0;
     const char* text = lua_tolstring(L, -1, &n);
     result = engine::JavaBridge::newString(env, std::string(text, n));
   }
-  lua_settop(L, 0);
+  lua_settop(L, nTop);
   return result;
 }
 
@@ -47,24 +49,24 @@ extern "C" {
 
 JNIEXPORT jstring JNICALL Java_com_dovrant_kelmcommon_PlatformMgr_getSPID(JNIEnv* env, jclass) {
   lua_State* L = scriptState("getSPID");
-  if (!L) return nullptr;
-  lua_settop(L, 0);
+  if (!L || !lua_checkstack(L, 1)) return nullptr;
+  const int nTop = lua_gettop(L);
   lua_getglobal(L, "QZGlobal_spid");
-  return topAsJavaString(env, L);
+  return topAsJavaString(env, L, nTop);
 }
 
 JNIEXPORT jstring JNICALL Java_com_dovrant_kelmcommon_PlatformMgr_callLua(JNIEnv* env, jclass,
                                                                           jstring function,
                                                                           jstring argument) {
   lua_State* L = scriptState("callLua");
-  if (!L) return nullptr;
+  if (!L || !lua_checkstack(L, 2)) return nullptr;
   const std::string name = engine::JavaBridge::toUtf8(env, function);
   const std::string text = engine::JavaBridge::toUtf8(env, argument);
-  lua_settop(L, 0);
+  const int nTop = lua_gettop(L);
   lua_getglobal(L, name.c_str());
   lua_pushlstring(L, text.data(), text.size());
   lua_pcall(L, 1, 1, 0);  // on failure the error message is the value left
-  return topAsJavaString(env, L);
+  return topAsJavaString(env, L, nTop);
 }
 
 }  // extern "C"

@@ -16,7 +16,31 @@ namespace {
 // and the child array.
 constexpr int kSlotsPerLevel = 6;
 
-void pushNodeTable(lua_State* L, const pugi::xml_node& node, int depth) {
+// The keys of a node table and the empty text, pushed once per document
+// and copied from their slots for every node.
+struct Keys {
+  int name, value, atts, child, empty;
+};
+
+Keys pushKeys(lua_State* L) {
+  if (!lua_checkstack(L, 5)) luaL_error(L, "xmlToLua: script stack overflow");
+  const int top = lua_gettop(L);
+  lua_pushliteral(L, "name");
+  lua_pushliteral(L, "value");
+  lua_pushliteral(L, "atts");
+  lua_pushliteral(L, "child");
+  lua_pushliteral(L, "");
+  return Keys{top + 1, top + 2, top + 3, top + 4, top + 5};
+}
+
+void pushText(lua_State* L, const char* text, const Keys& keys) {
+  if (*text == '\0')
+    lua_pushvalue(L, keys.empty);
+  else
+    lua_pushstring(L, text);
+}
+
+void pushNodeTable(lua_State* L, const pugi::xml_node& node, int depth, const Keys& keys) {
   if (depth > kXmlToLuaMaxDepth) {
     luaL_error(L, "xmlToLua: nesting deeper than %d levels", kXmlToLuaMaxDepth);
     return;
@@ -26,23 +50,34 @@ void pushNodeTable(lua_State* L, const pugi::xml_node& node, int depth) {
     return;
   }
   lua_createtable(L, 0, 4);
-  lua_pushstring(L, node.name());
-  lua_setfield(L, -2, "name");
-  lua_pushstring(L, node.value());
-  lua_setfield(L, -2, "value");
-  lua_newtable(L);
+  lua_pushvalue(L, keys.name);
+  pushText(L, node.name(), keys);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, keys.value);
+  pushText(L, node.value(), keys);
+  lua_rawset(L, -3);
+
+  lua_pushvalue(L, keys.atts);
+  int nAtts = 0;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) ++nAtts;
+  lua_createtable(L, 0, nAtts);
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-    lua_pushstring(L, a.value());
-    lua_setfield(L, -2, a.name());
+    pushText(L, a.name(), keys);
+    pushText(L, a.value(), keys);
+    lua_rawset(L, -3);  // a later attribute of the same name wins
   }
-  lua_setfield(L, -2, "atts");
-  lua_newtable(L);
+  lua_rawset(L, -3);
+
+  lua_pushvalue(L, keys.child);
+  int nChildren = 0;
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++nChildren;
+  lua_createtable(L, nChildren, 0);
   int i = 1;
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    pushNodeTable(L, c, depth + 1);
+    pushNodeTable(L, c, depth + 1, keys);
     lua_rawseti(L, -2, i++);
   }
-  lua_setfield(L, -2, "child");
+  lua_rawset(L, -3);
 }
 
 // Deepest nesting below the document (its top-level nodes are depth 1),
@@ -71,11 +106,16 @@ int documentDepth(const pugi::xml_node& root) {
 }  // namespace
 
 void xmlnodeToLuaTable(lua_State* L, const pugi::xml_node& node) {
-  pushNodeTable(L, node, 0);
+  const Keys keys = pushKeys(L);
+  pushNodeTable(L, node, 0, keys);
+  lua_replace(L, keys.name);
+  lua_settop(L, keys.name);
 }
 
 void xmlToLua(lua_State* L, const char* xml) {
-  lua_settop(L, 0);
+  // The stack stays as it is: the text is most often a string on it (the
+  // function's argument), which must outlive the parse.
+  if (!lua_checkstack(L, 1)) luaL_error(L, "xmlToLua: script stack overflow");
   lua_newtable(L);
   if (!xml) {
     QZSingleton<QZLog>::get_instance().error(" ... xmlToLua: no text");
@@ -96,11 +136,14 @@ void xmlToLua(lua_State* L, const char* xml) {
     const int depth = documentDepth(doc);
     tooDeep = depth > kXmlToLuaMaxDepth || !lua_checkstack(L, (depth + 1) * kSlotsPerLevel);
     if (!tooDeep) {
+      const int array = lua_gettop(L);
+      const Keys keys = pushKeys(L);
       int i = 1;
       for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
-        pushNodeTable(L, c, 1);
-        lua_rawseti(L, -2, i++);
+        pushNodeTable(L, c, 1, keys);
+        lua_rawseti(L, array, i++);
       }
+      lua_settop(L, array);
     }
   }
   if (tooDeep) {

@@ -13,10 +13,11 @@ class xml_node;
 // error that says so.
 constexpr int kXmlToLuaMaxDepth = 200;
 
-// Parses the text (pugixml's default options), empties the stack of the
-// default script engine and leaves there one array of the node tables of
-// the document's top-level nodes. A text that does not parse leaves an
-// empty array (logged).
+// Parses the text (pugixml's default options) and pushes onto the stack of
+// the default script engine one array of the node tables of the document's
+// top-level nodes; what lies below on the stack (often the text itself, a
+// script's string) stays. A text that does not parse gives an empty array
+// (logged).
 void xmlToLua(const char* xml);
 // The same on the given state.
 void xmlToLua(lua_State* L, const char* xml);

@@ -54,9 +54,14 @@ bool qzPlayerLocalLogic(LocalPlayer* self) {
   return LocalPlayer::getLocalLogic();
 }
 
-bool qzPlayerLeaveFor(LocalPlayer* self, int x, int y, PathEndAction& endAction,
+bool qzPlayerLeaveFor(LocalPlayer* self, lua_State* L, int x, int y, PathEndAction& endAction,
                       const char* szMapName) {
-  return self->leaveFor(x, y, endAction, szMapName ? szMapName : "") != 0;
+  PathEndAction action = endAction;
+  self->retain();
+  const bool bResult = self->leaveFor(x, y, action, szMapName ? szMapName : "") != 0;
+  self->release();
+  if (tolua_tousertype(L, 4, nullptr) == static_cast<void*>(&endAction)) endAction = action;
+  return bResult;
 }
 
 void qzPlayerActionAccepted(LocalPlayer* self, int nAction, unsigned int dwValue) {

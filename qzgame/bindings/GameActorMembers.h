@@ -44,7 +44,10 @@ void qzActorMakeDamageEffect(BaseActor* self, int nValue, bool bFlag1, bool bFla
                              bool bExp);
 
 bool qzPlayerLocalLogic(LocalPlayer* self);
-bool qzPlayerLeaveFor(LocalPlayer* self, int x, int y, PathEndAction& endAction,
+// The walk tells the scripts before it reads the end action, and their
+// handler may delete it (or the player): the walk takes a copy, written back
+// to the script's end action (object 4 on the stack) while it still has one.
+bool qzPlayerLeaveFor(LocalPlayer* self, lua_State* L, int x, int y, PathEndAction& endAction,
                       const char* szMapName);
 void qzPlayerActionAccepted(LocalPlayer* self, int nAction, unsigned int dwValue);
 void qzPlayerUseSkill(LocalPlayer* self, QZUserSkill* pSkill);

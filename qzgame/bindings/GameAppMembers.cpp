@@ -7,6 +7,7 @@ extern "C" {
 
 #include "platform/engine/LuaStack.h"
 #include "platform/engine/ScriptBinding.h"
+#include "qzgame/bindings/GameStreamMembers.h"
 
 engine::Node* qzUIShowModal(engine::Node* node, bool centred, bool top) {
   QZUIManager::showModal(node, centred, top);
@@ -33,6 +34,17 @@ void qzGameAppRelease(QZGameApp* self) {
 
 bool qzGameAppSendLogin(QZGameApp* self, const char* name, const char* password) {
   return self->sendLoginInfoMsg(name, password) != 0;
+}
+
+void qzGameAppServerMessage(QZGameApp* self, lua_State* L, QZStreamBuffer* message) {
+  if (message == nullptr) {
+    self->onServerMessage(message);
+    return;
+  }
+  readCopyOf(L, 2, message, [&](QZStreamBuffer* copy) {
+    self->onServerMessage(copy);
+    return 0;
+  });
 }
 
 namespace {

@@ -41,6 +41,9 @@ void qzGuideSetVisRect(QZGuideClippingNode* self, const engine::Rect& rect);
 // The application's own release (not the engine's reference count).
 void qzGameAppRelease(QZGameApp* self);
 bool qzGameAppSendLogin(QZGameApp* self, const char* name, const char* password);
+// The message is routed as the parser's are, over a copy of the script's
+// buffer (object 2): the handlers it reaches may release that buffer.
+void qzGameAppServerMessage(QZGameApp* self, lua_State* L, QZStreamBuffer* message);
 
 // Written by hand in place of the generated entries: the scripts' own
 // application objects, and the timer's unregistration by function.

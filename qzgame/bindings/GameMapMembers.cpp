@@ -11,6 +11,7 @@ extern "C" {
 
 #include "common/log/QZLog.h"
 #include "common/utils/unicode_help.h"
+#include "qzgame/bindings/GameStreamMembers.h"
 #include "platform/engine/Number.h"
 #include "platform/engine/String.h"
 #include "qzgame/actor/CharDescription.h"
@@ -229,8 +230,10 @@ bool qzWorldNetMessageBytes(QZGameWorld* self, lua_State* L, uint16_t subId, con
   return self->onNetMessage(subId, body, int(length)) != 0;
 }
 
-bool qzWorldNetMessage(QZGameWorld* self, uint16_t subId, QZStreamBuffer* body) {
-  return self->onNetMessage(subId, body) != 0;
+bool qzWorldNetMessage(QZGameWorld* self, lua_State* L, uint16_t subId, QZStreamBuffer* body) {
+  if (body == nullptr) return self->onNetMessage(subId, body) != 0;
+  return readCopyOf(L, 3, body,
+                    [&](QZStreamBuffer* copy) { return self->onNetMessage(subId, copy) != 0; });
 }
 
 void qzWorldCreateMainActor(QZGameWorld* self, unsigned long long id, const char* name, uint16_t x,
@@ -239,7 +242,11 @@ void qzWorldCreateMainActor(QZGameWorld* self, unsigned long long id, const char
     log().error(" ... createMainActor without a description or a property record");
     return;
   }
-  self->createMainActor(id, name, x, y, *desc, *prop);
+  // The new actor is announced to the scripts before the property record is
+  // applied, and their handler may delete what the script passed.
+  const CharDescription description = *desc;
+  const QZActorProperty property = *prop;
+  self->createMainActor(id, name, x, y, description, property);
 }
 
 void qzWorldPropertyChange(QZGameWorld* self, unsigned long long id, QZActorProperty* prop) {

@@ -72,7 +72,10 @@ BaseActor* qzWorldNearestTarget(QZGameWorld* self, bool players, const engine::P
                                 engine::Array* exclude);
 // The string argument (position 3) with its Lua length, zero bytes kept.
 bool qzWorldNetMessageBytes(QZGameWorld* self, lua_State* L, uint16_t subId, const char* body);
-bool qzWorldNetMessage(QZGameWorld* self, uint16_t subId, QZStreamBuffer* body);
+// The world reads a copy of the buffer's unread bytes (its handlers may
+// release the buffer), then the script's buffer (object 3) while it has one
+// moves past what was read.
+bool qzWorldNetMessage(QZGameWorld* self, lua_State* L, uint16_t subId, QZStreamBuffer* body);
 // Without a description or a property record nothing is created (logged).
 void qzWorldCreateMainActor(QZGameWorld* self, unsigned long long id, const char* name, uint16_t x,
                             uint16_t y, CharDescription* desc, QZActorProperty* prop);

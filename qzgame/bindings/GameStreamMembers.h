@@ -24,6 +24,26 @@
 
 struct lua_State;
 
+// For members that hand a script's buffer (the value at index) to code that
+// calls the scripts, whose handlers may release the buffer or point it at
+// other bytes: `read` gets a buffer over a copy of the unread bytes, and
+// the script's buffer then moves past what was read while the script still
+// has it. Returns what `read` returns (its default value when no copy can
+// be made).
+template <class Read>
+auto readCopyOf(lua_State* L, int index, QZStreamBuffer* buffer, Read read)
+    -> decltype(read(buffer)) {
+  const int nHave = buffer->get_data_size() > 0 ? buffer->get_data_size() : 0;
+  const std::string bytes(nHave > 0 ? buffer->get_data_ptr() : "", size_t(nHave));
+  QZStreamBuffer* copy = QZStreamBuffer::attach(const_cast<char*>(bytes.data()), nHave);
+  if (copy == nullptr) return decltype(read(buffer))();
+  auto result = read(copy);
+  const int nRead = nHave - copy->get_data_size();
+  delete copy;
+  if (tolua_tousertype(L, index, nullptr) == static_cast<void*>(buffer)) buffer->skip_data(nRead);
+  return result;
+}
+
 // The connection state as a value type of the scripts.
 enum emNetStatus : unsigned {};
 

@@ -87,6 +87,61 @@ TEST_F(XmlToLuaTest, DocumentsBecomeNodeTables) {
   for (const Case& c : cases) EXPECT_EQ(dump(c.xml), c.tables) << c.xml;
 }
 
+// Every key and value of the tables a document gives, with its type: the
+// shape the scripts read, and nothing else beside it.
+TEST_F(XmlToLuaTest, ADocumentsWholeTables) {
+  ASSERT_EQ(m_pStack->executeString(R"lua(
+    function whole(v)
+      if type(v) ~= "table" then return type(v) .. ":" .. tostring(v) end
+      local keys = {}
+      for k in pairs(v) do keys[#keys + 1] = k end
+      table.sort(keys, function(a, b) return type(a) .. tostring(a) < type(b) .. tostring(b) end)
+      local parts = {}
+      for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. "=" .. whole(v[k]) end
+      return "{" .. table.concat(parts, " ") .. "}"
+    end
+    function wholeDoc(text) return whole(xmlToLua(text)) end
+  )lua"),
+            0);
+  lua_settop(L, 0);
+  lua_getglobal(L, "wholeDoc");
+  lua_pushstring(L, "<q id=\"7\" n=\"x\">hi<b/><![CDATA[c]]></q><r/>");
+  ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << lua_tostring(L, -1);
+  EXPECT_STREQ(lua_tostring(L, -1),
+               "{1={atts={id=string:7 n=string:x} "
+               "child={1={atts={} child={} name=string: value=string:hi} "
+               "2={atts={} child={} name=string:b value=string:} "
+               "3={atts={} child={} name=string: value=string:c}} "
+               "name=string:q value=string:} "
+               "2={atts={} child={} name=string:r value=string:}}");
+  lua_settop(L, 0);
+}
+
+// Documents read one after the other, each dropped before the next: the
+// collector keeps up with the tables built.
+TEST_F(XmlToLuaTest, DroppedDocumentsAreCollected) {
+  ASSERT_EQ(m_pStack->executeString(R"lua(
+    local parts = {}
+    for i = 1, 2000 do parts[i] = '<q id="' .. i .. '"><n>text ' .. i .. '</n></q>' end
+    local text = '<all>' .. table.concat(parts) .. '</all>'
+    collectgarbage()
+    local base = collectgarbage('count')
+    xmlToLua(text)
+    local one = collectgarbage('count') - base
+    collectgarbage()
+    local peak = 0
+    for i = 1, 40 do
+      xmlToLua(text)
+      peak = math.max(peak, collectgarbage('count') - base)
+    end
+    grown = peak / one
+  )lua"),
+            0);
+  lua_getglobal(L, "grown");
+  EXPECT_LT(lua_tonumber(L, -1), 6.0);
+  lua_settop(L, 0);
+}
+
 TEST_F(XmlToLuaTest, TextThatDoesNotParseGivesAnEmptyArray) {
   QZLogCapture log;
   EXPECT_EQ(dump("<a><b></a>"), "0:");

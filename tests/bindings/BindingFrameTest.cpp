@@ -45,14 +45,12 @@ struct BindingFrameTest : ::testing::Test {
 
 struct Case {
   const char* code;
-  const char* expected;  // the result, or a part of the error message
+  const char* expected;  // the result, or "error: " and the whole message
 };
 
 void expectCases(BindingFrameTest& t, const Case* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    std::string got = t.run(cases[i].code);
-    EXPECT_NE(got.find(cases[i].expected), std::string::npos)
-        << cases[i].code << "\n  got: " << got << "\n  expected: " << cases[i].expected;
+    EXPECT_EQ(qztest::caseText(t.run(cases[i].code)), cases[i].expected) << cases[i].code;
   }
 }
 
@@ -73,21 +71,32 @@ TEST_F(BindingFrameTest, CallsChecksAndErrorTexts) {
       {"local n = ProbeNode:create() return n:describe(12)", "text 12"},
       {"local n = ProbeNode:create() return n:describeFlag(nil)", "false"},
       // Wrong calls.
-      {"local n = ProbeNode:create() return n:describe('a', 'b')", "error in function 'describe'"},
-      {"local n = ProbeNode:create() return n:describe('a', 'b')", "argument #3"},
-      {"local n = ProbeNode:create() return n:describeFlag(1)", "'boolean' expected"},
+      {"local n = ProbeNode:create() return n:describe('a', 'b')",
+       "error: error in function 'describe'.\n     argument #3 is 'string'; '[no object]' "
+       "expected.\n"},
+      {"local n = ProbeNode:create() return n:describeFlag(1)",
+       "error: error in function 'describeFlag'.\n     argument #2 is 'number'; 'boolean' "
+       "expected.\n"},
       {"local n = ProbeNode:create() return n:describeNode(Point:new_local(1, 2))",
-       "'ProbeNode' expected"},
-      {"local n = ProbeNode:create() n:setSpot(nil)", "error in function 'setSpot'"},
-      {"local n = ProbeNode:create() return n:withDefaults(1, 'x')", "'boolean' expected"},
-      {"local n = ProbeNode:create() n.m_nCount = 'x'", "invalid type in variable assignment"},
-      {"return ProbeNode.twice(21)", "error in function 'twice'"},
-      {"return ProbeNode.twice(21)", "argument #1"},
-      {"return ProbeNode.describe(nil, 'x')", "invalid 'self' in function 'describe'"},
-      {"return ProbeNode.describe(ProbePlain:new_local(), 'x')", "error in function 'describe'"},
-      {"return ProbeNode.m_nCount", "invalid 'self' in accessing variable 'm_nCount'"},
+       "error: error in function 'describeNode'.\n     argument #2 is 'Point'; 'ProbeNode' "
+       "expected.\n"},
+      {"local n = ProbeNode:create() n:setSpot(nil)",
+       "error: error in function 'setSpot'.\n     argument #2 is 'nil'; 'value' expected.\n"},
+      {"local n = ProbeNode:create() return n:withDefaults(1, 'x')",
+       "error: error in function 'withDefaults'.\n     argument #3 is 'string'; 'boolean' "
+       "expected.\n"},
+      {"local n = ProbeNode:create() n.m_nCount = 'x'",
+       "error: invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n"},
+      {"return ProbeNode.twice(21)",
+       "error: error in function 'twice'.\n     argument #1 is 'number'; 'ProbeNode' expected.\n"},
+      {"return ProbeNode.describe(nil, 'x')", "error: invalid 'self' in function 'describe'"},
+      {"return ProbeNode.describe(ProbePlain:new_local(), 'x')",
+       "error: error in function 'describe'.\n     argument #1 is 'ProbePlain'; 'ProbeNode' "
+       "expected.\n"},
+      {"return ProbeNode.m_nCount", "error: invalid 'self' in accessing variable 'm_nCount'"},
       {"local p = ProbePlain:new_local(1) return ProbeNode.echoInt(p, 1)",
-       "error in function 'echoInt'"},
+       "error: error in function 'echoInt'.\n     argument #1 is 'ProbePlain'; 'ProbeNode' "
+       "expected.\n"},
       // Objects of a derived class pass checks of their bases.
       {"local n = ProbeNode:create() return Node.getTag(n)", "-1"},
       // The second-base engine object converts correctly both ways.
@@ -106,8 +115,8 @@ TEST_F(BindingFrameTest, OverloadsFallBackToTheFirstDeclared) {
       {"local n = ProbeNode:create() return n:pick('s', 1)", "string s 1"},
       {"local n = ProbeNode:create() return n:pick(8)", "int 8"},
       // Matching none: the first-declared form's error.
-      {"local n = ProbeNode:create() return n:pick({})", "error in function 'pick'"},
-      {"local n = ProbeNode:create() return n:pick({})", "'number' expected"},
+      {"local n = ProbeNode:create() return n:pick({})",
+       "error: error in function 'pick'.\n     argument #2 is 'table'; 'number' expected.\n"},
   };
   expectCases(*this, cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -124,7 +133,7 @@ TEST_F(BindingFrameTest, NumbersToIntegersAreCutAndSaturated) {
       {"local n = ProbeNode:create() return n:echoByte(300)", "255"},
       {"local n = ProbeNode:create() return n:echoShort(-1e9)", "-32768"},
       {"local n = ProbeNode:create() n.m_nCount = 1e12 return n.m_nCount", "2147483647"},
-      {"local n = ProbeNode:create() return n:withDefaults(0/0)", "0 true"},
+      {"local n = ProbeNode:create() return n:withDefaults(0/0)", "0 true (none)"},
   };
   expectCases(*this, cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -148,15 +157,20 @@ TEST_F(BindingFrameTest, NewDeleteAndDeletePolicies) {
   const Case cases[] = {
       {"local p = ProbePlain:new(3) local v = p:getValue() p:delete() return v", "3"},
       {"local p = ProbePlain:new(3) p:delete() return p:getValue()",
-       "invalid 'self' in function 'getValue'"},
-      {"local p = ProbePlain:new(3) p:delete() p:delete()", "invalid 'self' in function 'delete'"},
-      {"local p = ProbePooled:new() p:delete() return ProbePooled:returnedCount()", ""},
-      {"local p = ProbePooled:take() p:delete()", "not owned by the script"},
-      {"local n = ProbeNode:create() n:delete()", "not owned by the script"},
+       "error: invalid 'self' in function 'getValue'"},
+      {"local p = ProbePlain:new(3) p:delete() p:delete()",
+       "error: invalid 'self' in function 'delete'"},
+      {"local n = ProbePooled:returnedCount() local p = ProbePooled:new() p:delete() "
+       "return ProbePooled:returnedCount() - n",
+       "1"},
+      {"local p = ProbePooled:take() p:delete()",
+       "error: object not owned by the script in function 'delete'"},
+      {"local n = ProbeNode:create() n:delete()",
+       "error: object not owned by the script in function 'delete'"},
       {"return ProbePlain(5):getValue()", "5"},
       {"return ProbePlain:new_local(6).m_nValue", "6"},
       {"local p = ProbePlain:new_local(1) p:delete() return p.m_nValue",
-       "invalid 'self' in accessing variable 'm_nValue'"},
+       "error: invalid 'self' in accessing variable 'm_nValue'"},
       {"local pt = Point:new(1, 2) pt:delete() return Point:new_local(2, 3).y", "3"},
   };
   expectCases(*this, cases, sizeof(cases) / sizeof(cases[0]));
@@ -175,8 +189,8 @@ TEST_F(BindingFrameTest, DeleteOfAnEngineObjectDropsTheScriptsReference) {
     child:delete()
     return child:retainCount())"),
             "1");
-  EXPECT_NE(run("child:delete()").find("object not owned by the script in function 'delete'"),
-            std::string::npos);
+  EXPECT_EQ(qztest::caseText(run("child:delete()")),
+            "error: object not owned by the script in function 'delete'");
   EXPECT_EQ(run("parent:removeAllChildren() return child:getTag()"),
             "error: invalid 'self' in function 'getTag'");
   EXPECT_EQ(ProbeNode::liveCount(), nodes);
@@ -216,7 +230,7 @@ TEST_F(BindingFrameTest, DestroyedObjectsAndReusedAddresses) {
     local result = message .. ' / ' .. fresh:getTag() .. ' ' .. tostring(rawequal(old, fresh))
     fresh:delete()
     return result)");
-  EXPECT_NE(got.find("invalid 'self' in function 'getTag' / 4 false"), std::string::npos) << got;
+  EXPECT_EQ(got, "invalid 'self' in function 'getTag' / 4 false");
   run("old = nil");
 }
 
@@ -225,9 +239,10 @@ TEST_F(BindingFrameTest, ScriptsReleaseOnlyWhatTheyRetained) {
       {"local n = Node:create() n:retain() n:retain() n:release() n:release() "
        "return n:retainCount()",
        "1"},
-      {"Node:create():release()", "release without a retain by the script"},
+      {"Node:create():release()",
+       "error: release without a retain by the script in function 'release'"},
       {"local n = Node:create() n:retain() n:release() n:release()",
-       "release without a retain by the script"},
+       "error: release without a retain by the script in function 'release'"},
       {"local n = ProbeNode:new() local ok = pcall(n.release, n) n:delete() return tostring(ok)",
        "false"},
   };
@@ -241,18 +256,18 @@ TEST_F(BindingFrameTest, InternalsCalledDirectlyAreErrorsNotCrashes) {
       // The collect hook as a class field: once, and never for a value the
       // script does not own.
       {"local p = Point(1, 2) getmetatable(p)['.collector'](p) collectgarbage() return p.x",
-       "invalid 'self' in accessing variable 'x'"},
+       "error: invalid 'self' in accessing variable 'x'"},
       {"local p = ProbePlain(1) ProbePlain['.collector'](p) ProbePlain['.collector'](p) "
        "collectgarbage() return tostring(p:getValue())",
-       "invalid 'self' in function 'getValue'"},
+       "error: invalid 'self' in function 'getValue'"},
       {"local n = ProbeNode:create() n:setTag(2) ProbeNode['.collector'](n) return n:getTag()",
        "2"},
       // tolua++'s class events with arguments Lua never passes.
-      {"Node.__newindex(Node)", "wrong call of the class event __newindex"},
-      {"return Node.__index(1, 2)", "wrong call of the class event __index"},
-      {"Point.__gc(Point)", "wrong call of the class event __gc"},
-      {"return Point.__call(5)", "wrong call of the class event __call"},
-      {"return Point.__add(1, 2)", "wrong call of the class event __add"},
+      {"Node.__newindex(Node)", "error: wrong call of the class event __newindex"},
+      {"return Node.__index(1, 2)", "error: wrong call of the class event __index"},
+      {"Point.__gc(Point)", "error: wrong call of the class event __gc"},
+      {"return Point.__call(5)", "error: wrong call of the class event __call"},
+      {"return Point.__add(1, 2)", "error: wrong call of the class event __add"},
       {"return Node.__index(ProbeNode:create(), 'getTag') ~= nil", "true"},
   };
   expectCases(*this, cases, sizeof(cases) / sizeof(cases[0]));
@@ -335,7 +350,9 @@ TEST_F(BindingFrameTest, HandlersByIdReplacedAndDropped) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, current);
   EXPECT_FALSE(lua_isfunction(L, -1));
   lua_pop(L, 1);
-  EXPECT_NE(run("node:setHandler(nil)").find("'LUA_FUNCTION' expected"), std::string::npos);
+  EXPECT_EQ(qztest::caseText(run("node:setHandler(nil)")),
+            "error: error in function 'setHandler'.\n     argument #2 is 'nil'; 'LUA_FUNCTION' "
+            "expected.\n");
   // A wrong object takes no reference: the error comes before the handler id.
   const int before = std::stoi(run("return #debug.getregistry()"));
   run("for i = 1, 10 do pcall(ProbeNode.setHandler, nil, function() end) end");

@@ -63,9 +63,8 @@ struct CoreModuleTest : ::testing::Test {
   void expectCases(const char* prelude, const std::pair<const char*, const char*>* cases,
                    size_t count) {
     for (size_t i = 0; i < count; ++i) {
-      std::string got = run(std::string(prelude) + " " + cases[i].first);
-      EXPECT_NE(got.find(cases[i].second), std::string::npos)
-          << cases[i].first << "\n  got: " << got << "\n  expected: " << cases[i].second;
+      EXPECT_EQ(qztest::caseText(run(std::string(prelude) + " " + cases[i].first)), cases[i].second)
+          << cases[i].first;
     }
   }
 
@@ -89,12 +88,19 @@ TEST_F(CoreModuleTest, LoadFileResultsAndTheSchemaBack) {
       {"local r = QZCBPReader() return (r:loadFile('table<int x', FILE))", "-3"},
       {"local r = QZCBPReader() return r:getDSLData()", "nil"},
       {"local r = QZCBPReader() r:loadFile(SCHEMA, MISSING) return r:getDSLData()", "nil"},
-      {"local r = QZCBPReader() return r:loadFile(FILE)", "error in function 'loadFile'"},
-      {"local r = QZCBPReader() return r:loadFile(SCHEMA, FILE, 1)", "argument #4"},
-      {"return QZCBPReader.loadFile(nil, SCHEMA, FILE)", "invalid 'self' in function 'loadFile'"},
-      {"return QZCBPReader.getDSLData(Point(1, 2))", "error in function 'getDSLData'"},
+      {"local r = QZCBPReader() return r:loadFile(FILE)",
+       "error: error in function 'loadFile'.\n     argument #3 is '[no object]'; 'string' "
+       "expected.\n"},
+      {"local r = QZCBPReader() return r:loadFile(SCHEMA, FILE, 1)",
+       "error: error in function 'loadFile'.\n     argument #4 is 'number'; '[no object]' "
+       "expected.\n"},
+      {"return QZCBPReader.loadFile(nil, SCHEMA, FILE)",
+       "error: invalid 'self' in function 'loadFile'"},
+      {"return QZCBPReader.getDSLData(Point(1, 2))",
+       "error: error in function 'getDSLData'.\n     argument #1 is 'Point'; 'QZCBPReader' "
+       "expected.\n"},
       {"local r = QZCBPReader:new() r:delete() return r:getDSLData()",
-       "invalid 'self' in function 'getDSLData'"},
+       "error: invalid 'self' in function 'getDSLData'"},
   };
   expectCases("", cases, sizeof(cases) / sizeof(cases[0]));
 }
@@ -123,13 +129,23 @@ TEST_F(CoreModuleTest, ViewsReadFieldsElementsAndMembers) {
       {"return t.rows:getObjectByIndex(1e300)", "nil"},
       {"return t.rows:getObjectByIndex(0/0).name", "r0"},
       // Wrong calls.
-      {"return t:getNumber()", "error in function 'getNumber'"},
-      {"return t:getNumber('id', 1)", "argument #3"},
-      {"return t.rows:find('id', 'x')", "error in function 'find'"},
-      {"return t.getArraySize(nil)", "invalid 'self' in function 'getArraySize'"},
-      {"return t.getArraySize(QZCBPReader())", "error in function 'getArraySize'"},
-      {"return t[{}]", "error in function '__index'"},
-      {"return getmetatable(t).__len(Point(1, 1))", "error in function 'DSLData __len'"},
+      {"return t:getNumber()",
+       "error: error in function 'getNumber'.\n     argument #2 is '[no object]'; 'string' "
+       "expected.\n"},
+      {"return t:getNumber('id', 1)",
+       "error: error in function 'getNumber'.\n     argument #3 is 'number'; '[no object]' "
+       "expected.\n"},
+      {"return t.rows:find('id', 'x')",
+       "error: error in function 'find'.\n     argument #3 is 'string'; 'number' expected.\n"},
+      {"return t.getArraySize(nil)", "error: invalid 'self' in function 'getArraySize'"},
+      {"return t.getArraySize(QZCBPReader())",
+       "error: error in function 'getArraySize'.\n     argument #1 is 'QZCBPReader'; 'DSLData' "
+       "expected.\n"},
+      {"return t[{}]",
+       "error: error in function '__index'.\n     argument #2 is 'table'; 'string' expected.\n"},
+      {"return getmetatable(t).__len(Point(1, 1))",
+       "error: error in function 'DSLData __len'.\n     argument #1 is 'Point'; 'DSLData' "
+       "expected.\n"},
   };
   run("reader = QZCBPReader:new() reader:loadFile(SCHEMA, FILE) t = reader:getDSLData()");
   expectCases("", cases, sizeof(cases) / sizeof(cases[0]));
@@ -143,22 +159,25 @@ TEST_F(CoreModuleTest, ViewsBecomeInvalidWithTheirReader) {
        "r:getDSLData().rows r:delete() return select(2, pcall(function() return t.id end)) .. "
        "' / ' .. select(2, pcall(function() return #rows end)) .. ' / ' .. "
        "select(2, pcall(function() return rows:getArraySize() end))",
-       "invalid 'self' in function '__index' / "},
+       "[string \" local r = QZCBPReader:new() r:loadFile(SCHEM...\"]:1: invalid 'self' in "
+       "function '__index' / [string \" local r = QZCBPReader:new() r:loadFile(SCHEM...\"]:1: "
+       "invalid 'self' in function 'DSLData __len' / invalid 'self' in function 'getArraySize'"},
       {"local r = QZCBPReader:new() r:loadFile(SCHEMA, FILE) local rows = r:getDSLData().rows "
        "r:delete() return #rows",
-       "invalid 'self' in function 'DSLData __len'"},
+       "error: invalid 'self' in function 'DSLData __len'"},
       {"local r = QZCBPReader:new() r:loadFile(SCHEMA, FILE) local e = "
        "r:getDSLData().rows:getObjectByIndex(0) r:delete() return e:getString('name')",
-       "invalid 'self' in function 'getString'"},
+       "error: invalid 'self' in function 'getString'"},
       // After another file replaced the data; the new root is a value of its own.
       {"local r = QZCBPReader() r:loadFile(SCHEMA, FILE) local old = r:getDSLData() "
        "r:loadFile(SCHEMA, FILE) local new = r:getDSLData() "
        "return new.id .. ' ' .. tostring(rawequal(old, new)) .. ' ' .. "
        "select(2, pcall(function() return old.id end))",
-       "12 false"},
+       "12 false [string \" local r = QZCBPReader() r:loadFile(SCHEMA, F...\"]:1: invalid 'self' "
+       "in function '__index'"},
       {"local r = QZCBPReader() r:loadFile(SCHEMA, FILE) local old = r:getDSLData().pos "
        "r:loadFile(SCHEMA, FILE) return old.x",
-       "invalid 'self' in function '__index'"},
+       "error: invalid 'self' in function '__index'"},
       // A failed load that keeps the data keeps the views.
       {"local r = QZCBPReader() r:loadFile(SCHEMA, FILE) local t = r:getDSLData() "
        "r:loadFile(SCHEMA, MISSING) return t.id",

@@ -72,5 +72,30 @@ TEST_F(GameActorPath, LeaveForWalksTheCellsThePeerSees) {
             "false false");
 }
 
+// A second leaveFor while a path runs ends that path first, which tells the
+// scripts. The end action and the map name it was given live only on its
+// own stack, or in a global the handler deletes: it reads them after that
+// call all the same, and a deleted end action is not written back.
+TEST_F(GameActorPath, LeaveForKeepsWhatItReadsAcrossTheEventItRaises) {
+  ASSERT_EQ(run("p = LocalPlayer:getMainPlayer() "
+                "return tostring(p:leaveFor(14, 5, PathEndAction())) .. ' ' .. "
+                "tostring(p:getUnderPath())"),
+            "true true");
+  EXPECT_EQ(run("events = {} function QZDataEventDispatcher_dispatchEvent(e) "
+                "events[#events + 1] = e collectgarbage() collectgarbage() end "
+                "local a = PathEndAction() a.m_nAction = 5 "
+                "local r = p:leaveFor(12, 5, a, '' .. string.rep('x', 0)) a = nil "
+                "return tostring(r) .. ' ' .. table.concat(events, ',')"),
+            "true 2,1");  // the old path ends, the new one begins
+  EXPECT_EQ(player->getPathEndAction().m_nAction, 5);
+  EXPECT_EQ(run("held = PathEndAction:new() held.m_nAction = 7 "
+                "function QZDataEventDispatcher_dispatchEvent(e) "
+                "if held then held:delete() held = nil end end "
+                "return tostring(p:leaveFor(13, 5, held))"),
+            "true");
+  EXPECT_EQ(player->getPathEndAction().m_nAction, 7);
+  EXPECT_EQ(run("function QZDataEventDispatcher_dispatchEvent() end return 'ok'"), "ok");
+}
+
 }  // namespace
 }  // namespace playertest

@@ -58,7 +58,7 @@ TEST_F(GuiModuleTest, FrameCachesAnimationsAndMovies) {
        ".. tostring(ActionCommand.delete)",
        "1 8 900 nil"},
       {"local ok, e = pcall(function() return MDPFrameCache.getFrame(5, 0) end) return e",
-       "argument #1 is 'number'; 'MDPFrameCache' expected"},
+       "error in function 'getFrame'.\n     argument #1 is 'number'; 'MDPFrameCache' expected.\n"},
   };
   expectCases("", cases);
 }

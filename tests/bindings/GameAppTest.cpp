@@ -374,7 +374,7 @@ TEST_F(GameAppTest, LayoutReader) {
        "tostring(getmetatable(GUIReader) == Object) .. ' ' .. tostring(r.retain ~= nil)",
        "true true true"},
       {"local ok, e = pcall(function() GUIReader:shareReader():delete() end) return e",
-       "object not owned by the script in function 'delete'"},
+       "[string \"...\"]:2: object not owned by the script in function 'delete'"},
       {"local r = GUIReader:new() local same = r == GUIReader:shareReader() r:delete() "
        "GUIReader() collectgarbage() return tostring(same)",
        "false"},
@@ -398,7 +398,7 @@ TEST_F(GameAppTest, ScriptMadeApplicationLeavesTheRunningOneAlone) {
       {"local a = QZGameApp() a = QZGameApp:new_local() a = nil collectgarbage() "
        "local ok, e = pcall(function() local b = QZGameApp:new() b:delete() b:getTime() end) "
        "return e",
-       "invalid 'self' in function 'getTime'"},
+       "[string \"...\"]:2: invalid 'self' in function 'getTime'"},
   };
   expectCases("", cases);
   EXPECT_EQ(g_pCoreApp, running);

@@ -77,12 +77,22 @@ TEST_F(GameGlobalsTest, FunctionsOnNumbersAndStrings) {
        ".. getNetType() .. ' ' .. getAvailMem() .. ' ' .. tostring(getNetWorkState())",
        "[] 0 0 false"},
       {"local ok, e = pcall(dataToString, 'text', 2) return e",
-       "argument #1 is 'string'; 'userdata' expected"},
+       "error in function 'dataToString'.\n     argument #1 is 'string'; 'userdata' expected.\n"},
   };
-  for (const auto& c : cases) {
-    const std::string got = run(c.first);
-    EXPECT_NE(got.find(c.second), std::string::npos) << c.first << "\n  got: " << got;
-  }
+  for (const auto& c : cases) EXPECT_EQ(qztest::caseText(run(c.first)), c.second) << c.first;
+}
+
+// Text made on the spot lives only on the function's stack, and building the
+// tables runs the collector (here a whole cycle at every step): the text is
+// parsed all the same.
+TEST_F(GameGlobalsTest, XmlToLuaKeepsTheTextItParses) {
+  EXPECT_EQ(run("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000) "
+                "local n = 0 for i = 1, 3 do "
+                "local doc = xmlToLua('<a v=\"' .. string.rep('y', 300000) .. '\">' .. "
+                "string.rep('<b/>', 100) .. '</a>') "
+                "n = n + #doc[1].child + #doc[1].atts.v end "
+                "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) return n"),
+            "900300");
 }
 
 TEST_F(GameGlobalsTest, DataToStringOfALightUserdata) {

@@ -177,6 +177,62 @@ TEST_F(GameMapWorld, NetMessagesAsBytesAndAsBuffers) {
             std::string::npos);
 }
 
+// A body made on the spot lives only on the member's own stack. The appear
+// handler calls the scripts (which collect everything they can) before the
+// member reads the buffs at the body's end: the body must still be there.
+TEST_F(GameMapWorld, NetMessageBodiesOutliveTheHandlersTheyCall) {
+  const std::vector<uint8_t> msg = appearMsg(1001, 1, 7, 7).u8(0).u8(0).body();
+  lua_pushlstring(L, reinterpret_cast<const char*>(msg.data()), msg.size());
+  lua_setglobal(L, "head");
+  EXPECT_EQ(run("events = {} function QZDataEventDispatcher_dispatchEvent(e) "
+                "events[#events + 1] = e collectgarbage() collectgarbage() end "
+                "local w = QZGameWorld:shareInstance() "
+                "local r = w:onNetMessage(2, head .. string.rep('\\0', 300000)) "
+                "return tostring(r) .. ' ' .. table.concat(events, ',')"),
+            "true 8");
+  EXPECT_NE(find(1001), nullptr);
+  // A buffer the handler releases (an attached one is deleted) or points at
+  // other bytes: the member reads the body it was given, then moves the
+  // buffer past it when the script still has the buffer.
+  EXPECT_EQ(run("local w = QZGameWorld:shareInstance() "
+                "local b = QZStreamBuffer:attach(string.gsub(head, '^(.)(.)', '%1\\234'), #head) "
+                "function QZDataEventDispatcher_dispatchEvent(e) "
+                "if b then b:release() b = nil end collectgarbage() end "
+                "return tostring(w:onNetMessage(2, b))"),
+            "true");
+  EXPECT_NE(find(1002), nullptr);
+  EXPECT_EQ(run("local w = QZGameWorld:shareInstance() "
+                "local b = QZStreamBuffer:attach(string.gsub(head, '^(.)(.)', '%1\\235'), #head) "
+                "function QZDataEventDispatcher_dispatchEvent(e) "
+                "b:set_stream('\\1\\2', 2) collectgarbage() end "
+                "local r = w:onNetMessage(2, b) "
+                "return tostring(r) .. ' ' .. b:get_data_size()"),
+            "true 0");
+  EXPECT_NE(find(1003), nullptr);
+  // The same through the application's router.
+  EXPECT_EQ(run("local a = QZGameApp:new() "
+                "local b = QZStreamBuffer:attach('\\0\\2' .. "
+                "string.gsub(head, '^(.)(.)', '%1\\236'), #head + 2) "
+                "function QZDataEventDispatcher_dispatchEvent(e) "
+                "if b then b:release() b = nil end collectgarbage() end "
+                "a:onServerMessage(b) a:delete() return tostring(b)"),
+            "nil");
+  EXPECT_NE(find(1004), nullptr);
+}
+
+// The new actor is announced to the scripts before its property record is
+// applied: a handler that deletes the record the script passed changes
+// nothing for the actor.
+TEST_F(GameMapWorld, TheMainActorTakesItsRecordsBeforeItIsAnnounced) {
+  EXPECT_EQ(run("local w = QZGameWorld:shareInstance() "
+                "local d, p = CharDescription:new(), QZActorProperty:new() p.level = 12 "
+                "function QZDataEventDispatcher_dispatchEvent(e) "
+                "if p then p:delete() p = nil d:delete() d = nil end collectgarbage() end "
+                "w:createMainActor(7, 'hero' .. 1, 3, 2, d, p) "
+                "local h = QZCoreWorld:getMainPlayer() return h:getLevel() .. ' ' .. tostring(p)"),
+            "12 nil");
+}
+
 TEST_F(GameMapWorld, ActorsCreatedFromTheScripts) {
   QZLogCapture log;
   EXPECT_EQ(

@@ -47,8 +47,10 @@ TEST_F(GuiModuleRulesTest, TextFormatsTheirFormsVariablesAndColours) {
        "1056816"},
       // the stroke colour reads as the format's own value, assigned only non-nil
       {"local f = QZTextFormat:create() f.strokeCol.g = 77 return f.strokeCol.g", "77"},
-      {"local f = QZTextFormat:create() f.strokeCol = nil", "invalid type in variable assignment"},
-      {"local f = QZTextFormat:create() f.align = 'x'", "invalid type in variable assignment"},
+      {"local f = QZTextFormat:create() f.strokeCol = nil",
+       "error: invalid type in variable assignment.\n     value is 'nil'; 'value' expected.\n"},
+      {"local f = QZTextFormat:create() f.align = 'x'",
+       "error: invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n"},
       // the clone keeps font, size, colour and alignment, not the stroke
       {"local f = QZTextFormat:create('C', 9, 5, 2, 4, 6):cloneFormat() return table.concat({"
        "f.fontName:getCString(), f.fontSize, f.color, f.align, f.strokeSize, f.strokeCol.b}, ' ')",
@@ -60,13 +62,16 @@ TEST_F(GuiModuleRulesTest, TextFormatsTheirFormsVariablesAndColours) {
        "f.fontName:retainCount()",
        "font502"},
       {"local f = QZTextFormat:create('A', 1) f.fontName = nil return tostring(f.fontName)", "nil"},
-      {"QZTextFormat:create().fontName = 3", "invalid type in variable assignment"},
+      {"QZTextFormat:create().fontName = 3",
+       "error: invalid type in variable assignment.\n     value is 'number'; 'String' expected.\n"},
       // the default format: kept by copy, a non-nil format required
       {"QZTextManager.SetDefaultTextFormat(QZTextManager, QZTextFormat:create('D', 21)) "
        "local d = QZTextManager:GetDefaultTextFormat() return d.fontName:getCString() .. "
        "d.fontSize",
        "D21"},
-      {"QZTextManager:SetDefaultTextFormat(nil)", "error in function 'SetDefaultTextFormat'"},
+      {"QZTextManager:SetDefaultTextFormat(nil)",
+       "error: error in function 'SetDefaultTextFormat'.\n     argument #2 is 'nil'; 'value' "
+       "expected.\n"},
   };
   expectCases("", cases);
 }
@@ -136,7 +141,8 @@ TEST_F(GuiModuleRulesTest, MembersTheBindingComputes) {
   const Case cases[] = {
       {"local l = QZLabel:create('x', QZTextFormat:create('A', 12)) return "
        "tostring(l:getLabelTextFormat())",
-       "error in function 'getLabelTextFormat'"},
+       "error: error in function 'getLabelTextFormat'.\n     argument #2 is '[no object]'; "
+       "'QZTextFormat' expected.\n"},
       {"local f = QZTextFormat:create('A', 12) local l = QZLabel:create('x', f) return "
        "tostring(l:getLabelTextFormat(nil) == f and l:getLabelTextFormat(QZTextFormat:create()) "
        "== f)",
@@ -202,10 +208,18 @@ TEST_F(GuiModuleRulesTest, TheUIClockFromScripts) {
       {"setUISecondNow(1e300) return getUISecondNow()", "4294967295"},
       {"setUISecondNow(0/0) return getUISecondNow()", "0"},
       {"setUISecondNow('12') return getUISecondNow()", "12"},
-      {"setUISecondNow()", "error in function 'setUISecondNow'"},
-      {"setUISecondNow(1, 2)", "error in function 'setUISecondNow'"},
-      {"setUISecondNow({})", "error in function 'setUISecondNow'"},
-      {"getUISecondNow(1)", "error in function 'getUISecondNow'"},
+      {"setUISecondNow()",
+       "error: error in function 'setUISecondNow'.\n     argument #1 is '[no object]'; 'number' "
+       "expected.\n"},
+      {"setUISecondNow(1, 2)",
+       "error: error in function 'setUISecondNow'.\n     argument #2 is 'number'; '[no object]' "
+       "expected.\n"},
+      {"setUISecondNow({})",
+       "error: error in function 'setUISecondNow'.\n     argument #1 is 'table'; 'number' "
+       "expected.\n"},
+      {"getUISecondNow(1)",
+       "error: error in function 'getUISecondNow'.\n     argument #1 is 'number'; '[no object]' "
+       "expected.\n"},
   };
   expectCases("", cases);
 }

@@ -34,14 +34,12 @@ class GuiModuleTest : public guitest::QZGuiTest {
   std::string run(const std::string& code) { return qztest::runLua(L(), code); }
 
   // Each case's code run as a chunk (after the prelude); its first result
-  // through tostring must contain the expected text.
+  // through tostring, or "error: " and its whole error message (without the
+  // chunk position), must be the expected text.
   template <size_t N>
   void expectCases(const char* prelude, const Case (&cases)[N]) {
-    for (const Case& c : cases) {
-      std::string got = run(std::string(prelude) + "\n" + c.first);
-      EXPECT_NE(got.find(c.second), std::string::npos)
-          << c.first << "\n  got: " << got << "\n  expected: " << c.second;
-    }
+    for (const Case& c : cases)
+      EXPECT_EQ(qztest::caseText(run(std::string(prelude) + "\n" + c.first)), c.second) << c.first;
   }
 
   // The native object behind a script global (null for nil or another

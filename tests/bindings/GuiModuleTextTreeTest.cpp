@@ -110,7 +110,8 @@ TEST_F(GuiModuleTextTreeTest, BindingRulesOfTextRichTextTreeAndNavigation) {
        "QZCustomRichTextField:calcCharCount('abc', -5, 100, 10)",
        "4 0 0"},
       {"return QZCustomRichTextField.calcCharCount('abc', 0, 0, 10)",
-       "error in function 'calcCharCount'"},
+       "error: error in function 'calcCharCount'.\n     argument #1 is 'string'; "
+       "'QZCustomRichTextField' expected.\n"},
       {"local f = QZCustomRichTextField:create() f:setContentSize(Size(100, 200)) "
        "for i = 1, 8 do f:appendRichText('line') end local n = f:getLineCount() "
        "f:setLineCountLimit(0) local m = f:getLineCount() f:setLineCountLimit(5) "

@@ -29,6 +29,22 @@ inline std::string runLua(lua_State* L, const std::string& code) {
   return result;
 }
 
+// What a case of a table compares, exactly: runLua's text, with the chunk
+// position Lua puts before an error raised with one ([string "..."]:1: )
+// taken out, so a case that expects an error names its whole message and
+// one that expects a result never matches an error.
+inline std::string caseText(const std::string& got) {
+  const std::string kError = "error: [string \"";
+  if (got.compare(0, kError.size(), kError) != 0) return got;
+  size_t end = got.find("\"]:", kError.size());
+  if (end == std::string::npos) return got;
+  end += 3;
+  size_t digits = end;
+  while (digits < got.size() && got[digits] >= '0' && got[digits] <= '9') ++digits;
+  if (digits == end || got.compare(digits, 2, ": ") != 0) return got;
+  return "error: " + got.substr(digits + 2);
+}
+
 // A file of the source tree (QZ_SOURCE_DIR), by its path from the top.
 inline std::string sourceFile(const std::string& name) {
   const char* dir = std::getenv("QZ_SOURCE_DIR");

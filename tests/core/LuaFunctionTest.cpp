@@ -74,6 +74,7 @@ function numkeys() return {10, 20, x = 1.5, [true] = 3} end
 function echo(...) return ... end
 function huge() return 1e300, -1e300, 0/0, -2.7 end
 function fails() error('boom') end
+function madeText(n) return string.rep('t', n) .. '!' end
 function failsTable() error({}) end
 )";
 
@@ -225,6 +226,34 @@ TEST_F(LuaFunctionTest, TableResults) {
   LuaValueArray untouched = {LuaValue::intValue(9)};
   EXPECT_EQ(callGlobalLuaFunction("one", ">a", &untouched), 1);
   EXPECT_EQ(untouched.size(), 1u);
+}
+
+// A member a script called may call the scripts and go on reading its own
+// arguments: every call, whatever its outcome, leaves the stack below it as
+// it was. The texts it hands out stay valid past a full collection.
+TEST_F(LuaFunctionTest, CallsLeaveTheCallersStackAsTheyFoundIt) {
+  lua_pushstring(s_L, "the caller's own");
+  lua_pushinteger(s_L, 42);
+  QZLogCapture cap;
+  int n = 0;
+  const char* s = nullptr;
+  EXPECT_EQ(callGlobalLuaFunction("none", ">"), 1);
+  EXPECT_EQ(callGlobalLuaFunction("two", ">ii", &n, &n), 1);
+  EXPECT_EQ(callGlobalLuaFunction("fails", "i>", 1), 0);
+  EXPECT_EQ(callGlobalLuaFunction("none", "ix>", 1, 2), 0);
+  EXPECT_EQ(callGlobalLuaFunction("two", ">iq", &n), 0);
+  EXPECT_EQ(callGlobalLuaFunction("madeText", "i>s", 300000, &s), 1);
+  ASSERT_EQ(lua_gettop(s_L), 2);
+  EXPECT_STREQ(lua_tostring(s_L, 1), "the caller's own");
+  EXPECT_EQ(lua_tointeger(s_L, 2), 42);
+  lua_settop(s_L, 0);
+
+  lua_gc(s_L, LUA_GCCOLLECT, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s), std::string(300000, 't') + "!");
+  const char* t = nullptr;
+  EXPECT_EQ(callGlobalLuaFunction("echo", "s>s", "next", &t), 1);
+  EXPECT_STREQ(t, "next");
 }
 
 }  // namespace

@@ -240,6 +240,33 @@ TEST_F(ScriptTest, LayerTouchesReachTheScriptTouchHandler) {
   ASSERT_EQ(stack->executeString("assert(events == '1,2,3,', events)"), 0);
 }
 
+// A member a script called may call a handler and clean the stack after it,
+// as the widgets' handler calls do: the member's own arguments stay. At the
+// outermost level clean still empties the stack.
+int memberCallingAHandler(lua_State* L) {
+  LuaStack* stack = LuaEngine::defaultEngine()->getLuaStack();
+  stack->pushInt(7);
+  stack->executeFunctionByHandler(static_cast<int>(lua_tointeger(L, 2)), 1);
+  stack->clean();
+  lua_pushinteger(L, lua_gettop(L));
+  lua_pushvalue(L, 1);
+  return 2;
+}
+
+TEST_F(ScriptTest, CleanKeepsTheStackOfAMemberThatCalledAHandler) {
+  ASSERT_EQ(stack->executeString("function seven(n) seen = n collectgarbage() end"), 0);
+  lua_register(L, "memberCallingAHandler", memberCallingAHandler);
+  lua_pushinteger(L, handlerOf("seven"));
+  lua_setglobal(L, "handler");
+  ASSERT_EQ(
+      stack->executeString("local n, s = memberCallingAHandler(('x'):rep(3) .. '!', handler)\n"
+                           "assert(n == 2 and s == 'xxx!' and seen == 7, tostring(n))"),
+      0);
+  stack->pushInt(1);
+  stack->clean();
+  EXPECT_EQ(stack->getTop(), 0);
+}
+
 TEST_F(ScriptTest, ScriptFilesAndModulesThroughTheSearchPaths) {
   QZTempDir dir("qzscript");
   dir.write("scripts/platform/preMain.lua",

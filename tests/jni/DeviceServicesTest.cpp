@@ -205,6 +205,15 @@ TEST_F(DeviceServicesTest, TheShellReachesTheScriptsOnTheirThreadOnly) {
   EXPECT_EQ(platform("getSPID", "()Ljava/lang/String;"), "(null)");
 
   const char* kCall = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+  // Reached while a member a script called still has its frame (the shell
+  // answering a call into Java): the frame stays as it was.
+  lua_State* L = lua->getLuaStack()->getLuaState();
+  lua_pushstring(L, "a member's own");
+  EXPECT_EQ(platform("getSPID", "()Ljava/lang/String;"), "(null)");
+  EXPECT_EQ(platform("callLua", kCall, "count", "abc"), "3");
+  ASSERT_EQ(lua_gettop(L), 1);
+  EXPECT_STREQ(lua_tostring(L, 1), "a member's own");
+  lua_settop(L, 0);
   EXPECT_EQ(platform("callLua", kCall, "shout", "h\xC3\xA9 \xF0\x9F\x98\x80"),
             "H\xC3\xA9 \xF0\x9F\x98\x80!");
   EXPECT_EQ(platform("callLua", kCall, "count", "abcd"), "4");
