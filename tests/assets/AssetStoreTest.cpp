@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/storage/Sqlite3Storage.h"
+#include "tests/assets/StoreFaultVfs.h"
 #include "tests/support/AssetFixtures.h"
 
 namespace {
@@ -412,17 +413,21 @@ TEST_F(AssetStore, ReadsWhileAnotherThreadSavesAndFlushes) {
     EXPECT_EQ(read("ui/w" + std::to_string(i)), std::string(512, 'w')) << i;
 }
 
-// A reader and a writer that both use the store without pause take turns:
-// a read asked for while a write runs goes next, before the writer's next
-// statement, so the reader waits for the write in progress only. A save
-// writes two statements (record, then content): a read goes between them.
-// The statements as they ran, in the order the store's lock let them, are
-// told by SQLite's trace. Runs in the middle (the median) rather than the
-// longest: a thread the system holds back a while lets the other run on.
+// A reader and a writer that both use the store without pause, on a file
+// that keeps the rollback journal (one connection serves both), take turns:
+// a read asked for while a save runs goes next, before the writer's next
+// save, so the reader waits for the save in progress only. A save is one
+// transaction of two statements (record, then content). The statements as
+// they ran, in the order the store's lock let them, are told by SQLite's
+// trace. Runs in the middle (the median) rather than the longest: a thread
+// the system holds back a while lets the other run on.
 TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
   ASSERT_TRUE(save("ui/shared.txt", "shared content"));
+  store()->flush();
+  qztest::StoreFaultVfs noJournalIndex(qztest::StoreFaultVfs::kNoSharedMemory);
   DBHandlePtr handle = store()->getDBHandle(nullptr, false);
   ASSERT_TRUE(handle);
+  ASSERT_EQ(handle->getReadDB(), handle->getDB());
   struct Order {
     std::mutex mutex;
     std::string kinds;  // 'r' a read, 'w' a write, as they started
@@ -431,8 +436,12 @@ TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
       handle->getDB(), SQLITE_TRACE_STMT,
       [](unsigned, void* ctx, void* stmt, void*) {
         Order* o = static_cast<Order*>(ctx);
+        sqlite3_stmt* s = static_cast<sqlite3_stmt*>(stmt);
+        const std::string sql = sqlite3_sql(s);
+        // The transaction's bounds belong to the save around them.
+        if (sql.compare(0, 5, "BEGIN") == 0 || sql.compare(0, 3, "END") == 0) return 0;
         std::lock_guard<std::mutex> lock(o->mutex);
-        o->kinds += sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(stmt)) ? 'r' : 'w';
+        o->kinds += sqlite3_stmt_readonly(s) ? 'r' : 'w';
         return 0;
       },
       &order);
@@ -455,6 +464,8 @@ TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
   stop = true;
   writer.join();
   sqlite3_trace_v2(handle->getDB(), 0, nullptr, nullptr);
+  handle.reset();
+  store()->flush();  // closed while the file system without the index is in place
 
   std::vector<int> readRuns, writeRuns;
   {
@@ -471,7 +482,7 @@ TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
     std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
     return runs[runs.size() / 2];
   };
-  EXPECT_LE(median(writeRuns), 1);
+  EXPECT_LE(median(writeRuns), 2);  // one save
   EXPECT_LE(median(readRuns), 2);
 }
 
