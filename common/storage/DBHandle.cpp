@@ -131,6 +131,28 @@ bool DBHandle::stepImmediate(sqlite3_stmt* stmt) {
   return true;
 }
 
+void DBHandle::bindRecord(sqlite3_stmt* stmt, const PathHash& key, const DBFileInfo& info,
+                          void (*copy)(void*)) {
+  bindKey(stmt, key);
+  sqlite3_bind_int(stmt, 4, as_signed(info.data_len));
+  sqlite3_bind_int(stmt, 5, as_signed(info.check_sum));
+  sqlite3_bind_text(stmt, 6, info.file_name.c_str(), static_cast<int>(info.file_name.size()), copy);
+}
+
+uint32_t DBHandle::bindContent(sqlite3_stmt* stmt, const PathHash& key, const DBFileInfo& info,
+                               const DBMetaData& meta, void (*copy)(void*)) {
+  const uint32_t length = meta.data ? meta.length : 0;
+  bindKey(stmt, key);
+  // A zero-length content is an empty blob, never NULL.
+  if (length == 0)
+    sqlite3_bind_zeroblob(stmt, 4, 0);
+  else
+    sqlite3_bind_blob(stmt, 4, meta.data, static_cast<int>(length), copy);
+  sqlite3_bind_int(stmt, 5, as_signed(length));
+  sqlite3_bind_int(stmt, 6, as_signed(info.data_type));
+  return length;
+}
+
 bool DBHandle::isPending(const PathHash& key) {
   QZAutoLock lock(&m_pendingMutex);
   return m_setPendingKeys.count(key) != 0;
@@ -238,23 +260,11 @@ bool DBHandle::saveNow(const PathHash& key, const DBFileInfo& info, const DBMeta
     return false;
   }
   // Bound without copies: the statements run before the call returns.
-  bindKey(record, key);
-  sqlite3_bind_int(record, 4, as_signed(info.data_len));
-  sqlite3_bind_int(record, 5, as_signed(info.check_sum));
-  sqlite3_bind_text(record, 6, info.file_name.c_str(), static_cast<int>(info.file_name.size()),
-                    SQLITE_STATIC);
+  bindRecord(record, key, info, SQLITE_STATIC);
   // A failed record write stops the save before the content is written.
   bool ok = stepImmediate(record);
   if (ok && content) {
-    const uint32_t length = meta->data ? meta->length : 0;
-    bindKey(content, key);
-    // A zero-length content is an empty blob, never NULL.
-    if (length == 0)
-      sqlite3_bind_zeroblob(content, 4, 0);
-    else
-      sqlite3_bind_blob(content, 4, meta->data, static_cast<int>(length), SQLITE_STATIC);
-    sqlite3_bind_int(content, 5, as_signed(length));
-    sqlite3_bind_int(content, 6, as_signed(info.data_type));
+    bindContent(content, key, info, *meta, SQLITE_STATIC);
     ok = stepImmediate(content);
   }
   // One commit for the whole save; a save that failed half-way leaves
@@ -279,28 +289,18 @@ bool DBHandle::saveFileToStorage(const PathHash& key, const DBFileInfo& info,
     StorageAutoLock lock(&m_mutex);
     record = prepare(m_pDB, kCachedSql[kWriteRecord]);
     if (!record) return false;
-    bindKey(record, key);
-    sqlite3_bind_int(record, 4, as_signed(info.data_len));
-    sqlite3_bind_int(record, 5, as_signed(info.check_sum));
-    sqlite3_bind_text(record, 6, info.file_name.c_str(), static_cast<int>(info.file_name.size()),
-                      SQLITE_TRANSIENT);
+    bindRecord(record, key, info, SQLITE_TRANSIENT);
   }
   storeStatement(key, record);
   if (!meta) return true;
 
-  const uint32_t length = meta->data ? meta->length : 0;
+  uint32_t length = 0;
   sqlite3_stmt* content = nullptr;
   {
     StorageAutoLock lock(&m_mutex);
     content = prepare(m_pDB, kCachedSql[kWriteContent]);
     if (!content) return false;
-    bindKey(content, key);
-    if (length == 0)
-      sqlite3_bind_zeroblob(content, 4, 0);
-    else
-      sqlite3_bind_blob(content, 4, meta->data, static_cast<int>(length), SQLITE_TRANSIENT);
-    sqlite3_bind_int(content, 5, as_signed(length));
-    sqlite3_bind_int(content, 6, as_signed(info.data_type));
+    length = bindContent(content, key, info, *meta, SQLITE_TRANSIENT);
   }
   Sqlite3Storage::pendingBytes().fetch_add(length);
   storeStatement(key, content);

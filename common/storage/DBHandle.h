@@ -93,6 +93,12 @@ class DBHandle {
   // Ends a transaction the writer left open after a failure.
   void rollbackOpen();
   static void bindKey(sqlite3_stmt* stmt, const PathHash& key);
+  // The record statement's or the content statement's parameters; `copy`
+  // is SQLITE_STATIC or SQLITE_TRANSIENT. The content's length is returned.
+  static void bindRecord(sqlite3_stmt* stmt, const PathHash& key, const DBFileInfo& info,
+                         void (*copy)(void*));
+  static uint32_t bindContent(sqlite3_stmt* stmt, const PathHash& key, const DBFileInfo& info,
+                              const DBMetaData& meta, void (*copy)(void*));
   static void done(sqlite3_stmt* stmt);
   bool stepImmediate(sqlite3_stmt* stmt);
   bool isPending(const PathHash& key);

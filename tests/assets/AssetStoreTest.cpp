@@ -13,44 +13,12 @@
 
 #include "common/storage/Sqlite3Storage.h"
 #include "tests/assets/StoreFaultVfs.h"
+#include "tests/assets/StoreTestFiles.h"
 #include "tests/support/AssetFixtures.h"
 
 namespace {
 
-// A raw connection of the test's own, for checking what the store wrote.
-class RawDB {
- public:
-  explicit RawDB(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-  }
-  ~RawDB() { sqlite3_close(m_db); }
-  long long scalar(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    long long v = -999999;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return v;
-  }
-  std::string text(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    std::string v = "<none>";
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(s, 0);
-      v = t ? reinterpret_cast<const char*>(t) : "<null>";
-    }
-    sqlite3_finalize(s);
-    return v;
-  }
-  bool exec(const std::string& sql) {
-    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-
- private:
-  sqlite3* m_db = nullptr;
-};
+using RawDB = qztest::RawStorageDB;
 
 DBFileInfo record(const std::string& path, uint32_t len, uint32_t sum, uint32_t type = 0) {
   DBFileInfo info;
@@ -68,34 +36,16 @@ std::string key_where(const PathHash& k) {
          " AND hash2 = " + std::to_string(static_cast<int32_t>(k.m_value.m_uHash[0]));
 }
 
-class AssetStore : public ::testing::Test {
+class AssetStore : public qztest::DefaultStorageTest {
  protected:
-  void SetUp() override {
-    m_db = m_tmp.file("master.spk");
-    store()->flush();
-    ASSERT_TRUE(store()->setDefaultStorage(m_db.c_str()));
-  }
-  void TearDown() override { store()->flush(); }
   static Sqlite3Storage* store() { return Sqlite3Storage::shareInstance(); }
-  bool save(const std::string& path, const std::string& content, bool batch = false,
-            uint32_t type = 0) {
-    DBFileInfo info = record(path, static_cast<uint32_t>(content.size()), 7, type);
-    DBMetaData meta;
-    meta.data = reinterpret_cast<unsigned char*>(const_cast<char*>(content.data()));
-    meta.length = static_cast<uint32_t>(content.size());
-    return store()->saveFileToStorage(AssetPath("self://" + path), info, &meta, batch);
+  static bool save(const std::string& path, const std::string& content, bool batch = false,
+                   uint32_t type = 0) {
+    return qztest::store_save(path, content, batch, type);
   }
-  std::string read(const std::string& path, bool* hit = nullptr) {
-    DBMetaData meta;
-    const bool found = store()->getFileMetaData(AssetPath("self://" + path), meta);
-    if (hit) *hit = found;
-    std::string out;
-    if (found) out.assign(reinterpret_cast<char*>(meta.data), meta.length);
-    delete[] meta.data;
-    return out;
+  static std::string read(const std::string& path, bool* hit = nullptr) {
+    return qztest::store_read(path, hit);
   }
-  qztest::TempFolder m_tmp;
-  std::string m_db;
 };
 
 TEST(AssetPathTest, ParsesAndEdits) {

@@ -18,6 +18,7 @@
 
 #include "common/storage/Sqlite3Storage.h"
 #include "tests/assets/StoreFaultVfs.h"
+#include "tests/assets/StoreTestFiles.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/LogCapture.h"
 
@@ -31,71 +32,16 @@ std::string content_of(int i) {
   return "content " + std::to_string(i) + std::string(static_cast<size_t>(i % 7) * 100, 'c');
 }
 
-bool save(const std::string& name, const std::string& content, bool batch = false) {
-  DBFileInfo info;
-  info.file_name = name;
-  info.data_len = static_cast<uint32_t>(content.size());
-  info.check_sum = 7;
-  DBMetaData meta{reinterpret_cast<unsigned char*>(const_cast<char*>(content.data())),
-                  static_cast<uint32_t>(content.size())};
-  return store()->saveFileToStorage(AssetPath("self://" + name), info, &meta, batch);
-}
-
-std::string read(const std::string& name, bool* hit = nullptr) {
-  DBMetaData meta;
-  const bool found = store()->getFileMetaData(AssetPath("self://" + name), meta);
-  if (hit) *hit = found;
-  std::string out;
-  if (found) out.assign(reinterpret_cast<char*>(meta.data), meta.length);
-  delete[] meta.data;
-  return out;
-}
+using qztest::store_read;
+using qztest::store_save;
 
 bool exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
-// What a plain SQLite connection of the test's own finds in a storage file:
-// the contents by path text, read through the Part's tables alone.
-struct PlainOpen {
-  explicit PlainOpen(const std::string& path, int flags = SQLITE_OPEN_READONLY) {
-    opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
-  }
-  ~PlainOpen() { sqlite3_close(db); }
-  std::string text(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    std::string v = "<none>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(s, 0);
-      v = t ? std::string(reinterpret_cast<const char*>(t),
-                          static_cast<size_t>(sqlite3_column_bytes(s, 0)))
-            : "<null>";
-    }
-    sqlite3_finalize(s);
-    return v;
-  }
-  std::string content(const std::string& name) {
-    return text(
-        "SELECT content FROM file_meta JOIN file_info USING (hash0,hash1,hash2) "
-        "WHERE file_name = '" +
-        name + "'");
-  }
-  sqlite3* db = nullptr;
-  bool opened = false;
-};
+using PlainOpen = qztest::RawStorageDB;
 
-class StoreJournal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_db = m_tmp.file("master.spk");
-    store()->flush();
-    ASSERT_TRUE(store()->setDefaultStorage(m_db.c_str()));
-  }
-  void TearDown() override { store()->flush(); }
-  qztest::TempFolder m_tmp;
-  std::string m_db;
-};
+class StoreJournal : public qztest::DefaultStorageTest {};
 
 int count_commit(void* count) {
   ++*static_cast<int*>(count);
@@ -103,15 +49,15 @@ int count_commit(void* count) {
 }
 
 TEST_F(StoreJournal, EverySaveIsOneTransaction) {
-  ASSERT_TRUE(save("ui/first.png", "first"));
+  ASSERT_TRUE(store_save("ui/first.png", "first"));
   DBHandlePtr handle = store()->getDBHandle(nullptr, false);
   ASSERT_TRUE(handle);
   int commits = 0;
   sqlite3_commit_hook(handle->getDB(), count_commit, &commits);
 
-  ASSERT_TRUE(save("ui/a.png", "a"));  // record and content
+  ASSERT_TRUE(store_save("ui/a.png", "a"));  // record and content
   EXPECT_EQ(commits, 1);
-  ASSERT_TRUE(save("ui/a.png", "again"));  // replacing both rows
+  ASSERT_TRUE(store_save("ui/a.png", "again"));  // replacing both rows
   EXPECT_EQ(commits, 2);
   DBFileInfo info;
   info.file_name = "ui/record-only.png";
@@ -119,13 +65,13 @@ TEST_F(StoreJournal, EverySaveIsOneTransaction) {
       store()->saveFileToStorage(AssetPath("self://ui/record-only.png"), info, nullptr, false));
   EXPECT_EQ(commits, 3);
   // A batch of ten saves is one transaction too.
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(save("ui/b" + std::to_string(i), "b", true));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(store_save("ui/b" + std::to_string(i), "b", true));
   EXPECT_EQ(commits, 3);
   handle->flush();
   EXPECT_EQ(commits, 4);
   sqlite3_commit_hook(handle->getDB(), nullptr, nullptr);
-  EXPECT_EQ(read("ui/a.png"), "again");
-  EXPECT_EQ(read("ui/b9"), "b");
+  EXPECT_EQ(store_read("ui/a.png"), "again");
+  EXPECT_EQ(store_read("ui/b9"), "b");
 }
 
 // A child process saves and dies without closing anything; the parent finds
@@ -143,10 +89,10 @@ TEST_F(StoreJournal, ASaveReportedDoneSurvivesTheProcessCrashing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       bool ok = store()->setDefaultStorage(db.c_str());
-      for (int i = 0; i < 20; ++i) ok = save("ui/c" + std::to_string(i), content_of(i)) && ok;
+      for (int i = 0; i < 20; ++i) ok = store_save("ui/c" + std::to_string(i), content_of(i)) && ok;
       // Batched saves count as done once the batch ran.
       for (int i = 20; i < 30; ++i)
-        ok = save("ui/c" + std::to_string(i), content_of(i), true) && ok;
+        ok = store_save("ui/c" + std::to_string(i), content_of(i), true) && ok;
       if (DBHandlePtr h = store()->getDBHandle(nullptr, false)) h->flush();
       ok = store()->setStorageVersionMD5(nullptr, "0123456789abcdef0123456789abcdef") && ok;
       if (c.kill) raise(SIGKILL);
@@ -162,7 +108,8 @@ TEST_F(StoreJournal, ASaveReportedDoneSurvivesTheProcessCrashing) {
     }
     EXPECT_TRUE(exists(db + "-wal"));  // the saves since the file was opened
     ASSERT_TRUE(store()->setDefaultStorage(db.c_str()));
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(read("ui/c" + std::to_string(i)), content_of(i)) << i;
+    for (int i = 0; i < 30; ++i)
+      EXPECT_EQ(store_read("ui/c" + std::to_string(i)), content_of(i)) << i;
     std::string version;
     EXPECT_TRUE(store()->getStorageVersionMD5(nullptr, version));
     EXPECT_EQ(version, "0123456789abcdef0123456789abcdef");
@@ -175,10 +122,11 @@ TEST_F(StoreJournal, ASaveReportedDoneSurvivesTheProcessCrashing) {
 // uses the file (its handle stays open), and once the store has closed it
 // the file is a plain SQLite database any connection opens, read-only too.
 TEST_F(StoreJournal, TheMainFileAloneCarriesEverySaveAfterTheFlush) {
-  ASSERT_TRUE(save("ui/0", content_of(0)));
+  ASSERT_TRUE(store_save("ui/0", content_of(0)));
   DBHandlePtr held = store()->getDBHandle(nullptr, false);
   ASSERT_TRUE(held);
-  for (int i = 1; i < 40; ++i) ASSERT_TRUE(save("ui/" + std::to_string(i), content_of(i), i >= 20));
+  for (int i = 1; i < 40; ++i)
+    ASSERT_TRUE(store_save("ui/" + std::to_string(i), content_of(i), i >= 20));
   ASSERT_TRUE(store()->setStorageVersionMD5(nullptr, "fedcba9876543210fedcba9876543210"));
   store()->flush();
   ASSERT_EQ(store()->getDBHandle(nullptr, false).get(), held.get());  // still open
@@ -188,8 +136,8 @@ TEST_F(StoreJournal, TheMainFileAloneCarriesEverySaveAfterTheFlush) {
   ASSERT_TRUE(qztest::make_folder(m_tmp.file("copy/")));
   ASSERT_TRUE(qztest::write_file(copy, qztest::read_file(m_db)));
   {
-    PlainOpen plain(copy);
-    ASSERT_TRUE(plain.opened);
+    PlainOpen plain(copy, SQLITE_OPEN_READONLY);
+    ASSERT_TRUE(plain.opened());
     EXPECT_EQ(plain.text("SELECT COUNT(*) FROM file_info"), "40");
     for (int i = 0; i < 40; ++i)
       EXPECT_EQ(plain.content("ui/" + std::to_string(i)), content_of(i)) << i;
@@ -201,20 +149,20 @@ TEST_F(StoreJournal, TheMainFileAloneCarriesEverySaveAfterTheFlush) {
   EXPECT_FALSE(exists(m_db + "-wal"));
   EXPECT_FALSE(exists(m_db + "-shm"));
   {
-    PlainOpen plain(m_db, SQLITE_OPEN_READWRITE);
-    ASSERT_TRUE(plain.opened);
+    PlainOpen plain(m_db);
+    ASSERT_TRUE(plain.opened());
     EXPECT_EQ(plain.text("PRAGMA journal_mode"), "delete");
     EXPECT_EQ(plain.text("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(plain.content("ui/39"), content_of(39));
   }
   // Reopened by the store, the file serves its contents again.
-  EXPECT_EQ(read("ui/39"), content_of(39));
+  EXPECT_EQ(store_read("ui/39"), content_of(39));
 }
 
 // A writer held inside its commit (the commit hook waits) does not keep a
 // reader out: the reader's reads of stored assets complete meanwhile.
 TEST_F(StoreJournal, ReadsCompleteWhileASaveCommits) {
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(save("ui/r" + std::to_string(i), content_of(i)));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(store_save("ui/r" + std::to_string(i), content_of(i)));
   DBHandlePtr handle = store()->getDBHandle(nullptr, false);
   ASSERT_TRUE(handle);
 
@@ -239,7 +187,7 @@ TEST_F(StoreJournal, ReadsCompleteWhileASaveCommits) {
       &gate);
 
   bool saved = false;
-  std::thread writer([&] { saved = save("ui/written.png", "written"); });
+  std::thread writer([&] { saved = store_save("ui/written.png", "written"); });
   {
     std::unique_lock<std::mutex> lock(gate.mutex);
     ASSERT_TRUE(gate.changed.wait_for(lock, kTimeOut, [&] { return gate.writerInside; }));
@@ -256,7 +204,8 @@ TEST_F(StoreJournal, ReadsCompleteWhileASaveCommits) {
       }
       if (done >= kReads) return;
       const int i = which * 5 + done % 5;
-      if (read("ui/r" + std::to_string(i)) != content_of(i)) ++wrong[static_cast<size_t>(which)];
+      if (store_read("ui/r" + std::to_string(i)) != content_of(i))
+        ++wrong[static_cast<size_t>(which)];
       std::lock_guard<std::mutex> lock(gate.mutex);
       ++gate.reads;
       gate.changed.notify_all();
@@ -275,7 +224,7 @@ TEST_F(StoreJournal, ReadsCompleteWhileASaveCommits) {
   EXPECT_GE(readsWhileInside, kReads);
   EXPECT_EQ(wrong, (std::vector<int>{0, 0}));
   EXPECT_TRUE(saved);
-  EXPECT_EQ(read("ui/written.png"), "written");
+  EXPECT_EQ(store_read("ui/written.png"), "written");
 }
 
 // Where the write-ahead journal cannot live the store says so in a log
@@ -285,7 +234,7 @@ TEST_F(StoreJournal, ReadsCompleteWhileASaveCommits) {
 // and reads both work. Where the disk is full for the journal's writes,
 // saves fail with their log line and what is stored is still served.
 TEST_F(StoreJournal, AFolderWithoutRoomForTheJournal) {
-  ASSERT_TRUE(save("ui/before.png", "stored before"));
+  ASSERT_TRUE(store_save("ui/before.png", "stored before"));
   store()->flush();
   struct Case {
     qztest::StoreFaultVfs::Fault fault;
@@ -303,21 +252,21 @@ TEST_F(StoreJournal, AFolderWithoutRoomForTheJournal) {
     QZLogCapture capture;
     {
       qztest::StoreFaultVfs vfs(c.fault);
-      EXPECT_EQ(read("ui/before.png"), "stored before");
-      EXPECT_EQ(save("ui/during.png", "saved during"), c.saves);
+      EXPECT_EQ(store_read("ui/before.png"), "stored before");
+      EXPECT_EQ(store_save("ui/during.png", "saved during"), c.saves);
       bool hit = false;
-      const std::string during = read("ui/during.png", &hit);
+      const std::string during = store_read("ui/during.png", &hit);
       EXPECT_EQ(hit, c.saves);
       if (c.saves) {
         EXPECT_EQ(during, "saved during");
       }
-      EXPECT_EQ(read("ui/before.png"), "stored before");
+      EXPECT_EQ(store_read("ui/before.png"), "stored before");
       store()->flush();  // closed while the faulty file system is in place
     }
     EXPECT_EQ(capture.contains("ANDROID_D", "keeps the rollback journal"), c.rollbackJournal);
     EXPECT_EQ(capture.contains("ANDROID_D", "SQL error"), !c.saves);
-    PlainOpen plain(m_db);
-    ASSERT_TRUE(plain.opened);
+    PlainOpen plain(m_db, SQLITE_OPEN_READONLY);
+    ASSERT_TRUE(plain.opened());
     EXPECT_EQ(plain.text("PRAGMA journal_mode"), "delete");
     EXPECT_EQ(plain.text("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(plain.content("ui/before.png"), "stored before");
