@@ -167,7 +167,7 @@ BENCHMARK(BM_ReadsBesideAWriter)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"journal", "writer"})
     ->UseRealTime()
-    ->MinTime(2.0)
+    ->MinTime(1.0)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 
@@ -211,8 +211,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median")
         continue;
-      const std::string name = r.run_name.str();
-      if (name.compare(0, 21, "BM_ReadsBesideAWriter") != 0) continue;
+      if (r.run_name.function_name != "BM_ReadsBesideAWriter") continue;
+      const std::string name = r.run_name.args;
       const auto reads = r.counters.find("reads/s");
       const auto longest = r.counters.find("longest read ms");
       if (reads != r.counters.end()) m_reads[name] = reads->second;
@@ -235,8 +235,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   static std::string key(int journal, int writer) {
-    return "BM_ReadsBesideAWriter/journal:" + std::to_string(journal) +
-           "/writer:" + std::to_string(writer) + "/min_time:2.000/repeats:5/real_time";
+    return "journal:" + std::to_string(journal) + "/writer:" + std::to_string(writer);
   }
   double reads(int journal, int writer) const {
     const auto it = m_reads.find(key(journal, writer));
