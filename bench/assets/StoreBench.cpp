@@ -1,11 +1,16 @@
-// Reads served by the asset store and saves immediate against batched.
+// Reads served by the asset store, reads beside a writer and saves
+// immediate against batched, on storage files in a temporary folder. Runs
+// with the repetitions' order shuffled (random interleaving) unless
+// --benchmark_enable_random_interleaving says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +19,7 @@
 
 #include "common/storage/AssetStorage.h"
 #include "common/storage/Sqlite3Storage.h"
+#include "tests/assets/StoreFaultVfs.h"
 #include "tests/support/AssetFixtures.h"
 
 namespace {
@@ -81,14 +87,28 @@ BENCHMARK(BM_ReadFromStore)
     ->Unit(benchmark::kMicrosecond);
 
 // Reads of 1 KiB assets on this thread while another thread saves 16 KiB
-// assets into the same storage file without pause: none (0), each save
-// written at once as the update's saves are (1), or batched (2). Reads and
-// saves per second of real time.
+// assets into the same storage file without pause: none (writer 0), each
+// save written at once as the update's saves are (1), or batched (2). The
+// store as it runs, with the write-ahead journal and a read connection
+// beside the writer (journal 0), and, as the reference in the same run, the
+// store on a file system where the journal's index cannot be made, which
+// keeps the rollback journal and one connection for reads and saves
+// (journal 1). Counters: reads and saves per second of real time and the
+// longest read; the table at the end gives the reads beside a writer over
+// the reads alone (medians of the repetitions).
 void BM_ReadsBesideAWriter(benchmark::State& state) {
-  const int writer = static_cast<int>(state.range(0));
+  const bool rollback = state.range(0) != 0;
+  const int writer = static_cast<int>(state.range(1));
   ReadFixture& f = fixture_for(1 << 10);
   store()->flush();
+  std::unique_ptr<qztest::StoreFaultVfs> noJournalIndex;
+  if (rollback)
+    noJournalIndex.reset(new qztest::StoreFaultVfs(qztest::StoreFaultVfs::kNoSharedMemory));
   store()->setDefaultStorage(f.path.c_str());
+  if (DBHandlePtr h = store()->getDBHandle(nullptr, false)) {
+    if ((h->getReadDB() == h->getDB()) != rollback)
+      state.SkipWithError("not the journal asked for");
+  }
   std::atomic<bool> stop{false};
   std::atomic<int64_t> saves{0};
   std::thread saver;
@@ -134,18 +154,21 @@ void BM_ReadsBesideAWriter(benchmark::State& state) {
   const int64_t saved = saves.load() - savesBefore;
   stop = true;
   if (saver.joinable()) saver.join();
-  store()->flush();
+  store()->flush();  // closed before the file system changes again
   state.counters["reads/s"] = static_cast<double>(state.iterations()) / seconds;
   state.counters["saves/s"] = static_cast<double>(saved) / seconds;
   state.counters["longest read ms"] = longest;
-  state.SetLabel(writer == 0 ? "no writer" : writer == 1 ? "immediate saves" : "batched saves");
+  state.SetLabel(std::string(rollback ? "rollback journal, " : "write-ahead journal, ") +
+                 (writer == 0   ? "no writer"
+                  : writer == 1 ? "immediate saves"
+                                : "batched saves"));
 }
 BENCHMARK(BM_ReadsBesideAWriter)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"journal", "writer"})
     ->UseRealTime()
-    ->MinTime(3.0)
+    ->MinTime(1.0)
+    ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 
 // 1,000 saves of 16 KiB into a fresh storage file, each written at once or
@@ -177,4 +200,70 @@ void BM_Save1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Save1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Prints, after the runs, the reads per second beside each writer over the
+// reads alone, for each journal, from the medians of the repetitions.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Colours only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median")
+        continue;
+      if (r.run_name.function_name != "BM_ReadsBesideAWriter") continue;
+      const std::string name = r.run_name.args;
+      const auto reads = r.counters.find("reads/s");
+      const auto longest = r.counters.find("longest read ms");
+      if (reads != r.counters.end()) m_reads[name] = reads->second;
+      if (longest != r.counters.end()) m_longest[name] = longest->second;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-22s %12s %12s %12s %16s %16s\n", "reads/s (median)", "alone", "immediate",
+                "batched", "immediate/alone", "batched/alone");
+    for (int journal = 0; journal < 2; ++journal) {
+      const double alone = reads(journal, 0), now = reads(journal, 1), batched = reads(journal, 2);
+      std::printf("%-22s %12.0f %12.0f %12.0f %15.1f%% %15.1f%%\n",
+                  journal ? "rollback journal" : "write-ahead journal", alone, now, batched,
+                  alone > 0 ? 100 * now / alone : 0, alone > 0 ? 100 * batched / alone : 0);
+      std::printf("%-22s %11.2fms %11.2fms %11.2fms\n", "  longest read", longest(journal, 0),
+                  longest(journal, 1), longest(journal, 2));
+    }
+  }
+
+ private:
+  static std::string key(int journal, int writer) {
+    return "journal:" + std::to_string(journal) + "/writer:" + std::to_string(writer);
+  }
+  double reads(int journal, int writer) const {
+    const auto it = m_reads.find(key(journal, writer));
+    return it == m_reads.end() ? 0 : it->second;
+  }
+  double longest(int journal, int writer) const {
+    const auto it = m_longest.find(key(journal, writer));
+    return it == m_longest.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> m_reads;
+  std::map<std::string, double> m_longest;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i)
+    given = given || std::strstr(argv[i], "--benchmark_enable_random_interleaving") == argv[i];
+  if (!given) args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

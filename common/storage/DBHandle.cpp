@@ -6,6 +6,7 @@
 
 #include "common/archive/BlockCrypt.h"
 #include "common/storage/Sqlite3Storage.h"
+#include "common/storage/StorageJournal.h"
 
 namespace {
 
@@ -64,23 +65,34 @@ PathHash column_key(sqlite3_stmt* s) {
 
 }  // namespace
 
-DBHandle::DBHandle(sqlite3* db) : m_pDB(db) {}
+DBHandle::DBHandle(sqlite3* db, const char* path)
+    : m_pDB(db), m_pReadDB(db ? storage_open_reader(db, path) : nullptr) {}
 
 DBHandle::~DBHandle() {
   StorageAutoLock lock(&m_mutex);
   flushHeld();
+  if (m_pReadDB) {
+    StorageAutoLock read(&m_readLock);
+    for (sqlite3_stmt*& s : m_arrReadCached) {
+      if (s) sqlite3_finalize(s);
+      s = nullptr;
+    }
+    sqlite3_close_v2(m_pReadDB);
+  }
   for (sqlite3_stmt*& s : m_arrCached) {
     if (s) sqlite3_finalize(s);
     s = nullptr;
   }
+  if (m_pReadDB) storage_leave_journal(m_pDB);
+  m_pReadDB = nullptr;
   if (m_pDB) sqlite3_close_v2(m_pDB);
   m_pDB = nullptr;
 }
 
-sqlite3_stmt* DBHandle::prepare(const char* sql) {
-  if (!m_pDB) return nullptr;
+sqlite3_stmt* DBHandle::prepare(sqlite3* db, const char* sql) {
+  if (!db) return nullptr;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(m_pDB, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
     if (stmt) sqlite3_finalize(stmt);
     return nullptr;
   }
@@ -88,8 +100,14 @@ sqlite3_stmt* DBHandle::prepare(const char* sql) {
 }
 
 sqlite3_stmt* DBHandle::cached(CachedStatement which) {
-  if (!m_arrCached[which]) m_arrCached[which] = prepare(kCachedSql[which]);
+  if (!m_arrCached[which]) m_arrCached[which] = prepare(m_pDB, kCachedSql[which]);
   return m_arrCached[which];
+}
+
+sqlite3_stmt* DBHandle::cachedRead(CachedStatement which) {
+  if (!m_pReadDB) return cached(which);
+  if (!m_arrReadCached[which]) m_arrReadCached[which] = prepare(m_pReadDB, kCachedSql[which]);
+  return m_arrReadCached[which];
 }
 
 void DBHandle::bindKey(sqlite3_stmt* stmt, const PathHash& key) {
@@ -113,14 +131,40 @@ bool DBHandle::stepImmediate(sqlite3_stmt* stmt) {
   return true;
 }
 
+void DBHandle::bindRecord(sqlite3_stmt* stmt, const PathHash& key, const DBFileInfo& info,
+                          void (*copy)(void*)) {
+  bindKey(stmt, key);
+  sqlite3_bind_int(stmt, 4, as_signed(info.data_len));
+  sqlite3_bind_int(stmt, 5, as_signed(info.check_sum));
+  sqlite3_bind_text(stmt, 6, info.file_name.c_str(), static_cast<int>(info.file_name.size()), copy);
+}
+
+uint32_t DBHandle::bindContent(sqlite3_stmt* stmt, const PathHash& key, const DBFileInfo& info,
+                               const DBMetaData& meta, void (*copy)(void*)) {
+  const uint32_t length = meta.data ? meta.length : 0;
+  bindKey(stmt, key);
+  // A zero-length content is an empty blob, never NULL.
+  if (length == 0)
+    sqlite3_bind_zeroblob(stmt, 4, 0);
+  else
+    sqlite3_bind_blob(stmt, 4, meta.data, static_cast<int>(length), copy);
+  sqlite3_bind_int(stmt, 5, as_signed(length));
+  sqlite3_bind_int(stmt, 6, as_signed(info.data_type));
+  return length;
+}
+
+bool DBHandle::isPending(const PathHash& key) {
+  QZAutoLock lock(&m_pendingMutex);
+  return m_setPendingKeys.count(key) != 0;
+}
+
 bool DBHandle::findByKey(CachedStatement which, const PathHash& key, uint32_t* first) {
-  StorageAutoLock lock(&m_mutex);
-  // A read takes the lock once: the pending test and the read in one turn.
-  if (m_setPendingKeys.count(key)) {
+  if (isPending(key)) {
     if (which == kExistenceOfKey) return true;
-    flushHeld();
+    flush();
   }
-  sqlite3_stmt* stmt = cached(which);
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = cachedRead(which);
   if (!stmt) return false;
   bindKey(stmt, key);
   const bool found = sqlite3_step(stmt) == SQLITE_ROW;
@@ -137,23 +181,29 @@ void DBHandle::execLogged(const char* sql) {
   }
 }
 
+void DBHandle::rollbackOpen() {
+  // Reads run on their own connection and never see what the writer left
+  // uncommitted: no transaction stays open past a failure.
+  if (m_pDB && !sqlite3_get_autocommit(m_pDB)) exec_quiet(m_pDB, "ROLLBACK TRANSACTION;");
+}
+
 void DBHandle::pendingStatus(uint32_t& keys, uint32_t& bytes) {
   {
-    StorageAutoLock lock(&m_mutex);
+    QZAutoLock lock(&m_pendingMutex);
     keys = static_cast<uint32_t>(m_setPendingKeys.size());
   }
   bytes = Sqlite3Storage::pendingBytes().load();
 }
 
 bool DBHandle::isPendingFile(const PathHash& key) {
-  StorageAutoLock lock(&m_mutex);
-  return m_setPendingKeys.count(key) != 0;
+  return isPending(key);
 }
 
 void DBHandle::storeStatement(const PathHash& key, sqlite3_stmt* stmt) {
   size_t statements, keys;
   {
     StorageAutoLock lock(&m_mutex);
+    QZAutoLock pending(&m_pendingMutex);
     m_setPendingKeys.insert(key);
     m_lstPending.push_back(stmt);
     statements = m_lstPending.size();
@@ -172,9 +222,15 @@ void DBHandle::flush() {
   flushHeld();
 }
 
+void DBHandle::checkpoint() {
+  StorageAutoLock lock(&m_mutex);
+  if (!m_pReadDB) return;  // the rollback journal leaves the main file whole
+  StorageAutoLock read(&m_readLock);
+  storage_checkpoint(m_pDB);
+}
+
 void DBHandle::flushHeld() {
   if (m_lstPending.empty()) return;
-  m_setPendingKeys.clear();
   if (m_pDB) execLogged("BEGIN TRANSACTION;");
   for (sqlite3_stmt* stmt : m_lstPending) {
     const int rc = sqlite3_step(stmt);
@@ -183,47 +239,68 @@ void DBHandle::flushHeld() {
     sqlite3_finalize(stmt);
   }
   if (m_pDB) execLogged("END TRANSACTION;");
+  rollbackOpen();
   m_lstPending.clear();
+  {
+    QZAutoLock lock(&m_pendingMutex);
+    m_setPendingKeys.clear();
+  }
   Sqlite3Storage::pendingBytes().store(0);
+}
+
+bool DBHandle::saveNow(const PathHash& key, const DBFileInfo& info, const DBMetaData* meta) {
+  StorageAutoLock lock(&m_mutex);
+  sqlite3_stmt* record = cached(kWriteRecord);
+  sqlite3_stmt* content = meta ? cached(kWriteContent) : nullptr;
+  if (!record || (meta && !content)) return false;
+  char* err = nullptr;
+  if (sqlite3_exec(m_pDB, "BEGIN TRANSACTION;", nullptr, nullptr, &err) != SQLITE_OK) {
+    storage_log("SQL error: %s \n", err ? err : "");
+    sqlite3_free(err);
+    return false;
+  }
+  // Bound without copies: the statements run before the call returns.
+  bindRecord(record, key, info, SQLITE_STATIC);
+  // A failed record write stops the save before the content is written.
+  bool ok = stepImmediate(record);
+  if (ok && content) {
+    bindContent(content, key, info, *meta, SQLITE_STATIC);
+    ok = stepImmediate(content);
+  }
+  // One commit for the whole save; a save that failed half-way leaves
+  // nothing of itself behind.
+  if (ok && sqlite3_exec(m_pDB, "END TRANSACTION;", nullptr, nullptr, &err) != SQLITE_OK) {
+    storage_log("SQL error: %s \n", err ? err : "");
+    sqlite3_free(err);
+    ok = false;
+  }
+  if (!ok) rollbackOpen();
+  return ok;
 }
 
 bool DBHandle::saveFileToStorage(const PathHash& key, const DBFileInfo& info,
                                  const DBMetaData* meta, bool batch, bool replace) {
   if (!replace && existFile(key)) return false;
+  if (!batch) return saveNow(key, info, meta);
 
   // A batched statement outlives the call, so it binds copies.
-  const sqlite3_destructor_type copy = batch ? SQLITE_TRANSIENT : SQLITE_STATIC;
-
   sqlite3_stmt* record = nullptr;
   {
     StorageAutoLock lock(&m_mutex);
-    record = batch ? prepare(kCachedSql[kWriteRecord]) : cached(kWriteRecord);
+    record = prepare(m_pDB, kCachedSql[kWriteRecord]);
     if (!record) return false;
-    bindKey(record, key);
-    sqlite3_bind_int(record, 4, as_signed(info.data_len));
-    sqlite3_bind_int(record, 5, as_signed(info.check_sum));
-    sqlite3_bind_text(record, 6, info.file_name.c_str(), static_cast<int>(info.file_name.size()),
-                      copy);
-    if (!batch && !stepImmediate(record)) return false;
+    bindRecord(record, key, info, SQLITE_TRANSIENT);
   }
-  if (batch) storeStatement(key, record);
+  storeStatement(key, record);
   if (!meta) return true;
 
-  const uint32_t length = meta->data ? meta->length : 0;
+  uint32_t length = 0;
   sqlite3_stmt* content = nullptr;
   {
     StorageAutoLock lock(&m_mutex);
-    content = batch ? prepare(kCachedSql[kWriteContent]) : cached(kWriteContent);
+    content = prepare(m_pDB, kCachedSql[kWriteContent]);
     if (!content) return false;
-    bindKey(content, key);
-    // A zero-length content is an empty blob, never NULL.
-    if (length == 0)
-      sqlite3_bind_zeroblob(content, 4, 0);
-    else
-      sqlite3_bind_blob(content, 4, meta->data, static_cast<int>(length), copy);
-    sqlite3_bind_int(content, 5, as_signed(length));
-    sqlite3_bind_int(content, 6, as_signed(info.data_type));
-    if (!batch) return stepImmediate(content);
+    length = bindContent(content, key, info, *meta, SQLITE_TRANSIENT);
   }
   Sqlite3Storage::pendingBytes().fetch_add(length);
   storeStatement(key, content);
@@ -231,9 +308,9 @@ bool DBHandle::saveFileToStorage(const PathHash& key, const DBFileInfo& info,
 }
 
 bool DBHandle::getFileMetaData(const PathHash& key, DBMetaData& out) {
-  StorageAutoLock lock(&m_mutex);
-  if (m_setPendingKeys.count(key)) flushHeld();
-  sqlite3_stmt* stmt = cached(kContentOfKey);
+  if (isPending(key)) flush();
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = cachedRead(kContentOfKey);
   if (!stmt) return false;
   bindKey(stmt, key);
   if (sqlite3_step(stmt) != SQLITE_ROW) {
@@ -271,9 +348,9 @@ bool DBHandle::existFile(const PathHash& key) {
 }
 
 uint32_t DBHandle::getFileCount() {
-  StorageAutoLock lock(&m_mutex);
-  flushHeld();
-  sqlite3_stmt* stmt = cached(kCountOfRecords);
+  flush();
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = cachedRead(kCountOfRecords);
   if (!stmt) return 0;
   const uint32_t count = sqlite3_step(stmt) == SQLITE_ROW ? column_u32(stmt, 0) : 0;
   done(stmt);
@@ -281,9 +358,9 @@ uint32_t DBHandle::getFileCount() {
 }
 
 bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out) {
-  StorageAutoLock lock(&m_mutex);
-  flushHeld();
-  sqlite3_stmt* stmt = cached(kListOfRecords);
+  flush();
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = cachedRead(kListOfRecords);
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -299,9 +376,9 @@ bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out) {
 }
 
 bool DBHandle::listFileVersion(std::map<PathHash, DBFileVersion*>& out) {
-  StorageAutoLock lock(&m_mutex);
-  flushHeld();
-  sqlite3_stmt* stmt = prepare(kListVersionsSql);
+  flush();
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = prepare(getReadDB(), kListVersionsSql);
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -321,7 +398,7 @@ bool DBHandle::listFileVersion(std::map<PathHash, DBFileVersion*>& out) {
 
 bool DBHandle::deleteFileFromStorage(const PathHash& key) {
   StorageAutoLock lock(&m_mutex);
-  if (m_setPendingKeys.count(key)) return false;
+  if (isPending(key)) return false;
   sqlite3_stmt* stmt = cached(kDeleteByKey);
   if (!stmt) return false;
   bindKey(stmt, key);
@@ -345,6 +422,7 @@ bool DBHandle::deleteFileBatch(const std::vector<PathHash>& keys) {
     }
   }
   const bool ended = exec_quiet(m_pDB, "END TRANSACTION;");
+  rollbackOpen();
   return stmt && ended;
 }
 
@@ -352,7 +430,7 @@ bool DBHandle::saveStorageChecksum(const std::string& text) {
   char stamp[64] = {0};
   storage_local_time(stamp, sizeof stamp);
   StorageAutoLock lock(&m_mutex);
-  sqlite3_stmt* stmt = prepare(kWriteVersionSql);
+  sqlite3_stmt* stmt = prepare(m_pDB, kWriteVersionSql);
   if (!stmt) return false;
   sqlite3_bind_text(stmt, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(stmt, 2, stamp, -1, SQLITE_TRANSIENT);
@@ -362,8 +440,8 @@ bool DBHandle::saveStorageChecksum(const std::string& text) {
 }
 
 bool DBHandle::getStorageChecksum(std::string& out) {
-  StorageAutoLock lock(&m_mutex);
-  sqlite3_stmt* stmt = prepare(kReadVersionSql);
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = prepare(getReadDB(), kReadVersionSql);
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out = column_text(stmt, 0);
@@ -372,8 +450,8 @@ bool DBHandle::getStorageChecksum(std::string& out) {
 }
 
 bool DBHandle::listFileSchemes(std::vector<std::string>& out) {
-  StorageAutoLock lock(&m_mutex);
-  sqlite3_stmt* stmt = prepare(kListSchemesSql);
+  StorageAutoLock lock(&readLock());
+  sqlite3_stmt* stmt = prepare(getReadDB(), kListSchemesSql);
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(column_text(stmt, 0));
@@ -386,7 +464,7 @@ bool DBHandle::saveFileSchemes(const std::vector<std::string>& names) {
   StorageAutoLock lock(&m_mutex);
   if (!m_pDB) return false;
   exec_quiet(m_pDB, "BEGIN TRANSACTION;");
-  sqlite3_stmt* stmt = prepare(kWriteSchemeSql);
+  sqlite3_stmt* stmt = prepare(m_pDB, kWriteSchemeSql);
   if (stmt) {
     for (const std::string& name : names) {
       sqlite3_bind_text(stmt, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
@@ -396,5 +474,6 @@ bool DBHandle::saveFileSchemes(const std::vector<std::string>& names) {
     sqlite3_finalize(stmt);
   }
   const bool ended = exec_quiet(m_pDB, "END TRANSACTION;");
+  rollbackOpen();
   return stmt && ended;
 }

@@ -28,10 +28,6 @@ const char kSchemaScript[] =
     "BEGIN DELETE FROM file_meta WHERE hash0 = OLD.hash0 AND hash1 = OLD.hash1 AND hash2 = "
     "OLD.hash2; END;";
 
-// Another process's connection to the same file (this process keeps one
-// per file) waits instead of failing at once.
-const int kBusyTimeoutMs = 5000;
-
 std::atomic<uint32_t> g_contentKey{Sqlite3Storage::kDefaultContentKey};
 
 }  // namespace
@@ -104,8 +100,8 @@ DBHandle* Sqlite3Storage::createDB(const char* path) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  return new DBHandle(db);
+  sqlite3_busy_timeout(db, kStorageBusyTimeoutMs);
+  return new DBHandle(db, path);
 }
 
 DBHandlePtr Sqlite3Storage::getDBHandle(const char* path, bool create) {
@@ -127,8 +123,8 @@ DBHandlePtr Sqlite3Storage::getDBHandle(const char* path, bool create) {
       sqlite3_close(db);
       return DBHandlePtr();
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    handle.reset(new DBHandle(db));
+    sqlite3_busy_timeout(db, kStorageBusyTimeoutMs);
+    handle.reset(new DBHandle(db, file.c_str()));
   }
   if (handle) m_mapHandles[id] = handle;
   return handle;
@@ -257,7 +253,12 @@ void Sqlite3Storage::flush() {
     QZAutoLock lock(&m_mutex);
     for (auto& entry : m_mapHandles) open.push_back(entry.second);
   }
-  for (DBHandlePtr& h : open) h->flush();
+  // Every save is then in the main file, so it may be copied or exported
+  // alone, also that of a file another thread keeps open.
+  for (DBHandlePtr& h : open) {
+    h->flush();
+    h->checkpoint();
+  }
   open.clear();
 
   // A file stays registered, and open, while an operation on another thread

@@ -53,9 +53,10 @@ class Sqlite3Storage {
   bool listFileVersion(const char* storage, std::map<PathHash, DBFileVersion*>& out);
   bool listAllFileInfo(std::vector<DBFileInfo*>& out);
 
-  // Executes every pending write and closes every storage file no operation
-  // is using (one still in use stays open for the next); they are opened
-  // again on demand.
+  // Executes every pending write, leaves every save in the storage files'
+  // main files (the step before a file is copied or exported) and closes
+  // every storage file no operation is using (one still in use stays open
+  // for the next); they are opened again on demand.
   void flush();
 
   // Content bytes held by batched writes not yet executed, all files.

@@ -10,6 +10,11 @@
 #include "common/base/QZAutoLock.h"
 #include "common/base/QZMutex.h"
 
+// How long a connection to a storage file waits for a lock another
+// connection holds (another process's, or this one's during recovery)
+// before it fails.
+const int kStorageBusyTimeoutMs = 5000;
+
 // The word of a key by hash kind (0, 1, 2).
 inline uint32_t storage_key_word(const PathHash& key, int kind) {
   return key.m_value.m_uHash[kind];

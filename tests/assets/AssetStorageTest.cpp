@@ -17,11 +17,13 @@ int count_statement(unsigned, void*, void*, void*) {
   return 0;
 }
 
-// Counts the statements SQLite runs on the default storage's connection.
+// Counts the statements SQLite runs on the default storage's connections
+// (the one that writes and the one that reads).
 void trace_default_storage() {
   DBHandlePtr h = Sqlite3Storage::shareInstance()->getDBHandle(nullptr, false);
   ASSERT_TRUE(h);
   sqlite3_trace_v2(h->getDB(), SQLITE_TRACE_STMT, count_statement, nullptr);
+  sqlite3_trace_v2(h->getReadDB(), SQLITE_TRACE_STMT, count_statement, nullptr);
 }
 
 bool put(const std::string& path, const std::string& content) {

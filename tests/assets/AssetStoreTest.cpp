@@ -12,44 +12,13 @@
 #include <vector>
 
 #include "common/storage/Sqlite3Storage.h"
+#include "tests/assets/StoreFaultVfs.h"
+#include "tests/assets/StoreTestFiles.h"
 #include "tests/support/AssetFixtures.h"
 
 namespace {
 
-// A raw connection of the test's own, for checking what the store wrote.
-class RawDB {
- public:
-  explicit RawDB(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-  }
-  ~RawDB() { sqlite3_close(m_db); }
-  long long scalar(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    long long v = -999999;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return v;
-  }
-  std::string text(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    std::string v = "<none>";
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(s, 0);
-      v = t ? reinterpret_cast<const char*>(t) : "<null>";
-    }
-    sqlite3_finalize(s);
-    return v;
-  }
-  bool exec(const std::string& sql) {
-    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-
- private:
-  sqlite3* m_db = nullptr;
-};
+using RawDB = qztest::RawStorageDB;
 
 DBFileInfo record(const std::string& path, uint32_t len, uint32_t sum, uint32_t type = 0) {
   DBFileInfo info;
@@ -67,34 +36,16 @@ std::string key_where(const PathHash& k) {
          " AND hash2 = " + std::to_string(static_cast<int32_t>(k.m_value.m_uHash[0]));
 }
 
-class AssetStore : public ::testing::Test {
+class AssetStore : public qztest::DefaultStorageTest {
  protected:
-  void SetUp() override {
-    m_db = m_tmp.file("master.spk");
-    store()->flush();
-    ASSERT_TRUE(store()->setDefaultStorage(m_db.c_str()));
-  }
-  void TearDown() override { store()->flush(); }
   static Sqlite3Storage* store() { return Sqlite3Storage::shareInstance(); }
-  bool save(const std::string& path, const std::string& content, bool batch = false,
-            uint32_t type = 0) {
-    DBFileInfo info = record(path, static_cast<uint32_t>(content.size()), 7, type);
-    DBMetaData meta;
-    meta.data = reinterpret_cast<unsigned char*>(const_cast<char*>(content.data()));
-    meta.length = static_cast<uint32_t>(content.size());
-    return store()->saveFileToStorage(AssetPath("self://" + path), info, &meta, batch);
+  static bool save(const std::string& path, const std::string& content, bool batch = false,
+                   uint32_t type = 0) {
+    return qztest::store_save(path, content, batch, type);
   }
-  std::string read(const std::string& path, bool* hit = nullptr) {
-    DBMetaData meta;
-    const bool found = store()->getFileMetaData(AssetPath("self://" + path), meta);
-    if (hit) *hit = found;
-    std::string out;
-    if (found) out.assign(reinterpret_cast<char*>(meta.data), meta.length);
-    delete[] meta.data;
-    return out;
+  static std::string read(const std::string& path, bool* hit = nullptr) {
+    return qztest::store_read(path, hit);
   }
-  qztest::TempFolder m_tmp;
-  std::string m_db;
 };
 
 TEST(AssetPathTest, ParsesAndEdits) {
@@ -412,17 +363,21 @@ TEST_F(AssetStore, ReadsWhileAnotherThreadSavesAndFlushes) {
     EXPECT_EQ(read("ui/w" + std::to_string(i)), std::string(512, 'w')) << i;
 }
 
-// A reader and a writer that both use the store without pause take turns:
-// a read asked for while a write runs goes next, before the writer's next
-// statement, so the reader waits for the write in progress only. A save
-// writes two statements (record, then content): a read goes between them.
-// The statements as they ran, in the order the store's lock let them, are
-// told by SQLite's trace. Runs in the middle (the median) rather than the
-// longest: a thread the system holds back a while lets the other run on.
+// A reader and a writer that both use the store without pause, on a file
+// that keeps the rollback journal (one connection serves both), take turns:
+// a read asked for while a save runs goes next, before the writer's next
+// save, so the reader waits for the save in progress only. A save is one
+// transaction of two statements (record, then content). The statements as
+// they ran, in the order the store's lock let them, are told by SQLite's
+// trace. Runs in the middle (the median) rather than the longest: a thread
+// the system holds back a while lets the other run on.
 TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
   ASSERT_TRUE(save("ui/shared.txt", "shared content"));
+  store()->flush();
+  qztest::StoreFaultVfs noJournalIndex(qztest::StoreFaultVfs::kNoSharedMemory);
   DBHandlePtr handle = store()->getDBHandle(nullptr, false);
   ASSERT_TRUE(handle);
+  ASSERT_EQ(handle->getReadDB(), handle->getDB());
   struct Order {
     std::mutex mutex;
     std::string kinds;  // 'r' a read, 'w' a write, as they started
@@ -431,8 +386,12 @@ TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
       handle->getDB(), SQLITE_TRACE_STMT,
       [](unsigned, void* ctx, void* stmt, void*) {
         Order* o = static_cast<Order*>(ctx);
+        sqlite3_stmt* s = static_cast<sqlite3_stmt*>(stmt);
+        const std::string sql = sqlite3_sql(s);
+        // The transaction's bounds belong to the save around them.
+        if (sql.compare(0, 5, "BEGIN") == 0 || sql.compare(0, 3, "END") == 0) return 0;
         std::lock_guard<std::mutex> lock(o->mutex);
-        o->kinds += sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(stmt)) ? 'r' : 'w';
+        o->kinds += sqlite3_stmt_readonly(s) ? 'r' : 'w';
         return 0;
       },
       &order);
@@ -455,6 +414,8 @@ TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
   stop = true;
   writer.join();
   sqlite3_trace_v2(handle->getDB(), 0, nullptr, nullptr);
+  handle.reset();
+  store()->flush();  // closed while the file system without the index is in place
 
   std::vector<int> readRuns, writeRuns;
   {
@@ -471,7 +432,7 @@ TEST_F(AssetStore, AReaderAndAWriterTakeTurns) {
     std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
     return runs[runs.size() / 2];
   };
-  EXPECT_LE(median(writeRuns), 1);
+  EXPECT_LE(median(writeRuns), 2);  // one save
   EXPECT_LE(median(readRuns), 2);
 }
 
