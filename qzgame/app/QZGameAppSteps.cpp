@@ -78,6 +78,23 @@ void postCopied(int nResult) {
   QZSingleton<QZEventDispatcher>::get_instance_ptr()->pushEvent(QZ_STORAGE_COPIED_STATE, nResult);
 }
 
+// A store file copied in where none is must not meet the journals of the
+// one that was there before (a run that ended with the store open leaves
+// them): SQLite would replay them into the fresh copy. False (logged) when
+// one cannot be removed.
+bool removeStaleJournals(const std::string& sTarget) {
+  for (const char* szSuffix : {"-wal", "-shm", "-journal"}) {
+    const std::string sJournal = sTarget + szSuffix;
+    if (!check_file(sJournal.c_str())) continue;
+    if (std::remove(sJournal.c_str()) != 0) {
+      gameLog().error(" ... cannot remove %s of an earlier storage file", sJournal.c_str());
+      return false;
+    }
+    gameLog().info(" ... removed %s of an earlier storage file", sJournal.c_str());
+  }
+  return true;
+}
+
 // The storage copy's work on the worker: the packaged store into a
 // temporary file beside the target (the entry's CRC checked by the export),
 // renamed only when complete. False (logged) when any of it failed; nothing
@@ -91,6 +108,10 @@ bool copyStorage(const char* szPackaged, const std::string& sTarget) {
   if (!engine::FileUtils::sharedFileUtils()->fileExport(szPackaged, sPartial.c_str())) {
     std::remove(sPartial.c_str());
     gameLog().error(" ... QZGameApp::fileExport failure");
+    return false;
+  }
+  if (!removeStaleJournals(sTarget)) {
+    std::remove(sPartial.c_str());
     return false;
   }
   if (std::rename(sPartial.c_str(), sTarget.c_str()) != 0) {

@@ -202,6 +202,22 @@ TEST_F(GameAppStorage, APartialCopyLeftByAnEarlierRunIsRemoved) {
   }
 }
 
+// Journals beside a store file that is gone belong to the old file: they
+// go before the copy takes its place, so SQLite never replays them into it.
+TEST_F(GameAppStorage, TheJournalsOfAStoreThatIsGoneAreRemovedBeforeTheCopy) {
+  std::remove(inWritable().c_str());
+  for (const char* szSuffix : {"-wal", "-shm", "-journal"})
+    m_dir.write(std::string("writable/platform/master.spk") + szSuffix, "an old store's journal");
+  s_mapSpace = {{m_sWritable, kRoomy}};
+  QZLogCapture capture;
+  apptest::app()->initStorageContext();
+  ASSERT_TRUE(apptest::framesUntil([] { return !QZGameApp::isCopyingStorage(); }));
+  for (const char* szSuffix : {"-wal", "-shm", "-journal"})
+    EXPECT_FALSE(QZTempDir::exists(inWritable() + szSuffix)) << szSuffix;
+  EXPECT_EQ(capture.count("", "of an earlier storage file"), 3);
+  EXPECT_EQ(QZTempDir::read(inWritable()), apptest::packagedStore());
+}
+
 TEST_F(GameAppStorage, ACallDuringACopyIsRefused) {
   s_mapSpace = {{m_sWritable, kRoomy}};
   apptest::app()->initStorageContext();
