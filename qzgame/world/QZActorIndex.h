@@ -4,7 +4,11 @@
 // answers without walking the list. Each entry of the list has a slot with
 // its place in the list (nOrder: a later entry has a larger one); where
 // several actors match, the lookups give the one of the smallest place,
-// the first of the list, as a walk of the list finds it.
+// the first of the list, as a walk of the list finds it. The first actor
+// of each cell and of each id is also kept where a lookup reads it at
+// once: a grid of cells from (0, 0) as far as the actors stand (up to
+// 2^18 cells; cells past it in the cell table's heads), and the id
+// table's heads.
 //
 // The registry tells the index of every change of its list (add: appended,
 // remove: the first entry of an actor taken out) and of every change of an
@@ -148,6 +152,7 @@ class QZActorIndex {
   // A list that just became empty: kept for the next actor there, until
   // too many empty ones pile up.
   void becameEmpty();
+  // firstOnCell for a cell past the grid.
   BaseActor* firstOffGrid(uint16_t x, uint16_t y) const;
   // The cell's list changed: its head and its grid cell follow.
   void settleCell(uint32_t nCell);
