@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -58,12 +60,22 @@ inline ServerMsg appearMsg(int i) {
 // The world and its application without a map: the log quiet, a temporary
 // writable folder, the application with the scripts' two handlers stubbed,
 // the world ticking; messages routed as the application routes them.
+//
+// The world, the scene map and the script state are the process's only
+// ones, and the destructor frees them: one BenchApp at a time, made and
+// ended by the benchmark that uses it (a second one while one lives stops
+// the program), so benchmarks run in any order and interleaving.
 struct BenchApp {
   QZTempDir dir;
   std::unique_ptr<worldtest::WorldTestApp> app;
   QZGameWorld* world = nullptr;
 
   explicit BenchApp(const char* szFolder) : dir(szFolder) {
+    if (live()) {
+      std::fprintf(stderr, "BenchApp: a second world while one lives\n");
+      std::abort();
+    }
+    live() = true;
     SystemLog::set_echo(false);
     engine::FileUtils::sharedFileUtils()->setWritablePath(dir.path());
     app.reset(new worldtest::WorldTestApp());
@@ -81,6 +93,7 @@ struct BenchApp {
     engine::AutoreleasePool::sharedPool()->clear();
     GameMap::freeShareInstance();
     engine::LuaEngine::purgeDefaultEngine();
+    live() = false;
   }
   BenchApp(const BenchApp&) = delete;
   BenchApp& operator=(const BenchApp&) = delete;
@@ -89,6 +102,12 @@ struct BenchApp {
     pMsg->append(reinterpret_cast<const char*>(m.bytes().data()), int(m.size()));
     app->onServerMessage(pMsg);
     pMsg->release();
+  }
+
+ private:
+  static bool& live() {
+    static bool s_bLive = false;
+    return s_bLive;
   }
 };
 

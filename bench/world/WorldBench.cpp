@@ -91,13 +91,12 @@ BENCHMARK(BM_MixedMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The lookups as the registry answers them (from its actor index), beside
 // the walks of its list it made before (tests/worldsupport/RegistryWalk.h).
-BenchWorld* lookupWorld() {
-  static BenchWorld* s_p = new BenchWorld();
-  return s_p;
-}
+// Each run has a world of its own: the world is the process's one, so a
+// world kept between runs would be freed by the next benchmark's.
 
 void BM_FindActor(benchmark::State& state) {
-  QZGameWorld* world = lookupWorld()->world;
+  BenchWorld w;
+  QZGameWorld* world = w.world;
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(world->findActor(idOf(i)));
@@ -107,7 +106,8 @@ void BM_FindActor(benchmark::State& state) {
 BENCHMARK(BM_FindActor);
 
 void BM_FindActorListWalk(benchmark::State& state) {
-  QZGameWorld* world = lookupWorld()->world;
+  BenchWorld w;
+  QZGameWorld* world = w.world;
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(worldtest::walkFindActor(world, idOf(i)));
@@ -117,7 +117,8 @@ void BM_FindActorListWalk(benchmark::State& state) {
 BENCHMARK(BM_FindActorListWalk);
 
 void BM_FindActorByXY(benchmark::State& state) {
-  QZGameWorld* world = lookupWorld()->world;
+  BenchWorld w;
+  QZGameWorld* world = w.world;
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(world->findActorByXY(uint16_t(xOf(i)), uint16_t(yOf(i))));
@@ -127,7 +128,8 @@ void BM_FindActorByXY(benchmark::State& state) {
 BENCHMARK(BM_FindActorByXY);
 
 void BM_FindActorByXYListWalk(benchmark::State& state) {
-  QZGameWorld* world = lookupWorld()->world;
+  BenchWorld w;
+  QZGameWorld* world = w.world;
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
@@ -138,7 +140,8 @@ void BM_FindActorByXYListWalk(benchmark::State& state) {
 BENCHMARK(BM_FindActorByXYListWalk);
 
 void BM_VisibleList(benchmark::State& state) {
-  QZGameWorld* world = lookupWorld()->world;
+  BenchWorld w;
+  QZGameWorld* world = w.world;
   engine::Array* out = engine::Array::createWithCapacity(64);
   out->retain();
   int i = 0;
@@ -152,7 +155,8 @@ void BM_VisibleList(benchmark::State& state) {
 BENCHMARK(BM_VisibleList);
 
 void BM_VisibleListListWalk(benchmark::State& state) {
-  QZGameWorld* world = lookupWorld()->world;
+  BenchWorld w;
+  QZGameWorld* world = w.world;
   std::vector<BaseActor*> out;
   out.reserve(64);
   int i = 0;

@@ -17,45 +17,62 @@ constexpr size_t kFirstTable = 64;
 
 // ---- the tables ----
 
+size_t QZActorIndex::SlotTable::bucketOf(uint64_t qwKey) const {
+  if (m_vHeads.empty()) return kNone;
+  for (size_t i = home(qwKey);; i = (i + 1) & (m_vHeads.size() - 1)) {
+    const Head& h = m_vHeads[i];
+    if (h.nFirst == 0) return kNone;
+    if (h.qwKey == qwKey) return i;
+  }
+}
+
 std::vector<QZActorIndex::Slot>& QZActorIndex::SlotTable::get(uint64_t qwKey, bool* pbNew) {
   *pbNew = false;
-  if ((m_nUsed + 1) * 2 > m_vBuckets.size()) rehash(std::max(kFirstTable, m_vBuckets.size() * 2));
-  for (size_t i = home(qwKey);; i = (i + 1) & (m_vBuckets.size() - 1)) {
-    Bucket& b = m_vBuckets[i];
-    if (b.bUsed && b.qwKey == qwKey) return b.vSlots;
-    if (!b.bUsed) {
-      b.bUsed = true;
-      b.qwKey = qwKey;
+  if ((m_nUsed + 1) * 2 > m_vHeads.size()) rehash(std::max(kFirstTable, m_vHeads.size() * 2));
+  for (size_t i = home(qwKey);; i = (i + 1) & (m_vHeads.size() - 1)) {
+    Head& h = m_vHeads[i];
+    if (h.nFirst != 0 && h.qwKey == qwKey) return m_vLists[i];
+    if (h.nFirst == 0) {
+      h.nFirst = kUsed;
+      h.qwKey = qwKey;
       ++m_nUsed;
       *pbNew = true;
-      return b.vSlots;
+      return m_vLists[i];
     }
   }
 }
 
+void QZActorIndex::SlotTable::settle(uint64_t qwKey) {
+  const size_t i = bucketOf(qwKey);
+  if (i == kNone) return;
+  const std::vector<Slot>& slots = m_vLists[i];
+  m_vHeads[i].nFirst =
+      (slots.empty() ? 0 : reinterpret_cast<uintptr_t>(slots.front().pActor)) | kUsed;
+}
+
 void QZActorIndex::SlotTable::rehash(size_t nSize) {
-  std::vector<Bucket> old;
-  old.swap(m_vBuckets);
-  m_vBuckets.resize(nSize);
+  std::vector<Head> oldHeads(nSize, Head{0, 0});
+  std::vector<std::vector<Slot>> oldLists(nSize);
+  oldHeads.swap(m_vHeads);  // the new buckets in place, the old ones aside
+  oldLists.swap(m_vLists);
   m_nShift = 64;
   for (size_t n = nSize; n > 1; n >>= 1) --m_nShift;
   m_nUsed = 0;
-  for (Bucket& b : old) {
-    if (!b.bUsed) continue;
-    size_t i = home(b.qwKey);
-    while (m_vBuckets[i].bUsed) i = (i + 1) & (nSize - 1);
-    m_vBuckets[i].bUsed = true;
-    m_vBuckets[i].qwKey = b.qwKey;
-    m_vBuckets[i].vSlots.swap(b.vSlots);
+  for (size_t k = 0; k < oldHeads.size(); ++k) {
+    if (oldHeads[k].nFirst == 0) continue;
+    size_t i = home(oldHeads[k].qwKey);
+    while (m_vHeads[i].nFirst != 0) i = (i + 1) & (nSize - 1);
+    m_vHeads[i] = oldHeads[k];
+    m_vLists[i].swap(oldLists[k]);
     ++m_nUsed;
   }
 }
 
 void QZActorIndex::SlotTable::dropEmpty() {
   size_t nKept = 0;
-  for (Bucket& b : m_vBuckets) {
-    if (b.bUsed && b.vSlots.empty()) b.bUsed = false;  // dropped by the rehash
-    if (b.bUsed) ++nKept;
+  for (size_t i = 0; i < m_vHeads.size(); ++i) {
+    if (m_vHeads[i].nFirst != 0 && m_vLists[i].empty()) m_vHeads[i].nFirst = 0;  // dropped
+    if (m_vHeads[i].nFirst != 0) ++nKept;
   }
   size_t nSize = kFirstTable;
   while (nSize < nKept * 2 + 2) nSize *= 2;
@@ -63,7 +80,8 @@ void QZActorIndex::SlotTable::dropEmpty() {
 }
 
 void QZActorIndex::SlotTable::clear() {
-  m_vBuckets.clear();
+  m_vHeads.clear();
+  m_vLists.clear();
   m_nShift = 64;
   m_nUsed = 0;
 }
@@ -100,13 +118,16 @@ void QZActorIndex::add(BaseActor* pActor) {
   auto found = m_mEntries.find(pActor);
   if (found == m_mEntries.end()) {
     found = m_mEntries.emplace(pActor, Entry{pActor->getServerRecog(), nCell, {}}).first;
+    pActor->retain();
   }
   Entry& e = found->second;
   const Slot slot{m_nNextOrder++, pActor, e.nCell};
   e.vOrders.push_back(slot.nOrder);
   // A second entry of an actor is filed under the cell of its first.
   insertSorted(listFor(m_ById, e.qwId), slot);
+  m_ById.settle(e.qwId);
   insertSorted(listFor(m_ByCell, e.nCell), slot);
+  settleCell(e.nCell);
   insertSorted(listFor(m_ByBlock, blockOf(e.nCell)), slot);
   ++m_nSlots;
 }
@@ -124,10 +145,14 @@ bool QZActorIndex::remove(BaseActor* pActor) {
     eraseSlot(*pSlots, nOrder);
     if (pSlots->empty()) ++m_nEmpty;
   }
+  m_ById.settle(e.qwId);
+  settleCell(e.nCell);
   e.vOrders.erase(e.vOrders.begin());
-  if (e.vOrders.empty()) m_mEntries.erase(found);
+  const bool bLast = e.vOrders.empty();
+  if (bLast) m_mEntries.erase(found);
   --m_nSlots;
   becameEmpty();
+  if (bLast) pActor->release();  // the index whole again first
   return true;
 }
 
@@ -160,6 +185,8 @@ void QZActorIndex::moved(BaseActor* pActor) {
     }
     if (pFrom != nullptr && pFrom->empty()) ++m_nEmpty;
   }
+  settleCell(nOld);
+  settleCell(nCell);
   becameEmpty();
 }
 
@@ -171,20 +198,66 @@ void QZActorIndex::becameEmpty() {
   m_nEmpty = 0;
 }
 
+void QZActorIndex::settleCell(uint32_t nCell) {
+  m_ByCell.settle(nCell);
+  const uint32_t x = nCell >> 16, y = nCell & 0xFFFF;
+  BaseActor* pFirst = m_ByCell.first(nCell);
+  if ((x >= m_nGridWidth || y >= m_nGridHeight) && (pFirst == nullptr || !growGrid(nCell))) return;
+  m_vGrid[size_t(y) * m_nGridWidth + x] = pFirst;
+}
+
+bool QZActorIndex::growGrid(uint32_t nCell) {
+  auto in64 = [](size_t n) { return std::min<size_t>((n + 63) & ~size_t(63), 0x10000); };
+  const size_t x = nCell >> 16, y = nCell & 0xFFFF;
+  size_t nWidth = std::max<size_t>(m_nGridWidth, in64(x + 1));
+  size_t nHeight = std::max<size_t>(m_nGridHeight, in64(y + 1));
+  if (nWidth * nHeight > kGridCells) return false;  // m_ByCell answers for the cell
+  // A side that grows takes half as much again, room for the next ones.
+  if (nWidth > m_nGridWidth && in64(nWidth * 3 / 2) * nHeight <= kGridCells)
+    nWidth = in64(nWidth * 3 / 2);
+  if (nHeight > m_nGridHeight && nWidth * in64(nHeight * 3 / 2) <= kGridCells)
+    nHeight = in64(nHeight * 3 / 2);
+  m_nGridWidth = uint32_t(nWidth);
+  m_nGridHeight = uint32_t(nHeight);
+  m_vGrid.assign(nWidth * nHeight, nullptr);
+  m_ByCell.forEach([this](uint64_t qwKey, const std::vector<Slot>& slots) {
+    const uint32_t cx = uint32_t(qwKey >> 16), cy = uint32_t(qwKey & 0xFFFF);
+    if (!slots.empty() && cx < m_nGridWidth && cy < m_nGridHeight)
+      m_vGrid[size_t(cy) * m_nGridWidth + cx] = slots.front().pActor;
+  });
+  return true;
+}
+
 void QZActorIndex::clear() {
-  m_mEntries.clear();
+  // Released once the index is empty: an actor that ends here may still
+  // reach it.
+  std::unordered_map<BaseActor*, Entry> held;
+  held.swap(m_mEntries);
   m_ById.clear();
   m_ByCell.clear();
   m_ByBlock.clear();
+  m_vGrid.clear();
+  m_nGridWidth = 0;
+  m_nGridHeight = 0;
   m_nSlots = 0;
   m_nEmpty = 0;
+  for (const auto& e : held) e.first->release();
 }
 
 BaseActor* QZActorIndex::findById(uint64_t qwId) const {
+  BaseActor* pFirst = m_ById.first(qwId);
+  return pFirst == nullptr || !pFirst->isDisappeared() ? pFirst : laterById(qwId);
+}
+
+BaseActor* QZActorIndex::firstOffGrid(uint16_t x, uint16_t y) const {
+  return m_ByCell.first(cellKey(x, y));
+}
+
+BaseActor* QZActorIndex::laterById(uint64_t qwId) const {
   const std::vector<Slot>* pSlots = m_ById.find(qwId);
   if (pSlots == nullptr) return nullptr;
-  for (const Slot& s : *pSlots)
-    if (!s.pActor->isDisappeared()) return s.pActor;
+  for (size_t i = 1; i < pSlots->size(); ++i)
+    if (!(*pSlots)[i].pActor->isDisappeared()) return (*pSlots)[i].pActor;
   return nullptr;
 }
 

@@ -159,6 +159,7 @@ void QZCoreWorld::tickFrame(uint32_t now) {
 
   GameMap* pMap = GameMap::shareInstance();
   pMap->tick(t);
+  actorIndex();  // a list changed past the registry since the last tick
 
   int nHumans = 0;
   m_sRemoved.clear();

@@ -26,7 +26,13 @@
 // the tick's removals), which keeps the actor index (QZActorIndex: by id,
 // by cell, by block) beside it; actors tell it of their cell changes
 // through BaseActor's cell handler, which the game registry sets. A list
-// changed past the registry is noticed by its length at the next lookup.
+// changed past the registry (a script adding to the list it was given) is
+// noticed by its length, and the index built again from it, at the start
+// of every tick, at every use of the index but the lookups by id and by
+// cell, and at those lookups when the index finds nothing: an actor added
+// past the registry comes after every indexed entry, so it cannot change
+// what the index finds. The index holds the actors it has, so an actor
+// taken out of the list past the registry stays valid until then.
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -122,9 +128,13 @@ class QZCoreWorld : public ITicker {
     std::vector<engine::Object*> m_vItems;
   };
   QZActorIndex& actorIndex() {
-    if (m_ActorIndex.size() != m_pActors->count()) rebuildActorIndex();
+    if (listChangedPast()) rebuildActorIndex();
     return m_ActorIndex;
   }
+  bool listChangedPast() const { return m_ActorIndex.size() != m_pActors->count(); }
+  // The index as it stands, unchecked: for the lookups' finds only (see
+  // the top).
+  const QZActorIndex& indexAsItStands() const { return m_ActorIndex; }
   void rebuildActorIndex();
   // Takes the actor's first entry out of the list and the index.
   void removeActor(BaseActor* pActor);

@@ -205,21 +205,11 @@ void QZGameWorld::onTick(uint32_t now) {
 
 // ---- lookups ----
 
-// The lookups by id and by cell ask the actor index, which gives the first
-// match of the list as a walk would.
-BaseActor* QZGameWorld::findActor(unsigned long long qwId) {
-  if (getMainPlayer() != nullptr && getMainPlayer()->getServerRecog() == qwId)
-    return getMainPlayer();
-  return actorIndex().findById(qwId);
-}
-
-BaseActor* QZGameWorld::findActorByXY(uint16_t x, uint16_t y) {
-  if (const std::vector<QZActorIndex::Slot>* pOn = actorIndex().onCell(x, y))
-    return pOn->front().pActor;
-  if (getMainPlayer() != nullptr && getMainPlayer()->getDestX() == x &&
-      getMainPlayer()->getDestY() == y)
-    return getMainPlayer();
-  return nullptr;
+// The lookups by id and by cell (in the header) ask the actor index,
+// which gives the first match of the list as a walk would.
+BaseActor* QZGameWorld::findActorByXYAnew(uint16_t x, uint16_t y) {
+  BaseActor* pFirst = actorIndex().firstOnCell(x, y);
+  return pFirst != nullptr ? pFirst : mainPlayerOn(x, y);
 }
 
 BaseActor* QZGameWorld::findNPCByName(const char* szName) {
@@ -282,7 +272,9 @@ void QZGameWorld::getVisibleList(int x, int y, engine::Array* pOut, int nLeft, i
 bool QZGameWorld::getPosMovable(int x, int y) {
   if (!GameMap::shareInstance()->isMoveable(x, y)) return false;
   if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return true;  // no actor's cell
-  if (const std::vector<QZActorIndex::Slot>* pOn = actorIndex().onCell(uint16_t(x), uint16_t(y)))
+  const QZActorIndex& index = actorIndex();
+  if (index.firstOnCell(uint16_t(x), uint16_t(y)) == nullptr) return true;
+  if (const std::vector<QZActorIndex::Slot>* pOn = index.onCell(uint16_t(x), uint16_t(y)))
     for (const QZActorIndex::Slot& s : *pOn)
       if (s.pActor->getRace() == 15) return false;
   return true;

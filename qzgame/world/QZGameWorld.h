@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/engine/Geometry.h"
+#include "qzgame/actor/BaseActor.h"
 #include "qzgame/world/QZCoreWorld.h"
 
 namespace engine {
@@ -77,8 +78,23 @@ class QZGameWorld : public QZCoreWorld {
   void onTick(uint32_t now) override;
 
   // ---- lookups (nothing returned is retained) ----
-  BaseActor* findActor(unsigned long long qwId) override;
-  BaseActor* findActorByXY(uint16_t x, uint16_t y) override;
+  // The main player when its id matches; else the first actor of the list
+  // with the id that has not disappeared.
+  BaseActor* findActor(unsigned long long qwId) final {
+    BaseActor* pMain = getMainPlayer();
+    if (pMain != nullptr && pMain->getServerRecog() == qwId) return pMain;
+    BaseActor* pFirst = indexAsItStands().firstById(qwId);
+    if (pFirst != nullptr && !pFirst->isDisappeared()) return pFirst;
+    if (pFirst == nullptr && !listChangedPast()) return nullptr;
+    return actorIndex().findById(qwId);
+  }
+  // The first actor of the list on the cell (died and disappeared ones
+  // too); else the main player when it stands there.
+  BaseActor* findActorByXY(uint16_t x, uint16_t y) final {
+    if (BaseActor* pFirst = indexAsItStands().firstOnCell(x, y)) return pFirst;
+    if (listChangedPast()) return findActorByXYAnew(x, y);
+    return mainPlayerOn(x, y);
+  }
   BaseActor* findNPCByName(const char* szName);
   BaseActor* findHumanByName(const char* szName);
   engine::Array* getAllActors() override;
@@ -226,6 +242,13 @@ class QZGameWorld : public QZCoreWorld {
   QZGameWorld();
   ~QZGameWorld() override;
 
+  // findActorByXY with the index built again from the list.
+  BaseActor* findActorByXYAnew(uint16_t x, uint16_t y);
+  // The main player when it stands on the cell, else null.
+  static BaseActor* mainPlayerOn(uint16_t x, uint16_t y) {
+    BaseActor* pMain = getMainPlayer();
+    return pMain != nullptr && pMain->getDestX() == x && pMain->getDestY() == y ? pMain : nullptr;
+  }
   // A monster's configuration row, body scale, action table, bar and name.
   void applyMonsterLook(BaseActor* pActor, int nConfigId);
   // An effect count (8-bit) and that many effect entries, applied.

@@ -3,9 +3,10 @@
 // placed, transported, die, leave and are cleared by a map change, while
 // the main player moves among them; after every step each lookup (by id,
 // by cell, passability, windows, the enemy search's boxes) answers as the
-// walk does. The tick's removal of many actors at once keeps the others in
-// their order. A list changed past the registry (a script adding to the
-// list it was given) is indexed again before the next lookup.
+// walk does, also with cells far apart. The tick's removal of many actors
+// at once keeps the others in their order. An actor added to the list past
+// the registry (a script adding to the list it was given) is found by the
+// next lookup; one taken out past it stays valid until the next tick.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Array.h"
+#include "platform/engine/AutoreleasePool.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "tests/world/WorldTest.h"
 #include "tests/worldsupport/RegistryWalk.h"
@@ -24,8 +26,32 @@ namespace {
 class ActorIndex : public worldtest::WorldTest {
  protected:
   unsigned long long anyId(std::mt19937& rng) { return 100 + rng() % 40; }
-  // Cells of the map and, now and then, one past its edge.
-  int anyCell(std::mt19937& rng, int nSize) { return int(rng() % unsigned(nSize + 2)); }
+  // Cells of the map and, now and then, one past its edge; with m_bFar,
+  // also cells far past it, up to the last one (65535), which the index's
+  // grid of cells cannot all take in.
+  int anyCell(std::mt19937& rng, int nSize) {
+    static const int kFar[] = {64, 200, 1000, 4095, 60000, 65535};
+    if (m_bFar && rng() % 3 == 0) return kFar[rng() % 6] - int(rng() % 2);
+    return int(rng() % unsigned(nSize + 2));
+  }
+  // Seeded random worlds, every lookup checked after every step.
+  void checkRandomWorlds(unsigned nSeeds) {
+    for (unsigned seed = 1; seed <= nSeeds; ++seed) {
+      std::mt19937 rng(seed);
+      if (seed % 3 != 0) makeMainPlayer(1, 20, 15);
+      for (int i = 0; i < 300; ++i) {
+        step(rng);
+        const std::string diff = worldtest::indexDisagreement(world);
+        ASSERT_EQ(diff, "") << "seed " << seed << ", step " << i;
+      }
+      world->clearActors();
+      QZCoreWorld::setMainPlayer(nullptr);
+      frame(25);
+      ASSERT_EQ(world->getActors()->count(), 0u);
+      ASSERT_EQ(world->getActorIndex().size(), 0u);
+    }
+  }
+  bool m_bFar = false;
 
   void step(std::mt19937& rng) {
     const unsigned long long id = anyId(rng);
@@ -86,20 +112,15 @@ class ActorIndex : public worldtest::WorldTest {
 };
 
 TEST_F(ActorIndex, LookupsAnswerAsTheListWalkOverRandomWorlds) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    std::mt19937 rng(seed);
-    if (seed % 3 != 0) makeMainPlayer(1, 20, 15);
-    for (int i = 0; i < 300; ++i) {
-      step(rng);
-      const std::string diff = worldtest::indexDisagreement(world);
-      ASSERT_EQ(diff, "") << "seed " << seed << ", step " << i;
-    }
-    world->clearActors();
-    QZCoreWorld::setMainPlayer(nullptr);
-    frame(25);
-    ASSERT_EQ(world->getActors()->count(), 0u);
-    ASSERT_EQ(world->getActorIndex().size(), 0u);
-  }
+  checkRandomWorlds(12);
+}
+
+// Cells far apart: the grid of first actors grows to take them in while
+// it can, the cells past it answer from the cell table, and actors move
+// between the two.
+TEST_F(ActorIndex, LookupsAnswerAsTheListWalkWithCellsFarApart) {
+  m_bFar = true;
+  checkRandomWorlds(8);
 }
 
 TEST_F(ActorIndex, ManyRemovalsInOneTickKeepTheOthersInOrder) {
@@ -143,6 +164,25 @@ TEST_F(ActorIndex, AnActorAddedToTheListDirectlyIsFoundByTheLookups) {
   stray->setDestXY(12, 12);
   EXPECT_EQ(world->findActor(555), stray);
   EXPECT_EQ(world->findActorByXY(12, 12), stray);
+  EXPECT_EQ(worldtest::indexDisagreement(world), "");
+}
+
+// A script that takes an actor out of the list and off the map past the
+// registry leaves the index holding it: a lookup before the index is built
+// again reads a live actor, and from the next tick on nothing is there.
+TEST_F(ActorIndex, AnActorTakenOutOfTheListDirectlyStaysValidUntilTheNextTick) {
+  BaseActor* kept = appear(100, 1, 5, 5);
+  BaseActor* taken = appear(101, 1, 7, 7);
+  ASSERT_NE(taken, nullptr);
+  engine::AutoreleasePool::sharedPool()->clear();  // held by the list, the map and the index
+  taken->removeFromParent();
+  world->getActors()->removeObject(taken);  // as a script's getActorList():removeObject
+  for (BaseActor* got : {world->findActorByXY(7, 7), world->findActor(101)})
+    EXPECT_TRUE(got == nullptr || got->getServerRecog() == 101u);
+  frame(25);
+  EXPECT_EQ(world->findActorByXY(7, 7), nullptr);
+  EXPECT_EQ(world->findActor(101), nullptr);
+  EXPECT_EQ(world->findActor(100), kept);
   EXPECT_EQ(worldtest::indexDisagreement(world), "");
 }
 
