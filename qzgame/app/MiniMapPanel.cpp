@@ -193,13 +193,13 @@ void MiniMapPanel::drawMinimapActors() {
                        1.0f + static_cast<float>(hy);
       const int mx = cellOnPanel(fx, RaderWidth), my = cellOnPanel(fy, RaderHeight);
       if (mx < 0 || my < 0) continue;
-      m_pMarkers->drawDot(engine::Point(static_cast<float>(mx), static_cast<float>(my)), 2.0f,
-                          colourOf(actor, mainTeam));
+      m_pMarkers->drawDot(engine::Point(static_cast<float>(mx), static_cast<float>(my)), kDotRadius,
+                          colourOf(actor, mainTeam), kDotSegments);
       ++m_nDotsDrawn;
     }
   }
-  m_pMarkers->drawDot(engine::Point(static_cast<float>(hx - 1), static_cast<float>(hy - 1)), 2.0f,
-                      kPlayerCycle[s_uPlayerColour]);
+  m_pMarkers->drawDot(engine::Point(static_cast<float>(hx - 1), static_cast<float>(hy - 1)),
+                      kDotRadius, kPlayerCycle[s_uPlayerColour], kDotSegments);
   s_uPlayerColour = (s_uPlayerColour + 1) % 4;
   ++m_nDotsDrawn;
 }

@@ -1,7 +1,10 @@
 // The minimap panel on the real world: actors at known cells give dots of
 // their colours in the draw node and in pixels, the picture follows the
 // view, the moves postpone the timer, the frame is replaced.
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../render/RenderTestSupport.h"
@@ -11,6 +14,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/ClippingNode.h"
 #include "platform/render/DrawNode.h"
+#include "platform/render/GLView.h"
+#include "platform/render/Image.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "qzcore/core/qzEventDispatcher.h"
@@ -237,6 +242,67 @@ TEST_F(MiniMapTest, TheFrameIsReplacedAndTheTimerLetsGoAfterDestruct) {
   panel = nullptr;
   QZSingleton<QZEventDispatcher>::get_instance().pushEvent(uint32_t(QZ_LOCAL_POSCHANGED));
   engineFrame();  // nobody is told any more
+}
+
+// The game's panel (130 x 130 at half scale) over a 100 x 100 map whose
+// picture has 4 pixels a cell, so that neighbouring dots overlap: dots of
+// every colour around the player, on the panel's edges and off it, over
+// the picture in its round window, drawn as the frames recorded in
+// tests/app/data/minimap-panel.png (made by the panel's first drawing;
+// QZ_RECORD_PIXELS=1 writes it anew).
+TEST_F(MiniMapTest, ThePanelDrawsTheRecordedPixels) {
+  rendertest::useView(140, 140);
+  mainPlayer(50, 50, 4);
+  unsigned long long id = 100;
+  const int races[] = {0, 0, 2, 1, 1, 5};
+  for (int i = 0; i < 90; ++i) {
+    // A spiral out to the panel's edges and past them.
+    const int r = 1 + i * 36 / 90, x = 50 + int(r * std::cos(i * 0.7)),
+              y = 50 + int(r * std::sin(i * 0.7));
+    BaseActor* a = actor(id++, races[i % 6], x, y, i % 6 == 0 ? 4 : i % 6 == 1 ? 9 : 0);
+    if (a != nullptr && i % 6 == 4) a->spiliterNameStr("wolf\\hero");
+  }
+  for (int x : {17, 18, 82, 83}) actor(id++, 1, x, 50);  // the left and right edges
+  for (int y : {17, 18, 82, 83}) actor(id++, 2, 50, y);  // the bottom and top edges
+  std::vector<uint8_t> px(400 * 400 * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    const size_t x = (i / 4) % 400, y = (i / 4) / 400;
+    px[i] = uint8_t(x / 4 % 2 ? 30 : 60);
+    px[i + 1] = uint8_t(90 + y % 64);
+    px[i + 2] = uint8_t(x * 255 / 400);
+    px[i + 3] = 255;
+  }
+  panel = MiniMapPanel::create(130, 130, 0.5f);
+  panel->retain();
+  GameMap::shareInstance()->setCurrentPosition(50, 50);
+  panel->setMinimapTexture(rendertest::makeTexture(400, 400, px));
+  panel->setPosition(5, 135);
+  rendertest::drawNode(panel, 0.2f, 0.1f, 0.3f, 1);
+  engine::Image* frame = engine::GLView::sharedOpenGLView()->captureFrame();
+  ASSERT_NE(frame, nullptr);
+  const char* source = std::getenv("QZ_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string recorded = std::string(source) + "/tests/app/data/minimap-panel.png";
+  if (std::getenv("QZ_RECORD_PIXELS") != nullptr) frame->saveToFile(recorded.c_str(), false);
+  engine::Image* want = new engine::Image();
+  ASSERT_TRUE(want->initWithImageFile(recorded.c_str())) << recorded;
+  ASSERT_EQ(want->getWidth(), frame->getWidth());
+  ASSERT_EQ(want->getHeight(), frame->getHeight());
+  ASSERT_EQ(want->getDataLen(), frame->getDataLen());
+  int differing = 0;
+  for (int i = 0; i < frame->getDataLen(); ++i)
+    if (want->getData()[i] != frame->getData()[i] && differing++ == 0)
+      ADD_FAILURE() << "first differing pixel (" << i / 4 % 140 << ", " << i / 4 / 140
+                    << " from the top) channel " << i % 4 << ": " << int(frame->getData()[i])
+                    << ", recorded " << int(want->getData()[i]);
+  if (differing != 0) {
+    const std::string got = rendertest::tempPath("minimap-panel-drawn.png");
+    frame->saveToFile(got.c_str(), false);
+    ADD_FAILURE() << differing << " bytes differ; the frame drawn is " << got;
+  }
+  EXPECT_GT(panel->getDotsDrawn(), 60);
+  want->release();
+  frame->release();
 }
 
 }  // namespace
