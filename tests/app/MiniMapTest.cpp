@@ -1,6 +1,11 @@
 // The minimap panel on the real world: actors at known cells give dots of
 // their colours in the draw node and in pixels, the picture follows the
 // view, the moves postpone the timer, the frame is replaced.
+extern "C" {
+#include <lua.h>
+}
+#include <tolua++.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -11,7 +16,11 @@
 #include "platform/engine/Array.h"
 #include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/LuaEngine.h"
+#include "platform/engine/LuaStack.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/ScriptEngineProtocol.h"
+#include "platform/engine/TouchDispatcher.h"
 #include "platform/render/ClippingNode.h"
 #include "platform/render/DrawNode.h"
 #include "platform/render/GLView.h"
@@ -22,9 +31,11 @@
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/app/MiniMapPanel.h"
+#include "qzgame/bindings/ScriptModules.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
+#include "qzgui/base/QZUIClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/worldsupport/WorldFixture.h"
 
@@ -303,6 +314,59 @@ TEST_F(MiniMapTest, ThePanelDrawsTheRecordedPixels) {
   EXPECT_GT(panel->getDotsDrawn(), 60);
   want->release();
   frame->release();
+}
+
+// A script that empties the panel (removeAllChildren takes the clipper,
+// the picture and the dots' node away) leaves a panel whose moves, timer,
+// new picture, frame, drawing and taps still work, on nodes it still holds.
+TEST_F(MiniMapTest, AScriptEmptyingThePanelLeavesItWorking) {
+  mainPlayer(20, 15, 0);
+  actor(11, 1, 21, 15);
+  engine::Director::sharedDirector()->setOpenGLView(engine::GLView::sharedOpenGLView());
+  engine::Scene* scene = engine::Scene::create();
+  engine::Director::sharedDirector()->runWithScene(scene);
+  engineFrame();
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
+  runScript(
+      "taps = 0 m = MiniMapPanel:create(60, 60, 0.5) m:retain() "
+      "m:registerScriptTapHandler(function() taps = taps + 1 end) "
+      "m:setPosition(Point(2, 62)) m:removeAllChildren()");
+  lua_getglobal(L, "m");
+  panel =
+      dynamic_cast<MiniMapPanel*>(static_cast<engine::Object*>(tolua_tousertype(L, -1, nullptr)));
+  lua_pop(L, 1);
+  ASSERT_NE(panel, nullptr);
+  scene->addChild(panel);
+  engine::AutoreleasePool::sharedPool()->clear();  // the removed children's last owner
+  EXPECT_EQ(panel->getChildrenCount(), 0u);
+
+  // A move, then the timer.
+  QZSingleton<QZEventDispatcher>::get_instance().pushEvent(uint32_t(QZ_LOCAL_POSCHANGED));
+  engineFrame();
+  EXPECT_EQ(panel->getDotsDrawn(), 2);
+  m_pApp->frame(2000);
+  engineFrame(1000);
+  EXPECT_EQ(panel->getDotsDrawn(), 2);
+  // A picture and a frame from the script; the panel drawn.
+  panel->setMinimapTexture(picture());
+  EXPECT_EQ(panel->getMapSprite()->getTextureRect(), engine::Rect(-20, -30, 120, 120));
+  panel->setMinimapBox(engine::Sprite::create());
+  runScript("m:setMinimapBox(nil)");
+  rendertest::drawNode(panel);
+  EXPECT_TRUE(rendertest::near(rendertest::pixelAt(32, 32), {0, 0, 0, 0}));
+
+  // A tap on it reaches the script.
+  QZGUI::setUISecondNow(5000);
+  const int ids[1] = {1};
+  const float xs[1] = {30}, ys[1] = {30};
+  engine::TouchDispatcher* touches = engine::Director::sharedDirector()->getTouchDispatcher();
+  touches->handleTouchesBegin(1, ids, xs, ys);
+  touches->handleTouchesEnd(1, ids, xs, ys);
+  runScript("assert(taps == 1, 'taps ' .. taps)");
+  engine::Director::sharedDirector()->replaceScene(engine::Scene::create());
+  engineFrame();
 }
 
 }  // namespace
