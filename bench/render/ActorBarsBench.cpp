@@ -6,9 +6,7 @@
 
 #include "bench/support/QZRenderCounters.h"
 #include "platform/engine/Node.h"
-#include "platform/render/GLHeaders.h"
 #include "platform/render/QuadBatch.h"
-#include "platform/render/RenderStatistics.h"
 #include "tests/render/ActorCrowd.h"
 
 namespace {
@@ -17,16 +15,8 @@ void BM_ThreeHundredActorsWithHealthBarsFrame(benchmark::State& state) {
   rendertest::ActorCrowd world;
   engine::QuadBatch::setEnabled(true);
   engine::Node* layer = world.crowdWithBars(state.range(0) == 1);
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    engine::RenderCounters::reset();
-    engine::Node::pushVisitTransform(engine::AffineTransform::identity());
-    layer->visit();
-    engine::Node::popVisitTransform();
-    glFinish();
-  }
+  qzbench::drawCountedFrames(state, layer);
   state.SetItemsProcessed(int64_t(state.iterations()) * 300);
-  qzbench::reportRenderStatistics(state, engine::RenderCounters::current());
   layer->removeAllChildrenWithCleanup(true);
   layer->release();
 }
