@@ -112,6 +112,15 @@ class MiniMapTest : public worldtest::WorldFixture {
     }
     return out;
   }
+  // Redraws the panel's dots until the player's dot shows the first colour
+  // of the cycle all panels share (yellow), whatever ran before.
+  static void redrawUntilTheCycleStarts(MiniMapPanel* p) {
+    for (int i = 0; i < 4; ++i) {
+      p->drawMinimapActors();
+      const engine::Color4BVertex& last = p->getMarkers()->getVertices().back().colors;
+      if (last.r == 255 && last.g == 255 && last.b == 0) return;
+    }
+  }
   static engine::Texture2D* picture() {
     std::vector<uint8_t> px(200 * 200 * 4, 0);
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -138,6 +147,7 @@ TEST_F(MiniMapTest, DotsOfTheActorsAroundThePlayer) {
   actor(17, 0, 20, 15);                // on the player's cell
   makePanel()->setMinimapTexture(picture());
   EXPECT_EQ(panel->getScalePoint(), engine::Point(2, 2));
+  redrawUntilTheCycleStarts(panel);
 
   struct Expected {
     float x, y;
@@ -258,16 +268,17 @@ TEST_F(MiniMapTest, TheFrameIsReplacedAndTheTimerLetsGoAfterDestruct) {
 // The game's panel (130 x 130 at half scale) over a 100 x 100 map whose
 // picture has 4 pixels a cell, so that neighbouring dots overlap: dots of
 // every colour around the player, on the panel's edges and off it, over
-// the picture in its round window, drawn as the frames recorded in
-// tests/app/data/minimap-panel.png (made by the panel's first drawing;
-// QZ_RECORD_PIXELS=1 writes it anew).
+// the picture in its round window, drawn 1:1 and at twice the size, as
+// the frame recorded in tests/app/data/minimap-panel.png (made by the
+// panel's first drawing; QZ_RECORD_PIXELS=1 writes it anew).
 TEST_F(MiniMapTest, ThePanelDrawsTheRecordedPixels) {
-  rendertest::useView(140, 140);
+  const int kWidth = 410, kHeight = 280;
+  rendertest::useView(kWidth, kHeight);
   mainPlayer(50, 50, 4);
   unsigned long long id = 100;
   const int races[] = {0, 0, 2, 1, 1, 5};
   for (int i = 0; i < 90; ++i) {
-    // A spiral out to the panel's edges and past them.
+    // Rays out to the panel's edges and past them.
     const int r = 1 + i * 36 / 90, x = 50 + int(r * std::cos(i * 0.7)),
               y = 50 + int(r * std::sin(i * 0.7));
     BaseActor* a = actor(id++, races[i % 6], x, y, i % 6 == 0 ? 4 : i % 6 == 1 ? 9 : 0);
@@ -283,12 +294,23 @@ TEST_F(MiniMapTest, ThePanelDrawsTheRecordedPixels) {
     px[i + 2] = uint8_t(x * 255 / 400);
     px[i + 3] = 255;
   }
+  engine::Texture2D* texture = rendertest::makeTexture(400, 400, px);
+  GameMap::shareInstance()->setCurrentPosition(50, 50);
+  engine::Node* root = engine::Node::create();
   panel = MiniMapPanel::create(130, 130, 0.5f);
   panel->retain();
-  GameMap::shareInstance()->setCurrentPosition(50, 50);
-  panel->setMinimapTexture(rendertest::makeTexture(400, 400, px));
+  panel->setMinimapTexture(texture);
   panel->setPosition(5, 135);
-  rendertest::drawNode(panel, 0.2f, 0.1f, 0.3f, 1);
+  root->addChild(panel);
+  MiniMapPanel* twice = MiniMapPanel::create(130, 130, 0.5f);
+  twice->setMinimapTexture(texture);
+  twice->setScale(2);
+  twice->setPosition(140, 270);
+  root->addChild(twice);
+  // The player's dot in the cycle's first colour, then the second.
+  redrawUntilTheCycleStarts(panel);
+  twice->drawMinimapActors();
+  rendertest::drawNode(root, 0.2f, 0.1f, 0.3f, 1);
   engine::Image* frame = engine::GLView::sharedOpenGLView()->captureFrame();
   ASSERT_NE(frame, nullptr);
   const char* source = std::getenv("QZ_SOURCE_DIR");
@@ -303,7 +325,7 @@ TEST_F(MiniMapTest, ThePanelDrawsTheRecordedPixels) {
   int differing = 0;
   for (int i = 0; i < frame->getDataLen(); ++i)
     if (want->getData()[i] != frame->getData()[i] && differing++ == 0)
-      ADD_FAILURE() << "first differing pixel (" << i / 4 % 140 << ", " << i / 4 / 140
+      ADD_FAILURE() << "first differing pixel (" << i / 4 % kWidth << ", " << i / 4 / kWidth
                     << " from the top) channel " << i % 4 << ": " << int(frame->getData()[i])
                     << ", recorded " << int(want->getData()[i]);
   if (differing != 0) {
@@ -312,6 +334,9 @@ TEST_F(MiniMapTest, ThePanelDrawsTheRecordedPixels) {
     ADD_FAILURE() << differing << " bytes differ; the frame drawn is " << got;
   }
   EXPECT_GT(panel->getDotsDrawn(), 60);
+  EXPECT_EQ(twice->getDotsDrawn(), panel->getDotsDrawn());
+  twice->destruct();
+  root->removeAllChildren();
   want->release();
   frame->release();
 }
