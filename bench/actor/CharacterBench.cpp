@@ -111,16 +111,8 @@ void BM_DrawThreeHundredActors(benchmark::State& state) {
   engine::QuadBatch::setEnabled(state.range(1) != 0);
   engine::GLState::setCacheEnabled(state.range(2) != 0);
   engine::Node* layer = w.crowd(bBase, bFighting);
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    engine::RenderCounters::reset();
-    engine::Node::pushVisitTransform(engine::AffineTransform::identity());
-    layer->visit();
-    engine::Node::popVisitTransform();
-    glFinish();
-  }
+  qzbench::drawCountedFrames(state, layer);
   state.SetItemsProcessed(int64_t(state.iterations()) * 300);
-  qzbench::reportRenderStatistics(state, engine::RenderCounters::current());
   layer->removeAllChildrenWithCleanup(true);
   layer->release();
   engine::QuadBatch::setEnabled(true);

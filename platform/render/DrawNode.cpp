@@ -1,5 +1,6 @@
 #include "platform/render/DrawNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -13,11 +14,34 @@ namespace {
 const int kCircleSegments = 32;
 const float kPi = 3.14159265358979f;
 
-Color4BVertex toBytes(const Color4F& c) {
-  auto clamp = [](float v) {
+// Each channel clamped to 0..1 and rounded to a byte, halves away from
+// zero as lround does (x - (int)x is exact below 256); NaN as it always was.
+uint8_t toByte(float v) {
+  if (v != v)
     return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f));
-  };
-  return Color4BVertex{clamp(c.r), clamp(c.g), clamp(c.b), clamp(c.a)};
+  const float x = (v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f;
+  const int whole = static_cast<int>(x);
+  return static_cast<uint8_t>(x - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
+}
+
+Color4BVertex toBytes(const Color4F& c) {
+  return Color4BVertex{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
+
+// The rim of the unit circle at the ends of equal segments, made once per
+// count: each angle as a dot's corner was placed at when it was computed
+// per dot, the last a full turn.
+const Vertex2F* unitCircle(int segments) {
+  static std::vector<Vertex2F> tables[DrawNode::kMostDotSegments + 1];
+  std::vector<Vertex2F>& table = tables[segments];
+  if (table.empty()) {
+    table.resize(static_cast<size_t>(segments) + 1);
+    for (int i = 0; i <= segments; ++i) {
+      const float angle = 2.0f * kPi * static_cast<float>(i) / segments;
+      table[static_cast<size_t>(i)] = Vertex2F{std::cos(angle), std::sin(angle)};
+    }
+  }
+  return table.data();
 }
 
 Point normalOf(const Point& a, const Point& b) {
@@ -49,14 +73,27 @@ void DrawNode::addTriangle(const Point& a, const Point& b, const Point& c, const
 }
 
 void DrawNode::drawDot(const Point& position, float radius, const Color4F& color) {
+  drawDot(position, radius, color, kCircleSegments);
+}
+
+void DrawNode::drawDot(const Point& position, float radius, const Color4F& color, int segments) {
   if (radius <= 0.0f) return;
-  for (int i = 0; i < kCircleSegments; ++i) {
-    float a0 = 2.0f * kPi * static_cast<float>(i) / kCircleSegments;
-    float a1 = 2.0f * kPi * static_cast<float>(i + 1) / kCircleSegments;
-    addTriangle(
-        position, Point(position.x + radius * std::cos(a0), position.y + radius * std::sin(a0)),
-        Point(position.x + radius * std::cos(a1), position.y + radius * std::sin(a1)), color);
+  segments = std::min(kMostDotSegments, std::max(kFewestDotSegments, segments));
+  const Vertex2F* circle = unitCircle(segments);
+  const Color4BVertex bytes = toBytes(color);
+  // The fan around the centre, built here and appended at once.
+  V2F_C4B fan[3 * kMostDotSegments];
+  V2F_C4B* out = fan;
+  const Vertex2F centre{position.x, position.y};
+  Vertex2F rim{position.x + radius * circle[0].x, position.y + radius * circle[0].y};
+  for (int i = 1; i <= segments; ++i) {
+    const Vertex2F next{position.x + radius * circle[i].x, position.y + radius * circle[i].y};
+    *out++ = V2F_C4B{centre, bytes};
+    *out++ = V2F_C4B{rim, bytes};
+    *out++ = V2F_C4B{next, bytes};
+    rim = next;
   }
+  m_vVertices.insert(m_vVertices.end(), fan, out);
 }
 
 void DrawNode::drawSegment(const Point& from, const Point& to, float radius, const Color4F& color) {

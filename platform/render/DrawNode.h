@@ -16,8 +16,14 @@ class DrawNode : public Node {
   static DrawNode* create();
   DrawNode();
 
-  // A filled circle.
+  static constexpr int kFewestDotSegments = 3;
+  static constexpr int kMostDotSegments = 64;
+
+  // A filled circle: a fan of 32 triangles around the centre.
   void drawDot(const Point& position, float radius, const Color4F& color);
+  // The same with the number of triangles (3 to 64): fewer for dots so
+  // small that they cover the same pixels.
+  void drawDot(const Point& position, float radius, const Color4F& color, int segments);
   // A band of half-width `radius` with round ends.
   void drawSegment(const Point& from, const Point& to, float radius, const Color4F& color);
   // A convex polygon filled with the fill colour; a border of the width on

@@ -6,6 +6,7 @@
 
 #include "platform/render/DrawsNothing.h"
 #include "platform/render/GLState.h"
+#include "platform/render/QuadBatch.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
@@ -181,11 +182,19 @@ void ProgressTimer::draw() {
   // The colour may have changed on the sprite directly.
   const Color4BVertex color = m_pSprite->getQuad().bl.colors;
   for (V3F_C4B_T2F& v : m_vVertices) v.colors = color;
+  const BlendFunc& blend = m_pSprite->getBlendFunc();
+  const GLuint texture = m_pSprite->getTexture()->getName();
+  if (m_eType == kProgressTimerTypeBar && QuadBatch::isEnabled()) {
+    // The bar's two triangles (bl, br, tl) and (tl, br, tr) as the quad
+    // whose (tl, bl, tr) and (tr, bl, br) they are: the same corners in
+    // the same order, so the same pixels, in the batch of its neighbours.
+    const V3F_C4B_T2F_Quad quad{m_vVertices[0], m_vVertices[1], m_vVertices[2], m_vVertices[5]};
+    if (QuadBatch::add(&quad, 1, currentVisitTransform(), program, texture, blend)) return;
+  }
   program->use();
   program->setUniformsForBuiltins();
-  const BlendFunc& blend = m_pSprite->getBlendFunc();
   GLState::blendFunc(blend.src, blend.dst);
-  GLState::bindTexture2D(m_pSprite->getTexture()->getName());
+  GLState::bindTexture2D(texture);
   GLState::enableVertexAttribs(kVertexAttribFlag_PosColorTex);
   GLState::bindArrayBuffer(0);
   const char* base = reinterpret_cast<const char*>(m_vVertices.data());

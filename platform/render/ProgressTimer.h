@@ -1,6 +1,7 @@
 // Reveals a sprite by a percentage: as a bar growing from a midpoint along
 // the axes of its change rate, or radially, clockwise from twelve o'clock
-// around the midpoint.
+// around the midpoint. A bar is one quad and joins the quad batch of the
+// sprites around it; a radial sweep makes its own draw.
 #pragma once
 
 #include <vector>

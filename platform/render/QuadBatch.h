@@ -1,5 +1,5 @@
-// Batching of consecutive quads: sprites, nine-slice pieces, glyphs and
-// other textured quads that follow each other in drawing order with the
+// Batching of consecutive quads: sprites, nine-slice pieces, glyphs, the
+// bars of progress timers and other textured quads that follow each other in drawing order with the
 // same program, texture and blend function go to GL as one indexed draw
 // from one vertex buffer. Each corner is moved into clip space on the CPU
 // with the matrix its node would have set, so the program's matrix is the

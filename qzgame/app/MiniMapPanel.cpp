@@ -80,6 +80,9 @@ MiniMapPanel* MiniMapPanel::create(int width, int height, float scale) {
 MiniMapPanel::~MiniMapPanel() {
   destruct();
   engine::safeRelease(m_pFrame);
+  engine::safeRelease(m_pMarkers);
+  engine::safeRelease(m_pMapSprite);
+  engine::safeRelease(m_pClipper);
 }
 
 bool MiniMapPanel::init() {
@@ -99,15 +102,24 @@ bool MiniMapPanel::init() {
     circle.emplace_back(static_cast<float>(w / 2 + radius * std::cos(theta)),
                         static_cast<float>(h / 2 + radius * std::sin(theta)));
   }
+  // The panel holds its own nodes: a script may take them from it
+  // (removeAllChildren) while its moves and timer still draw into them.
+  // Those of an earlier init are let go.
+  engine::safeRelease(m_pMarkers);
+  engine::safeRelease(m_pMapSprite);
+  engine::safeRelease(m_pClipper);
   m_pClipper = qzclip::addClipper(this, engine::Size(w, h), circle);
+  m_pClipper->retain();
   m_pClipper->setTag(kClipperTag);
   m_pMapSprite = engine::Sprite::create();
+  m_pMapSprite->retain();
   m_pMapSprite->setAnchorPoint(engine::Point(0, 0));
   m_pMapSprite->setPosition(engine::Point(0, 0));
   m_pMapSprite->setScale(Sprite_Scale);
   m_pMapSprite->setTextureRect(engine::Rect(0, 0, w, h));
   m_pClipper->addChild(m_pMapSprite, 0, kMapSpriteTag);
   m_pMarkers = engine::DrawNode::create();
+  m_pMarkers->retain();
   addChild(m_pMarkers);
 
   bus().registerEventHandler(uint32_t(QZ_LOCAL_POSCHANGED), &MiniMapPanel::onPlayerPosChange, this);
@@ -193,13 +205,13 @@ void MiniMapPanel::drawMinimapActors() {
                        1.0f + static_cast<float>(hy);
       const int mx = cellOnPanel(fx, RaderWidth), my = cellOnPanel(fy, RaderHeight);
       if (mx < 0 || my < 0) continue;
-      m_pMarkers->drawDot(engine::Point(static_cast<float>(mx), static_cast<float>(my)), 2.0f,
-                          colourOf(actor, mainTeam));
+      m_pMarkers->drawDot(engine::Point(static_cast<float>(mx), static_cast<float>(my)), kDotRadius,
+                          colourOf(actor, mainTeam), kDotSegments);
       ++m_nDotsDrawn;
     }
   }
-  m_pMarkers->drawDot(engine::Point(static_cast<float>(hx - 1), static_cast<float>(hy - 1)), 2.0f,
-                      kPlayerCycle[s_uPlayerColour]);
+  m_pMarkers->drawDot(engine::Point(static_cast<float>(hx - 1), static_cast<float>(hy - 1)),
+                      kDotRadius, kPlayerCycle[s_uPlayerColour], kDotSegments);
   s_uPlayerColour = (s_uPlayerColour + 1) % 4;
   ++m_nDotsDrawn;
 }

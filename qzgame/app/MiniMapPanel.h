@@ -40,6 +40,12 @@ class MiniMapPanel : public QZGUI::QZLayer {
   static constexpr int kClipperTag = 101;
   static constexpr int kMapSpriteTag = 102;
   static constexpr int kStencilPoints = 100;
+  // Triangles of a dot. Dots of radius 2 at whole panel points cover the
+  // pixels of the full 32-triangle circle with 10 when the panel is drawn
+  // at 1, 1.5, 2, 2.5 or 3 times its size (fewer differ from 2 times on);
+  // at other scales a pixel of the rim may differ.
+  static constexpr int kDotSegments = 10;
+  static constexpr float kDotRadius = 2.0f;
 
   static MiniMapPanel* create(int width, int height, float scale);
   ~MiniMapPanel() override;

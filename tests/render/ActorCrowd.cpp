@@ -94,6 +94,14 @@ BaseActor* ActorCrowd::makeActor(Kind kind, uint64_t id) {
 }
 
 engine::Node* ActorCrowd::crowd(bool baseActors, bool fighting) {
+  return makeCrowd(baseActors, fighting, fighting);
+}
+
+engine::Node* ActorCrowd::crowdWithBars(bool baseActors) {
+  return makeCrowd(baseActors, true, false);
+}
+
+engine::Node* ActorCrowd::makeCrowd(bool baseActors, bool bars, bool digits) {
   engine::Node* layer = engine::Node::create();
   layer->retain();
   for (int i = 0; i < 300; ++i) {
@@ -103,12 +111,14 @@ engine::Node* ActorCrowd::crowd(bool baseActors, bool fighting) {
                              uint64_t(i + 1));
     a->setAction(ACT_IDLE, i % 8);
     a->setPosition(engine::Point(float(20 + (i % 20) * 24), float(80 + (i / 20) * 28)));
-    if (fighting) {
+    if (bars) {
       QZActorProperty p;
       p.maxHp = 100;
       p.curHp = 60;
       a->changePropertys(p);
       a->setProgressBarVisible(true);
+    }
+    if (digits) {
       a->makeDamageEffect(100 + i, false, true, 0, false, i % 5 == 0);
       a->doMakeDamageEffect();
     }

@@ -3,7 +3,7 @@
 // solid-colour animation packages for humans (body, weapon, wing, mount)
 // and monsters; players with names and guilds, monsters with names, or
 // base actors; and a layer of 300 of them with HP bars, shadows and damage
-// numbers.
+// numbers, or HP bars alone.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,14 @@ class ActorCrowd {
   // in turn (or base actors only), each idle in its own direction. With
   // `fighting`, each shows its HP bar at 60 % and a damage number.
   engine::Node* crowd(bool baseActors, bool fighting);
+  // The same crowd with the HP bars at 60 % and no damage numbers.
+  engine::Node* crowdWithBars(bool baseActors);
 
   qztest::TestCoreApp& app() { return m_app; }
 
  private:
+  engine::Node* makeCrowd(bool baseActors, bool bars, bool digits);
+
   QZTempDir m_dir{"qz_actor_crowd"};
   qztest::TestCoreApp m_app;
 };

@@ -227,3 +227,60 @@ TEST(QuadBatching, TheWidgetDemoScreenDrawsTheSamePixels) {
   director->end();
   director->mainLoop(0);
 }
+
+// Bars of progress timers go into the batch of the sprites around them:
+// bars of every midpoint, change rate, percentage and direction, coloured,
+// under rotated, scaled and skewed parents and two blends, each between two
+// sprites of its texture, draw the pixels each bar draws alone, in one call
+// per run of the same texture and blend.
+TEST(QuadBatching, BarsOfProgressTimersJoinTheBatchOfTheirNeighbours) {
+  rendertest::useView(256, 256);
+  Texture2D* texture = rendertest::makeTexture(16, 8, pattern(16, 8, 200, 3));
+  texture->setAntiAliasTexParameters();
+  struct Bar {
+    float midX, midY, rateX, rateY, percent;
+    bool reverse;
+  } bars[] = {{0, 0, 1, 0, 70, false},       {1, 0, 1, 0, 70, false},
+              {0, 0, 0, 1, 33, false},       {0, 1, 0, 1, 33, false},
+              {0.5f, 0.5f, 1, 1, 50, false}, {0, 0, 1, 0, 100, false},
+              {0, 0, 1, 0, 0.5f, false},     {0, 0, 0.3f, 0.7f, 41, false},
+              {0, 0, 1, 0, 25, true},        {0.2f, 0.8f, 1, 1, 12.5f, true}};
+  Node* root = Node::create();
+  int i = 0;
+  for (const Bar& b : bars) {
+    Node* group = Node::create();
+    group->setPosition(Point(20.f + float(i % 5) * 47.3f, 30.f + float(i / 5) * 90.7f));
+    group->setRotation(float(i * 17));
+    group->setScaleX(1.5f + float(i % 3) * 0.7f);
+    group->setScaleY(i % 4 == 1 ? -2.1f : 1.8f);
+    if (i % 3 == 2) group->setSkewY(12);
+    Sprite* before = Sprite::createWithTexture(texture);
+    before->setPosition(Point(0, -12));
+    group->addChild(before);
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(texture));
+    bar->setType(kProgressTimerTypeBar);
+    bar->setMidpoint(Point(b.midX, b.midY));
+    bar->setBarChangeRate(Point(b.rateX, b.rateY));
+    bar->setReverseProgress(b.reverse);
+    bar->setPercentage(b.percent);
+    bar->setColor(Color3B(255, static_cast<uint8_t>(120 + i * 10), 40));
+    bar->setOpacity(static_cast<uint8_t>(150 + i * 10));
+    if (i % 4 == 3) bar->getSprite()->setBlendFunc(BlendFunc{GL_SRC_ALPHA, GL_ONE});
+    bar->setPosition(Point(0.25f, 0.5f));
+    group->addChild(bar);
+    Sprite* after = Sprite::createWithTexture(texture);
+    after->setPosition(Point(3, 12));
+    group->addChild(after);
+    root->addChild(group);
+    ++i;
+  }
+  Capture alone = capture(false, [&] { drawRoot(root); });
+  Capture batched = capture(true, [&] { drawRoot(root); });
+  EXPECT_TRUE(drewSomething(alone));
+  EXPECT_TRUE(samePixels(alone, batched, 256));
+  // Alone: three draws a group. Batched: the groups run together but for
+  // the two additive bars, which split the run into five.
+  EXPECT_EQ(alone.stats.drawCalls, 30u);
+  EXPECT_EQ(batched.stats.drawCalls, 5u);
+  rendertest::drainPool();
+}

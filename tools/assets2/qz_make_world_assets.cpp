@@ -138,12 +138,14 @@ bool writeMap(const std::string& out) {
       snprintf(name, sizeof(name), "map/%d/%05d.jpg", kTileSet, by * across + bx);
       if (!qzassets::writeJpeg(out + name, rgb, T, T)) return false;
     }
-  // The minimap: one pixel per 8 x 8 map pixels.
-  const int mw = kMapW * kCell / 8, mh = kMapH * kCell / 8;
+  // The minimap: one pixel per 2 x 2 map pixels, so that the game's panel
+  // (260 x 260 picture pixels at half size) shows the 16 cells around the
+  // view, inside the map, rather than more than the whole map.
+  const int mw = kMapW * kCell / 2, mh = kMapH * kCell / 2;
   std::vector<uint8_t> mini(size_t(mw) * mh * 3);
   for (int y = 0; y < mh; ++y)
     for (int x = 0; x < mw; ++x) {
-      Rgb c = groundAt(pic, x * 8 + 4, y * 8 + 4);
+      Rgb c = groundAt(pic, x * 2 + 1, y * 2 + 1);
       uint8_t* p = &mini[(size_t(y) * mw + x) * 3];
       p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b);
     }
@@ -396,7 +398,8 @@ std::string humanFrame(const Pose& p, Rgb tunic) {
   return scaledPng(c, 2);
 }
 
-// A four-legged beast drawn on 56 x 40 and shown at twice that.
+// A four-legged beast drawn on 56 x 40 and shown at three times that, its
+// head under the bar and name 133 pixels over its feet.
 std::string monsterFrame(const Pose& p, Rgb fur) {
   const int W = 56, H = 40;
   Canvas c(W, H);
@@ -411,7 +414,7 @@ std::string monsterFrame(const Pose& p, Rgb fur) {
     c.ellipse(27, y, 19, 7 - p.fall / 2, fur);
     c.ellipse(46, y + p.fall, 7, 6, fur);
     c.rect(44, y - 6 + p.fall, 3, 4, shade(fur, 0.6));
-    return scaledPng(c, 2);
+    return scaledPng(c, 3);
   }
   for (int leg = 0; leg < 4; ++leg) {
     int x = 12 + leg * 9 + ((leg % 2 == 0) ? p.step * 2 : -p.step * 2);
@@ -424,7 +427,7 @@ std::string monsterFrame(const Pose& p, Rgb fur) {
   c.rect(hx + 2, 5, 3, 5, shade(fur, 0.6));
   c.put(hx + 3, 13, {250, 230, 40});
   c.rect(6, 16, 6, 3, fur);  // the tail
-  return scaledPng(c, 2);
+  return scaledPng(c, 3);
 }
 
 bool writeActors(const std::string& out) {
@@ -445,7 +448,7 @@ bool writeActors(const std::string& out) {
     std::vector<int16_t> offsets;
     for (int k = 0; k < 27; ++k) {
       frames.push_back(monsterFrame(monsterPose(k), furs[m]));
-      offsets.insert(offsets.end(), {-56, -72});
+      offsets.insert(offsets.end(), {-84, -108});
     }
     char name[64];
     snprintf(name, sizeof(name), "monster/%05d.mdp", m + 1);
