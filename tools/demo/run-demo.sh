@@ -21,9 +21,54 @@
 #   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, widgets,
 #                               scripted, game (all four by default)
 set -euo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-parts=",${2:-core,widgets,scripted,game},"
+all_parts=(core widgets scripted game)
+listed="core, widgets, scripted, game"
+usage() {
+  cat <<USAGE
+usage: run-demo.sh BUILD [PARTS]
+Runs the demo of the build folder BUILD (its programs and assets built, as
+make demo builds them) and keeps what it makes in BUILD/demo-run/.
+
+arguments:
+  BUILD    the build folder, e.g. build/release
+  PARTS    a comma list of $listed (all four by default)
+
+options:
+  -h, --help   show this help and exit
+USAGE
+}
+wrong() { echo "run-demo.sh: $1" >&2; echo "Try 'run-demo.sh --help'." >&2; exit 2; }
+for a in "$@"; do
+  if [ "$a" = --help ] || [ "$a" = -h ]; then usage; exit 0; fi
+done
+[ $# -ge 1 ] || wrong "BUILD: missing"
+[ $# -le 2 ] || wrong "$3: unexpected argument"
+[ -d "$1" ] || wrong "$1: no such folder"
+# Every part named is known, before anything is touched.
+IFS=',' read -r -a named <<< "${2-core,widgets,scripted,game}"
+[ "${#named[@]}" -gt 0 ] || wrong "PARTS: empty (the parts: $listed)"
+for n in "${named[@]}"; do
+  [[ " ${all_parts[*]} " == *" $n "* ]] ||
+    wrong "${n:-an empty name}: unknown part (the parts: $listed)"
+done
+build=$(cd "$1" && pwd)
+parts=",$(IFS=','; echo "${named[*]}"),"
 part() { [[ "$parts" == *",$1,"* ]]; }
+
+# The game's package is written at build time from the scripts of
+# tools/demo-game/: a script edited since is not in it.
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+if part scripted || part game; then
+  package="$build/demo-assets/game/game.apk"
+  for f in "$src"/tools/demo-game/preMain.lua "$src"/tools/demo-game/demo/*.lua \
+           "$src"/tools/demo-game/*-touches.txt; do
+    if [ -f "$package" ] && [ "$f" -nt "$package" ]; then
+      echo "demo: ${1%/}/demo-assets/game/game.apk is older than ${f#"$src"/};" \
+           "build it again first (make demo, or cmake --build ${1%/} --target qz_demo_game)" >&2
+      exit 1
+    fi
+  done
+fi
 host="$build/tools/qzhost/qzhost"
 http="$build/tools/demo-http/qzdemo_http"
 game="$build/tools/demo-server/qzdemo_server"
@@ -35,6 +80,7 @@ done
 
 out="$build/demo-run"
 show="${1%/}/demo-run"  # the folder as the caller named it, for the lines they read
+
 
 # The ERROR lines a good run logs, each with its reason (an extended regular
 # expression matched against the line).
