@@ -66,21 +66,22 @@ std::vector<SceneStep> demoScene() {
 
   at(300, ServerMsg(0, 13).text("meadow").text("meadow").u16(1).u16(kHeroX).u16(kHeroY).u8(0).u8(0),
      "map change to meadow");
-  // Near the hero's start: Aria walks along row 22, a wolf prowls. The
-  // fights are left of the hero's way up to the pond's north shore, where
-  // the camera looks while the hero walks there (12 x 7 cells around it).
+  // Around the hero's start, in the camera's view while the hero stands
+  // there (the touch script sends it on its way after the fights): Aria
+  // walks along row 22, a wolf prowls below her; Bram's fight, then the
+  // boar's, a few cells up and to the right of the hero.
   at(900, playerAppears(aria, "Aria", 3, 22, 2, 300), "Aria appears");
-  at(900, monsterAppears(wolfA, kWolf, "wolf", 10, 19, 6, 120), "wolf 1001 appears");
-  at(900, playerAppears(bram, "Bram", 9, 16, 2, 300), "Bram appears");
-  at(900, monsterAppears(wolfB, kWolf, "wolf", 13, 16, 6, kFightWolfHp), "wolf 1002 appears");
-  at(900, monsterAppears(boar, kBoar, "boar", 19, 19, 6, 200), "boar 1003 appears");
+  at(900, monsterAppears(wolfA, kWolf, "wolf", 13, 24, 6, 120), "wolf 1001 appears");
+  at(900, playerAppears(bram, "Bram", 8, 16, 2, 300), "Bram appears");
+  at(900, monsterAppears(wolfB, kWolf, "wolf", 12, 17, 6, kFightWolfHp), "wolf 1002 appears");
+  at(900, monsterAppears(boar, kBoar, "boar", 18, 20, 6, 200), "boar 1003 appears");
 
   for (int i = 0; i < 5; ++i) at(1400 + 600 * i, walk(aria, 4 + i, 22, 2), "Aria walks");
-  // The boar comes along the pond's west shore.
-  const int boarWay[][2] = {{18, 19}, {17, 18}, {16, 18}, {15, 17}, {14, 17}};
+  // Once the wolf is dead, the boar comes from the pond's south-west shore.
+  const int boarWay[][2] = {{17, 19}, {16, 19}, {15, 18}, {14, 18}, {13, 18}};
   for (int i = 0; i < 5; ++i)
-    at(1500 + 800 * i, walk(boar, boarWay[i][0], boarWay[i][1], 6), "boar 1003 walks");
-  for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 9 - i, 19, 6), "wolf 1001 walks");
+    at(6600 + 200 * i, walk(boar, boarWay[i][0], boarWay[i][1], 6), "boar 1003 walks");
+  for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 12 - i, 24, 6), "wolf 1001 walks");
   // Aria shows off her blade's stars and says so, a clip of 2.5 s.
   at(1800,
      ServerMsg(kChatCategory, kChatLineSubId)
@@ -99,7 +100,7 @@ std::vector<SceneStep> demoScene() {
      "Aria's voice clip");
   // Bram walks up to wolf 1002 and fights it; the wolf bites back. Its
   // health goes in four hits.
-  for (int i = 0; i < 3; ++i) at(1200 + 500 * i, walk(bram, 10 + i, 16, 2), "Bram walks");
+  for (int i = 0; i < 3; ++i) at(1200 + 500 * i, walk(bram, 9 + i, 17, 3 - (i > 0 ? 1 : 0)), "Bram walks");
   const int damage[] = {23, 31, 27, 39};
   for (int i = 0; i < 4; ++i) {
     const uint32_t t = 3400 + 800 * uint32_t(i);
@@ -112,7 +113,7 @@ std::vector<SceneStep> demoScene() {
   }
   at(6100, ServerMsg(0, 35).u64(wolfB).u64(bram).i32(0), "wolf 1002 dies");
   // The boar reaches Bram, who strikes it once; it gores him.
-  at(7600, walk(bram, 13, 17, 3), "Bram walks");
+  at(7600, walk(bram, 12, 18, 3), "Bram walks");
   at(8000, hit(bram, 2), "Bram hits boar 1003");
   at(8200, hurt(boar, 35), "boar 1003 loses 35 HP");
   at(8400, hit(boar, 6), "boar 1003 gores Bram");

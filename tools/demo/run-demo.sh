@@ -196,7 +196,7 @@ LUA
   sstatus=0
   run "$out/scripted" "$out/scripted.log" '^game:|^qzhost:' "$host" \
       --size 800x480 --seconds 40 --game "$gamedir/game.apk" --writable "$out/scripted/writable" \
-      --touches "$gamedir/login-touches.txt" --capture last.png || sstatus=$?
+      --touches "$gamedir/login-touches.txt" --expect-login --capture last.png || sstatus=$?
   # The script names what went wrong: no actor shown, no arrival, no fight.
   grep -q '^game: map .* shown .* fight: ' "$out/scripted.log" || sstatus=1
   ! grep -q '^game: the run failed' "$out/scripted.log" || sstatus=1
