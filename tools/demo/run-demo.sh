@@ -138,11 +138,17 @@ store=$out/core/writable/master.spk
 writable=$out/core/writable/
 preload=ui;anim;map
 SETTINGS
-  # A capture every 30 frames (0.75 s): the animation's loop is 0.96 s, so
-  # each shows another of its frames.
+  # A capture every 30 frames (0.75 s) of the animation playing: its loop
+  # is 0.96 s, so each shows another of its frames; the demo ends after 160
+  # frames of it (20 s at most, however long the update takes).
   cstatus=0
-  run "$out/core" "$out/core.log" '^demo:|^qzhost:' "$host" --size 800x480 --seconds 4 \
+  run "$out/core" "$out/core.log" '^demo:|^qzhost:' "$host" --size 800x480 --seconds 20 \
       --core-demo demo.settings --capture-every 30 frame-%d.png --capture last.png || cstatus=$?
+  # Each capture shows another frame: a repeated picture is left out.
+  if grep -q 'left out: the same picture' "$out/core.log"; then
+    echo "core: a capture showed the same picture as the one before; see $show/core.log"
+    cstatus=1
+  fi
   n=$(pngs "$out/core"); captures=$((captures + n))
   echo "core: $n captures in $show/core/, log $show/core.log"
   [ "$status" -eq 0 ] && status=$cstatus

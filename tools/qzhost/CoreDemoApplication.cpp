@@ -40,6 +40,8 @@ struct DemoState {
   bool connected = false;
   int lastState = -1;
   const char* phase = "connecting to the game server";
+  int played = 0;     // frames drawn with the animation playing
+  std::string shown;  // the caption on screen
 };
 DemoState g_demo;
 
@@ -225,7 +227,21 @@ std::string CoreDemoApplication::caption() {
 }
 
 void CoreDemoApplication::beforeFrame() {
-  if (g_demo.status) g_demo.status->setString(caption().c_str());
+  g_demo.shown = caption();
+  if (g_demo.status) g_demo.status->setString(g_demo.shown.c_str());
+  if (g_demo.movie && g_demo.movie->getFrameCount() > 0) ++g_demo.played;
+}
+
+bool CoreDemoApplication::done() {
+  return g_demo.played >= kPlayFrames;
+}
+
+const std::string& CoreDemoApplication::shownCaption() {
+  return g_demo.shown;
+}
+
+int CoreDemoApplication::playedFrames() {
+  return g_demo.played;
 }
 
 int CoreDemoApplication::finish() {

@@ -88,7 +88,9 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
   cli.addText("--capture", "FILE.png", "a capture after the last frame", &o->capturePath);
   cli.addValue(
       "--capture-every", "N PATTERN",
-      "also a capture every N frames, to PATTERN with %d for the frame", "",
+      "also a capture every N frames (of the core demo: frames of its animation playing, "
+      "which ends it after 160), to PATTERN with %d for the count",
+      "",
       [&](const Values& v) {
         long n = 0;
         if (!qzcli::readNumber(v[0], 1, 100000000, &n))

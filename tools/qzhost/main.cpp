@@ -86,7 +86,10 @@ int main(int argc, char** argv) {
   int status = 0;
   bool loggedIn = false;
   int frame = 0;
+  // The core demo's periodic captures count the frames of its animation.
+  int counted = 0;
   for (; frame < frames && !director->hasEnded(); ++frame) {
+    if (coreDemo && qzhost::CoreDemoApplication::done()) break;
     if (widgets) widgetDemo->beforeFrame(interval);
     if (coreDemo) coreDemo->beforeFrame();
     if (!qzhost::injectTouches(touches, frame)) status = 1;
@@ -94,10 +97,14 @@ int main(int argc, char** argv) {
     if (game && LocalPlayer::getMainPlayer() != nullptr) loggedIn = true;
     if (!qzhost::writeCaptures(touches, frame, captures)) status = 1;
     if (!captures.writeAsked(frame)) status = 1;
-    if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
+    counted = coreDemo ? qzhost::CoreDemoApplication::playedFrames() : frame + 1;
+    if (options.captureEvery > 0 && counted > 0 && counted % options.captureEvery == 0) {
       char path[1024];
-      std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
+      std::snprintf(path, sizeof path, options.capturePattern.c_str(), counted);
       if (!captures.write(path, "frame " + std::to_string(frame))) status = 1;
+      if (coreDemo)
+        std::printf("demo: %s shows %s\n", path,
+                    qzhost::CoreDemoApplication::shownCaption().c_str());
     }
     if (options.realTime) {
       next += std::chrono::microseconds(static_cast<long long>(interval * 1e6));
