@@ -122,6 +122,9 @@ run() {
   return "$rc"
 }
 pngs() { find "$1" -maxdepth 1 -name '*.png' | wc -l; }
+# Each part's folder gets the system log's settings: INFO and above (its
+# DEBUG lines are the developers'), to the console and to log.txt.
+log_settings() { mkdir -p "$1/config"; echo "qzlog_level=INFO" > "$1/config/qzlog.config"; }
 captures=0
 status=0
 n_parts=0
@@ -130,6 +133,7 @@ for p in core widgets scripted game; do part "$p" && n_parts=$((n_parts + 1)); d
 if part core; then
   echo "core: the core alone: connection, a fresh asset store updated, map tiles, UI atlas, animation"
   mkdir -p "$out/core/writable"
+  log_settings "$out/core"
   cat > "$out/core/demo.settings" <<SETTINGS
 url=http://127.0.0.1:$port/res/
 host=127.0.0.1
@@ -163,6 +167,8 @@ if part widgets; then
   [ -f "$widgets/widgets.json" ] || { echo "demo: no widget demo files in $widgets" >&2; exit 1; }
   echo "widgets: a screen a script builds, then one read from a layout file; taps, drags, typing"
   mkdir -p "$out/widgets" "$out/widget-script"
+  log_settings "$out/widgets"
+  log_settings "$out/widget-script"
   wstatus=0
   run "$out/widget-script" "$out/widget-script.log" '^widgets:|^qzhost:' "$host" --size 800x480 \
       --frames 70 --fast --widgets "$widgets" --screen-script widgets-screen.lua \
@@ -190,6 +196,7 @@ if part scripted; then
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
   echo "scripted: the demo game from its scripts: update, login, server's scene, walk, chat, fight"
   mkdir -p "$out/scripted/writable"
+  log_settings "$out/scripted"
   cat > "$out/scripted/writable/demo_settings.lua" <<LUA
 -- The demo run's settings, written by run-demo.sh.
 return {
@@ -222,6 +229,7 @@ if part game; then
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
   echo "game: the game's package started as the shell starts it, then the Java stand-in shell"
   mkdir -p "$out/game/writable"
+  log_settings "$out/game"
   gstatus=0
   run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 50 --fast \
       --game "$gamedir/game.apk" --writable "$out/game/writable" \
@@ -241,11 +249,14 @@ if part game; then
     gstatus=1
   fi
   n=$(pngs "$out/game"); captures=$((captures + n))
-  echo "game: $n captures in $show/game/, logs $show/game.log and shell.log"
+  echo "game: $n capture$([ "$n" -eq 1 ] || echo s) in $show/game/, logs $show/game.log and shell.log"
   [ "$status" -eq 0 ] && status=$gstatus
 fi
 
-# Every log of the run: a problem line not in the list fails the run.
+# Every log of the run: a problem line not in the list fails the run. A
+# game's log.txt it wrote nothing into (the label alone logs nothing at
+# INFO) is not kept.
+find "$out" -name 'log.txt' -empty -delete
 logs=$(find "$out" \( -name '*.log' -o -name 'log.txt' \) | wc -l)
 unexpected=$(find "$out" \( -name '*.log' -o -name 'log.txt' \) -exec grep -H -E -- "$problems" {} + |
              grep -v -E -- "$expected" || true)
