@@ -189,8 +189,9 @@ fi
 # script types into, logs in to the game server and enters the world,
 # whose scene the server plays; the touch script taps the map and the hero
 # walks there, then the scripts start a local fight (local logic, two
-# wolves, automatic fighting); the touch script's captures; the script's
-# summary line.
+# wolves, automatic fighting); the scripts' captures, each taken when its
+# moment comes; the script's summary line. The run fails when the game
+# never gets past its login (--expect-login).
 if part scripted; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
