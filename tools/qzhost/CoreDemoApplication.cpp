@@ -253,8 +253,10 @@ int CoreDemoApplication::finish() {
          messages, messages == 1 ? "message" : "messages",
          g_demo.sceneLoaded ? "map tiles and UI atlas shown" : "no scene",
          playing ? "the animation playing" : "the animation not playing");
-  // Stop the background threads before the process ends.
+  // Stop the background threads before the process ends; the packages
+  // registered go with the resource manager's release.
   QZAsyncWorker::shareInstance()->close();
+  QZSingleton<QZResourceManager>::get_instance().release();
   if (g_app != nullptr) g_app->release();
   return g_demo.connected && g_demo.sceneLoaded && playing ? 0 : 1;
 }
