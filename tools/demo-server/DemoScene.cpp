@@ -100,7 +100,8 @@ std::vector<SceneStep> demoScene() {
      "Aria's voice clip");
   // Bram walks up to wolf 1002 and fights it; the wolf bites back. Its
   // health goes in four hits.
-  for (int i = 0; i < 3; ++i) at(1200 + 500 * i, walk(bram, 9 + i, 17, 3 - (i > 0 ? 1 : 0)), "Bram walks");
+  for (int i = 0; i < 3; ++i)
+    at(1200 + 500 * i, walk(bram, 9 + i, 17, 3 - (i > 0 ? 1 : 0)), "Bram walks");
   const int damage[] = {23, 31, 27, 39};
   for (int i = 0; i < 4; ++i) {
     const uint32_t t = 3400 + 800 * uint32_t(i);
