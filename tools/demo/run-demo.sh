@@ -232,7 +232,8 @@ if part game; then
   mkdir -p "$out/game/writable"
   log_settings "$out/game"
   gstatus=0
-  run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 50 --fast \
+  # In real time: the label's time on screen goes by the clock.
+  run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 60 \
       --game "$gamedir/game.apk" --writable "$out/game/writable" \
       --touches "$gamedir/game-touches.txt" --capture last.png || gstatus=$?
   java=$(readlink -f "$(command -v javac)" | sed 's|/bin/javac$|/bin/java|')
