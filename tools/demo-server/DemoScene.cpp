@@ -73,12 +73,12 @@ std::vector<SceneStep> demoScene() {
   at(900, playerAppears(aria, "Aria", 3, 22, 2, 300), "Aria appears");
   at(900, monsterAppears(wolfA, kWolf, "wolf", 13, 24, 6, 120), "wolf 1001 appears");
   at(900, playerAppears(bram, "Bram", 8, 16, 2, 300), "Bram appears");
-  at(900, monsterAppears(wolfB, kWolf, "wolf", 12, 17, 6, kFightWolfHp), "wolf 1002 appears");
+  at(900, monsterAppears(wolfB, kWolf, "wolf", 13, 17, 6, kFightWolfHp), "wolf 1002 appears");
   at(900, monsterAppears(boar, kBoar, "boar", 18, 20, 6, 200), "boar 1003 appears");
 
   for (int i = 0; i < 5; ++i) at(1400 + 600 * i, walk(aria, 4 + i, 22, 2), "Aria walks");
   // Once the wolf is dead, the boar comes from the pond's south-west shore.
-  const int boarWay[][2] = {{17, 19}, {16, 19}, {15, 18}, {14, 18}, {13, 18}};
+  const int boarWay[][2] = {{17, 19}, {16, 19}, {15, 19}, {15, 18}, {14, 18}};
   for (int i = 0; i < 5; ++i)
     at(6600 + 200 * i, walk(boar, boarWay[i][0], boarWay[i][1], 6), "boar 1003 walks");
   for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 12 - i, 24, 6), "wolf 1001 walks");
@@ -114,7 +114,7 @@ std::vector<SceneStep> demoScene() {
   }
   at(6100, ServerMsg(0, 35).u64(wolfB).u64(bram).i32(0), "wolf 1002 dies");
   // The boar reaches Bram, who strikes it once; it gores him.
-  at(7600, walk(bram, 12, 18, 3), "Bram walks");
+  at(7600, walk(bram, 13, 18, 3), "Bram walks");
   at(8000, hit(bram, 2), "Bram hits boar 1003");
   at(8200, hurt(boar, 35), "boar 1003 loses 35 HP");
   at(8400, hit(boar, 6), "boar 1003 gores Bram");

@@ -285,7 +285,9 @@ function world.onMessage(category, subId, buffer)
     world.sceneDone, world.sceneDoneAt = true, get_time_ms()
     screen.setStatus(string.format("the server's scene is done: %d actors in the world, map %d",
                                    countShown(), world.mapShown))
-    screen.capture("scene-end.png", caption())
+    screen.capture("scene-end.png", string.format(
+        "the server's scene is over: %s on map %d; %s and %s seen", count(countShown(), "actor"),
+        world.mapShown, count(world.damageNumbers, "damage number"), count(world.deaths, "death")))
   end
 end
 
