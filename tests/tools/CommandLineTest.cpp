@@ -46,6 +46,7 @@ const Program kPrograms[] = {
     {"demo-server/qzdemo_server", {"--port", "99999"}, "--port 99999: not a port"},
     {"demo/qzdemo", {"extra"}, "extra: unexpected argument"},
     {"qzhost/qzhost", {"--size", "abc"}, "--size abc: expected WxH"},
+    {"demo-game/qz_make_game_package", {"preMain.lua"}, "OUT_DIR: missing"},
 };
 
 TEST(CommandLine, HelpUnknownOptionAndBadValue) {
@@ -62,6 +63,10 @@ TEST(CommandLine, HelpUnknownOptionAndBadValue) {
       EXPECT_NE(r.out.find("--help"), std::string::npos);
       EXPECT_EQ(r.err, "");
     }
+    // Also after the arguments a run would take as files.
+    const qztest::ProgramResult late = qztest::runProgram({path, "a", ".", "--help"}, dir.path());
+    EXPECT_EQ(late.exitCode, 0) << late.err;
+    EXPECT_EQ(late.out.rfind("usage: " + name, 0), 0u) << late.out;
 
     const qztest::ProgramResult unknown = qztest::runProgram({path, "--bogus"}, dir.path());
     EXPECT_EQ(unknown.exitCode, 2);

@@ -105,6 +105,12 @@ void QZCommandLine::addPositional(const char* metavar, std::string help, std::st
   m_vPositionals.push_back({metavar, std::move(help), out, required});
 }
 
+void QZCommandLine::addRest(const char* metavar, std::string help, std::vector<std::string>* out) {
+  m_sRestMetavar = metavar;
+  m_sRestHelp = std::move(help);
+  m_pRest = out;
+}
+
 void QZCommandLine::exclusive(const char* a, const char* b) {
   m_vExclusive.emplace_back(a, b);
 }
@@ -124,31 +130,32 @@ bool QZCommandLine::given(const std::string& name) const {
 }
 
 int QZCommandLine::parse(int argc, char** argv) {
-  size_t next = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+  // Help wins wherever it stands, before anything is taken as a value.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       std::fputs(usage().c_str(), stdout);
       return 0;
     }
+  size_t next = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
     if (a.size() > 1 && a[0] == '-') {
       Option* o = find(a);
       if (o == nullptr) return fail(a, "unknown option");
       if (o->given) return fail(a, "given twice");
       if (i + o->count >= argc) return fail(a, "expects " + o->metavar);
       std::vector<std::string> values(argv + i + 1, argv + i + 1 + o->count);
-      for (const std::string& v : values)
-        if (v == "--help" || v == "-h") {
-          std::fputs(usage().c_str(), stdout);
-          return 0;
-        }
       i += o->count;
       const std::string why = o->take(values);
       if (!why.empty()) return fail(values.empty() ? a : a + " " + joined(values), why);
       o->given = true;
       continue;
     }
-    if (next >= m_vPositionals.size()) return fail(a, "unexpected argument");
+    if (next >= m_vPositionals.size()) {
+      if (m_pRest == nullptr) return fail(a, "unexpected argument");
+      m_pRest->push_back(a);
+      continue;
+    }
     Positional& p = m_vPositionals[next++];
     *p.out = a;
     p.given = true;
@@ -168,6 +175,7 @@ std::string QZCommandLine::usage() const {
     words.push_back("[" + o.name + (o.count ? " " + o.metavar : "") + "]");
   for (const Positional& p : m_vPositionals)
     words.push_back(p.required ? p.metavar : "[" + p.metavar + "]");
+  if (m_pRest != nullptr) words.push_back("[" + m_sRestMetavar + " ...]");
   std::string text = "usage: " + m_sProgram, line = text;
   const std::string indent(text.size(), ' ');
   for (const std::string& w : words) {
@@ -187,9 +195,10 @@ std::string QZCommandLine::usage() const {
       head += "\n" + std::string(24, ' ');
     text += head + help + "\n";
   };
-  if (!m_vPositionals.empty()) text += "\narguments:\n";
+  if (!m_vPositionals.empty() || m_pRest != nullptr) text += "\narguments:\n";
   for (const Positional& p : m_vPositionals)
     row(p.metavar, p.help + (p.required ? "" : " (optional)"));
+  if (m_pRest != nullptr) row(m_sRestMetavar + " ...", m_sRestHelp);
   text += "\noptions:\n";
   for (const Option& o : m_vOptions)
     row(o.name + (o.count ? " " + o.metavar : ""),

@@ -50,6 +50,8 @@ class QZCommandLine {
                 Taker take, int count = 1);
   // A positional argument, in the order they are added; optional ones last.
   void addPositional(const char* metavar, std::string help, std::string* out, bool required = true);
+  // Every argument after the positionals, none or more, in order.
+  void addRest(const char* metavar, std::string help, std::vector<std::string>* out);
   // Options that exclude each other: giving both is a wrong invocation.
   void exclusive(const char* a, const char* b);
 
@@ -84,6 +86,8 @@ class QZCommandLine {
   std::string m_sProgram, m_sSummary;
   std::vector<Option> m_vOptions;
   std::vector<Positional> m_vPositionals;
+  std::string m_sRestMetavar, m_sRestHelp;
+  std::vector<std::string>* m_pRest = nullptr;
   std::vector<std::pair<std::string, std::string>> m_vExclusive;
 };
 

@@ -44,5 +44,19 @@ centred("started from platform/preMain.lua",
         QZTextFormat:create("Arial", 18, 0xFFFFFF, Text_Format_ALIGN_LEFT, 0, 0),
         size.height / 2 - 40)
 
+-- How long the label has been on screen, on the game's half-second timer
+-- (which waits while the game is in the background).
+local shown = centred("on screen for 0.0 s",
+                      QZTextFormat:create("Arial", 16, 0x99CCFF, Text_Format_ALIGN_LEFT, 0, 0),
+                      size.height / 2 - 80)
+if QZMainTimer ~= nil then
+  local ticks = 0
+  local function tick()
+    ticks = ticks + 1
+    shown:setString(string.format("on screen for %.1f s", ticks / 2))
+  end
+  QZMainTimer:getInstance():registerScriptHandler(tick, 0.5, 1000000)
+end
+
 director:runWithScene(scene)
 say(string.format("preMain.lua shows its label on %d x %d", size.width, size.height))

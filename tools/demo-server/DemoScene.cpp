@@ -48,9 +48,10 @@ ServerMsg hit(unsigned long long id, int dir) {
   return ServerMsg(0, 26).u64(id).u8(1).u8(uint8_t(dir)).u16(0).i32(0);
 }
 
-// The target's health after the hit, and the damage shown.
-ServerMsg hurt(unsigned long long id, int hpLeft, int damage) {
-  return ServerMsg(5, 7).u64(id).i32(hpLeft).i32(damage).i32(0);
+// A hit's outcome (category 5, sub-id 7): the target, the damage its
+// digits show, a second value shown apart (none here) and no sound.
+ServerMsg hurt(unsigned long long id, int damage) {
+  return ServerMsg(5, 7).u64(id).i32(damage).i32(0).i32(0);
 }
 
 }  // namespace
@@ -60,25 +61,27 @@ std::vector<SceneStep> demoScene() {
   auto at = [&s](uint32_t ms, const ServerMsg& m, const std::string& what) {
     s.push_back({ms, m.bytes(), what});
   };
-  const unsigned long long wolfA = 1001, wolfB = 1002, boar = 1003;
+  const unsigned long long wolfA = 1001, wolfB = kFightWolfId, boar = 1003;
   const unsigned long long aria = 2001, bram = 2002;
 
   at(300, ServerMsg(0, 13).text("meadow").text("meadow").u16(1).u16(kHeroX).u16(kHeroY).u8(0).u8(0),
      "map change to meadow");
-  // Near the hero's start: Aria walks along row 23, a wolf prowls.
+  // Around the hero's start, in the camera's view while the hero stands
+  // there (the touch script sends it on its way after the fights): Aria
+  // walks along row 22, a wolf prowls below her; Bram's fight, then the
+  // boar's, a few cells up and to the right of the hero.
   at(900, playerAppears(aria, "Aria", 3, 22, 2, 300), "Aria appears");
-  at(900, monsterAppears(wolfA, kWolf, "wolf", 10, 17, 6, 120), "wolf 1001 appears");
-  // Above the pond, halfway along the hero's walk: Bram and a wolf.
-  at(900, playerAppears(bram, "Bram", 18, 6, 2, 300), "Bram appears");
-  at(900, monsterAppears(wolfB, kWolf, "wolf", 24, 6, 6, 120), "wolf 1002 appears");
-  // Near the hero's goal: a boar.
-  at(900, monsterAppears(boar, kBoar, "boar", 35, 6, 6, 200), "boar 1003 appears");
+  at(900, monsterAppears(wolfA, kWolf, "wolf", 13, 24, 6, 120), "wolf 1001 appears");
+  at(900, playerAppears(bram, "Bram", 8, 16, 2, 300), "Bram appears");
+  at(900, monsterAppears(wolfB, kWolf, "wolf", 13, 17, 6, kFightWolfHp), "wolf 1002 appears");
+  at(900, monsterAppears(boar, kBoar, "boar", 18, 20, 6, 200), "boar 1003 appears");
 
-  for (int i = 0; i < 5; ++i) {
-    at(1400 + 600 * i, walk(aria, 4 + i, 22, 2), "Aria walks");
-    at(1500 + 800 * i, walk(boar, 34 - i, 6, 6), "boar 1003 walks");
-  }
-  for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 10 - i, 18, 5), "wolf 1001 walks");
+  for (int i = 0; i < 5; ++i) at(1400 + 600 * i, walk(aria, 4 + i, 22, 2), "Aria walks");
+  // Once the wolf is dead, the boar comes from the pond's south-west shore.
+  const int boarWay[][2] = {{17, 19}, {16, 19}, {15, 19}, {15, 18}, {14, 18}};
+  for (int i = 0; i < 5; ++i)
+    at(6600 + 200 * i, walk(boar, boarWay[i][0], boarWay[i][1], 6), "boar 1003 walks");
+  for (int i = 0; i < 4; ++i) at(1600 + 700 * i, walk(wolfA, 12 - i, 24, 6), "wolf 1001 walks");
   // Aria shows off her blade's stars and says so, a clip of 2.5 s.
   at(1800,
      ServerMsg(kChatCategory, kChatLineSubId)
@@ -95,26 +98,28 @@ std::vector<SceneStep> demoScene() {
          .u16(uint16_t(clip.size()))
          .raw(clip),
      "Aria's voice clip");
-  // Bram walks up to wolf 1002 and fights it; the wolf bites back.
-  for (int i = 0; i < 3; ++i) at(1200 + 500 * i, walk(bram, 19 + i, 6, 2), "Bram walks");
+  // Bram walks up to wolf 1002 and fights it; the wolf bites back. Its
+  // health goes in four hits.
+  for (int i = 0; i < 3; ++i)
+    at(1200 + 500 * i, walk(bram, 9 + i, 17, 3 - (i > 0 ? 1 : 0)), "Bram walks");
   const int damage[] = {23, 31, 27, 39};
-  int hp = 120;
   for (int i = 0; i < 4; ++i) {
     const uint32_t t = 3400 + 800 * uint32_t(i);
-    hp -= damage[i];
     at(t, hit(bram, 2), "Bram hits wolf 1002");
-    at(t + 250, hurt(wolfB, hp, damage[i]), "wolf 1002 loses health");
+    at(t + 250, hurt(wolfB, damage[i]), "wolf 1002 loses " + std::to_string(damage[i]) + " HP");
     if (i < 3) {
       at(t + 450, hit(wolfB, 6), "wolf 1002 bites Bram");
-      at(t + 650, hurt(bram, 300 - 14 * (i + 1), 14), "Bram loses health");
+      at(t + 650, hurt(bram, 14), "Bram loses 14 HP");
     }
   }
   at(6100, ServerMsg(0, 35).u64(wolfB).u64(bram).i32(0), "wolf 1002 dies");
-  // The boar charges the hero's goal and Bram strikes it once.
-  at(7600, walk(bram, 22, 5, 1), "Bram walks");
-  at(8000, hit(boar, 6), "boar 1003 gores");
-  at(8200, hurt(boar, 165, 35), "boar 1003 loses health");
+  // The boar reaches Bram, who strikes it once; it gores him.
+  at(7600, walk(bram, 13, 18, 3), "Bram walks");
+  at(8000, hit(bram, 2), "Bram hits boar 1003");
+  at(8200, hurt(boar, 35), "boar 1003 loses 35 HP");
+  at(8400, hit(boar, 6), "boar 1003 gores Bram");
   at(8400, ServerMsg(0, 5).u64(wolfB), "wolf 1002 disappears");
+  at(8600, hurt(bram, 14), "Bram loses 14 HP");
   at(9000, ServerMsg(kSceneDoneCategory, kSceneDoneSubId).u32(0), "scene done");
 
   std::stable_sort(s.begin(), s.end(),

@@ -8,8 +8,9 @@
 //
 // The scene, on the map "meadow" (scene 1, the demo assets): the map change
 // that puts the hero on (6, 20); monsters and players that appear and walk;
-// a fight of normal hits and health changes (the damage numbers) that ends
-// in a wolf's death; Aria's chat line with her voice clip (category 9:
+// a fight of normal hits and their outcomes (category 5, sub-id 7: the
+// target, the damage shown, a second value, a sound) that ends in a wolf's
+// death, and a boar struck once; Aria's chat line with her voice clip (category 9:
 // sub-id 1 the line, sub-id 2 the clip); and last the scene's end
 // (category 35, sub-id 9, the number of scene steps), after which the
 // client goes on alone.
@@ -44,6 +45,10 @@ constexpr uint8_t kSceneDoneCategory = 35;
 constexpr uint8_t kSceneDoneSubId = 9;
 constexpr uint8_t kChatCategory = 9, kChatLineSubId = 1, kChatVoiceSubId = 2;
 constexpr uint32_t kVoiceClipId = 77, kVoiceClipMs = 2500;
+// The wolf Bram fights: its health at its appearance, which the damage of
+// its hits adds up to.
+constexpr unsigned long long kFightWolfId = 1002;
+constexpr int kFightWolfHp = 120;
 // The hero the client makes its main actor, and where the scene puts it.
 constexpr unsigned long long kHeroId = 7;
 constexpr int kHeroX = 6, kHeroY = 20;

@@ -13,7 +13,8 @@
 // right password, asks to enter the world, plays the scene ten times
 // faster, sends a move and a turn, and exits 0 when both login answers, the
 // whole scene (the chat line and a voice clip of whole MP3 frames among
-// it) and the move's acceptance (and nothing for the turn) came back
+// it; each hit's outcome with the damage shown first, the fight's wolf's
+// adding up to its health) and the move's acceptance (and nothing for the turn) came back
 // intact.
 #include <unistd.h>
 
@@ -46,6 +47,9 @@ struct Seen {
   int loginsRefused = 0, loginsAccepted = 0;
   int chatLines = 0, voiceClips = 0;  // clips: of the line's id, whole frames
   int done = -1;                      // the step count of the scene's end
+  // Hit outcomes (5.7): the damage shown on the fight's wolf adds up to its
+  // health; a second value or a damage of 0 or less is out of order.
+  int wolfDamage = 0, misread = 0;
 };
 
 void readOne(QZStreamBuffer* m, Seen& seen) {
@@ -59,7 +63,14 @@ void readOne(QZStreamBuffer* m, Seen& seen) {
   if (category == 0 && (sub == 2 || sub == 4)) ++seen.appears;
   if (category == 0 && sub == 9) ++seen.walks;
   if (category == 0 && sub == 26) ++seen.hits;
-  if (category == 5 && sub == 7) ++seen.damage;
+  if (category == 5 && sub == 7) {
+    unsigned long long target = 0;
+    int shown = 0, second = 0, sound = 0;
+    *m >> target >> shown >> second >> sound;
+    ++seen.damage;
+    if (target == demoserver::kFightWolfId) seen.wolfDamage += shown;
+    if (shown <= 0 || second != 0 || sound != 0) ++seen.misread;
+  }
   if (category == 0 && sub == 35) ++seen.deaths;
   if (category == 0 && sub == 24) {
     const int result = m->readUnsignedChar(), action = m->readUnsignedChar();
@@ -147,18 +158,26 @@ int runSelftest(qztest::QZTestGameServer& server, const demoserver::DemoAccount&
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   client->cleanup();
-  const size_t steps = demoserver::demoScene().size();
+  const std::vector<demoserver::SceneStep> scene = demoserver::demoScene();
+  const size_t steps = scene.size();
+  int outcomes = 0;
+  for (const demoserver::SceneStep& step : scene)
+    if (step.msg.size() >= 2 && step.msg[0] == 5 && step.msg[1] == 7) ++outcomes;
   printf(
-      "selftest: %d map change, %d appear, %d walks, %d hits, %d damage, %d death, "
-      "end after %d steps (%zu expected), move accepted %d, other answers %d, logins accepted "
-      "%d, refused %d, chat lines %d, voice clips %d\n",
-      seen.mapChanges, seen.appears, seen.walks, seen.hits, seen.damage, seen.deaths, seen.done,
+      "selftest: %d map change, %d appear, %d walks, %d hits, %d damage (%d expected; %d HP on "
+      "wolf %llu of %d, %d out of order), %d death, end after %d steps (%zu expected), move "
+      "accepted %d, other answers %d, logins accepted %d, refused %d, chat lines %d, voice clips "
+      "%d\n",
+      seen.mapChanges, seen.appears, seen.walks, seen.hits, seen.damage, outcomes, seen.wolfDamage,
+      demoserver::kFightWolfId, demoserver::kFightWolfHp, seen.misread, seen.deaths, seen.done,
       steps - 1, seen.moveAccepted, seen.otherAnswers, seen.loginsAccepted, seen.loginsRefused,
       seen.chatLines, seen.voiceClips);
   const bool ok = seen.mapChanges == 1 && seen.appears == 5 && seen.walks > 0 && seen.hits > 0 &&
-                  seen.damage > 0 && seen.deaths == 1 && seen.done == int(steps - 1) &&
-                  seen.moveAccepted == 1 && seen.otherAnswers == 0 && seen.loginsAccepted == 1 &&
-                  seen.loginsRefused == 1 && seen.chatLines == 1 && seen.voiceClips == 1;
+                  seen.damage == outcomes && outcomes > 0 && seen.misread == 0 &&
+                  seen.wolfDamage == demoserver::kFightWolfHp && seen.deaths == 1 &&
+                  seen.done == int(steps - 1) && seen.moveAccepted == 1 && seen.otherAnswers == 0 &&
+                  seen.loginsAccepted == 1 && seen.loginsRefused == 1 && seen.chatLines == 1 &&
+                  seen.voiceClips == 1;
   printf("selftest: %s\n", ok ? "passed" : "FAILED");
   return ok ? 0 : 1;
 }

@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
   std::printf("qzdemo %s\n", now);
   std::printf("  messages parsed : %d of %d (checksum %lld)\n", parsed, kMessages, checksum);
   std::printf("  ring transfer   : %u ms\n", elapsed);
-  std::printf("  log file        : %s, %d bytes\n", log_path.c_str(), size);
+  // The log's folder is removed below: its lines are shown, not its path.
+  std::printf("  log file        : %d bytes, in a temporary folder removed at exit:\n", size);
   if (FILE* f = std::fopen(log_path.c_str(), "r")) {
     char line[1024];
     while (std::fgets(line, sizeof line, f) != nullptr) std::printf("    | %s", line);

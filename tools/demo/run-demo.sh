@@ -21,9 +21,54 @@
 #   run-demo.sh BUILD [PARTS]   PARTS: a comma list of core, widgets,
 #                               scripted, game (all four by default)
 set -euo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-parts=",${2:-core,widgets,scripted,game},"
+all_parts=(core widgets scripted game)
+listed="core, widgets, scripted, game"
+usage() {
+  cat <<USAGE
+usage: run-demo.sh BUILD [PARTS]
+Runs the demo of the build folder BUILD (its programs and assets built, as
+make demo builds them) and keeps what it makes in BUILD/demo-run/.
+
+arguments:
+  BUILD    the build folder, e.g. build/release
+  PARTS    a comma list of $listed (all four by default)
+
+options:
+  -h, --help   show this help and exit
+USAGE
+}
+wrong() { echo "run-demo.sh: $1" >&2; echo "Try 'run-demo.sh --help'." >&2; exit 2; }
+for a in "$@"; do
+  if [ "$a" = --help ] || [ "$a" = -h ]; then usage; exit 0; fi
+done
+[ $# -ge 1 ] || wrong "BUILD: missing"
+[ $# -le 2 ] || wrong "$3: unexpected argument"
+[ -d "$1" ] || wrong "$1: no such folder"
+# Every part named is known, before anything is touched.
+IFS=',' read -r -a named <<< "${2-core,widgets,scripted,game}"
+[ "${#named[@]}" -gt 0 ] || wrong "PARTS: empty (the parts: $listed)"
+for n in "${named[@]}"; do
+  [[ " ${all_parts[*]} " == *" $n "* ]] ||
+    wrong "${n:-an empty name}: unknown part (the parts: $listed)"
+done
+build=$(cd "$1" && pwd)
+parts=",$(IFS=','; echo "${named[*]}"),"
 part() { [[ "$parts" == *",$1,"* ]]; }
+
+# The game's package is written at build time from the scripts of
+# tools/demo-game/: a script edited since is not in it.
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+if part scripted || part game; then
+  package="$build/demo-assets/game/game.apk"
+  for f in "$src"/tools/demo-game/preMain.lua "$src"/tools/demo-game/demo/*.lua \
+           "$src"/tools/demo-game/*-touches.txt; do
+    if [ -f "$package" ] && [ "$f" -nt "$package" ]; then
+      echo "demo: ${1%/}/demo-assets/game/game.apk is older than ${f#"$src"/};" \
+           "build it again first (make demo, or cmake --build ${1%/} --target qz_demo_game)" >&2
+      exit 1
+    fi
+  done
+fi
 host="$build/tools/qzhost/qzhost"
 http="$build/tools/demo-http/qzdemo_http"
 game="$build/tools/demo-server/qzdemo_server"
@@ -35,6 +80,7 @@ done
 
 out="$build/demo-run"
 show="${1%/}/demo-run"  # the folder as the caller named it, for the lines they read
+
 
 # The ERROR lines a good run logs, each with its reason (an extended regular
 # expression matched against the line).
@@ -76,6 +122,9 @@ run() {
   return "$rc"
 }
 pngs() { find "$1" -maxdepth 1 -name '*.png' | wc -l; }
+# Each part's folder gets the system log's settings: INFO and above (its
+# DEBUG lines are the developers'), to the console and to log.txt.
+log_settings() { mkdir -p "$1/config"; echo "qzlog_level=INFO" > "$1/config/qzlog.config"; }
 captures=0
 status=0
 n_parts=0
@@ -84,6 +133,7 @@ for p in core widgets scripted game; do part "$p" && n_parts=$((n_parts + 1)); d
 if part core; then
   echo "core: the core alone: connection, a fresh asset store updated, map tiles, UI atlas, animation"
   mkdir -p "$out/core/writable"
+  log_settings "$out/core"
   cat > "$out/core/demo.settings" <<SETTINGS
 url=http://127.0.0.1:$port/res/
 host=127.0.0.1
@@ -92,11 +142,17 @@ store=$out/core/writable/master.spk
 writable=$out/core/writable/
 preload=ui;anim;map
 SETTINGS
-  # A capture every 30 frames (0.75 s): the animation's loop is 0.96 s, so
-  # each shows another of its frames.
+  # A capture every 30 frames (0.75 s) of the animation playing: its loop
+  # is 0.96 s, so each shows another of its frames; the demo ends after 160
+  # frames of it (20 s at most, however long the update takes).
   cstatus=0
-  run "$out/core" "$out/core.log" '^demo:|^qzhost:' "$host" --size 800x480 --seconds 4 \
+  run "$out/core" "$out/core.log" '^demo:|^qzhost:' "$host" --size 800x480 --seconds 20 \
       --core-demo demo.settings --capture-every 30 frame-%d.png --capture last.png || cstatus=$?
+  # Each capture shows another frame: a repeated picture is left out.
+  if grep -q 'left out: the same picture' "$out/core.log"; then
+    echo "core: a capture showed the same picture as the one before; see $show/core.log"
+    cstatus=1
+  fi
   n=$(pngs "$out/core"); captures=$((captures + n))
   echo "core: $n captures in $show/core/, log $show/core.log"
   [ "$status" -eq 0 ] && status=$cstatus
@@ -111,6 +167,8 @@ if part widgets; then
   [ -f "$widgets/widgets.json" ] || { echo "demo: no widget demo files in $widgets" >&2; exit 1; }
   echo "widgets: a screen a script builds, then one read from a layout file; taps, drags, typing"
   mkdir -p "$out/widgets" "$out/widget-script"
+  log_settings "$out/widgets"
+  log_settings "$out/widget-script"
   wstatus=0
   run "$out/widget-script" "$out/widget-script.log" '^widgets:|^qzhost:' "$host" --size 800x480 \
       --frames 70 --fast --widgets "$widgets" --screen-script widgets-screen.lua \
@@ -131,13 +189,15 @@ fi
 # script types into, logs in to the game server and enters the world,
 # whose scene the server plays; the touch script taps the map and the hero
 # walks there, then the scripts start a local fight (local logic, two
-# wolves, automatic fighting); the touch script's captures; the script's
-# summary line.
+# wolves, automatic fighting); the scripts' captures, each taken when its
+# moment comes; the script's summary line. The run fails when the game
+# never gets past its login (--expect-login).
 if part scripted; then
   gamedir="$build/demo-assets/game"
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
   echo "scripted: the demo game from its scripts: update, login, server's scene, walk, chat, fight"
   mkdir -p "$out/scripted/writable"
+  log_settings "$out/scripted"
   cat > "$out/scripted/writable/demo_settings.lua" <<LUA
 -- The demo run's settings, written by run-demo.sh.
 return {
@@ -150,7 +210,7 @@ LUA
   sstatus=0
   run "$out/scripted" "$out/scripted.log" '^game:|^qzhost:' "$host" \
       --size 800x480 --seconds 40 --game "$gamedir/game.apk" --writable "$out/scripted/writable" \
-      --touches "$gamedir/login-touches.txt" --capture last.png || sstatus=$?
+      --touches "$gamedir/login-touches.txt" --expect-login --capture last.png || sstatus=$?
   # The script names what went wrong: no actor shown, no arrival, no fight.
   grep -q '^game: map .* shown .* fight: ' "$out/scripted.log" || sstatus=1
   ! grep -q '^game: the run failed' "$out/scripted.log" || sstatus=1
@@ -170,8 +230,10 @@ if part game; then
   [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
   echo "game: the game's package started as the shell starts it, then the Java stand-in shell"
   mkdir -p "$out/game/writable"
+  log_settings "$out/game"
   gstatus=0
-  run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 50 --fast \
+  # In real time: the label's time on screen goes by the clock.
+  run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 60 \
       --game "$gamedir/game.apk" --writable "$out/game/writable" \
       --touches "$gamedir/game-touches.txt" --capture last.png || gstatus=$?
   java=$(readlink -f "$(command -v javac)" | sed 's|/bin/javac$|/bin/java|')
@@ -189,11 +251,14 @@ if part game; then
     gstatus=1
   fi
   n=$(pngs "$out/game"); captures=$((captures + n))
-  echo "game: $n captures in $show/game/, logs $show/game.log and shell.log"
+  echo "game: $n capture$([ "$n" -eq 1 ] || echo s) in $show/game/, logs $show/game.log and shell.log"
   [ "$status" -eq 0 ] && status=$gstatus
 fi
 
-# Every log of the run: a problem line not in the list fails the run.
+# Every log of the run: a problem line not in the list fails the run. A
+# game's log.txt it wrote nothing into (the label alone logs nothing at
+# INFO) is not kept.
+find "$out" -name 'log.txt' -empty -delete
 logs=$(find "$out" \( -name '*.log' -o -name 'log.txt' \) | wc -l)
 unexpected=$(find "$out" \( -name '*.log' -o -name 'log.txt' \) -exec grep -H -E -- "$problems" {} + |
              grep -v -E -- "$expected" || true)

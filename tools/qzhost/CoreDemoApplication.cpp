@@ -40,6 +40,8 @@ struct DemoState {
   bool connected = false;
   int lastState = -1;
   const char* phase = "connecting to the game server";
+  int played = 0;     // frames drawn with the animation playing
+  std::string shown;  // the caption on screen
 };
 DemoState g_demo;
 
@@ -225,7 +227,21 @@ std::string CoreDemoApplication::caption() {
 }
 
 void CoreDemoApplication::beforeFrame() {
-  if (g_demo.status) g_demo.status->setString(caption().c_str());
+  g_demo.shown = caption();
+  if (g_demo.status) g_demo.status->setString(g_demo.shown.c_str());
+  if (g_demo.movie && g_demo.movie->getFrameCount() > 0) ++g_demo.played;
+}
+
+bool CoreDemoApplication::done() {
+  return g_demo.played >= kPlayFrames;
+}
+
+const std::string& CoreDemoApplication::shownCaption() {
+  return g_demo.shown;
+}
+
+int CoreDemoApplication::playedFrames() {
+  return g_demo.played;
 }
 
 int CoreDemoApplication::finish() {
@@ -237,8 +253,10 @@ int CoreDemoApplication::finish() {
          messages, messages == 1 ? "message" : "messages",
          g_demo.sceneLoaded ? "map tiles and UI atlas shown" : "no scene",
          playing ? "the animation playing" : "the animation not playing");
-  // Stop the background threads before the process ends.
+  // Stop the background threads before the process ends; the packages
+  // registered go with the resource manager's release.
   QZAsyncWorker::shareInstance()->close();
+  QZSingleton<QZResourceManager>::get_instance().release();
   if (g_app != nullptr) g_app->release();
   return g_demo.connected && g_demo.sceneLoaded && playing ? 0 : 1;
 }

@@ -32,7 +32,14 @@ class CoreDemoApplication : public engine::Application {
   void applicationWillEnterForeground() override {}
   // The caption on screen before each frame: what the frame shows.
   void beforeFrame();
+  // Frames drawn since the animation began to play (the frames the
+  // captures every N frames count); done once it played kPlayFrames.
+  static constexpr int kPlayFrames = 160;
+  static int playedFrames();
+  static bool done();
   static std::string caption();
+  // The caption of the frame drawn last.
+  static const std::string& shownCaption();
   // Logs what the demo reached; 0 when the scene was shown.
   int finish();
 

@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -41,6 +43,16 @@ qzcli::QZCommandLine::Taker secondsOf(float* out, double most) {
   };
 }
 
+// The path from the working folder when it is relative.
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) return path;
+  std::string whole = here;
+  return whole + (whole.back() == '/' ? "" : "/") +
+         (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
 }  // namespace
 
 int parseOptions(int argc, char** argv, HostOptions* o) {
@@ -48,10 +60,15 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
       argv[0],
       "Runs the director's loop on an offscreen view: a touch demo, the core or widget demo,\n"
       "or the game from its package. Touch script lines:\n"
-      "  <frame> began|moved|ended|cancelled <id> <x> <y>   (view points, y down)\n"
+      "  <frame> began|moved|ended|cancelled <id> <x> <y>   (points of the design resolution,\n"
+      "                                the window the scripts lay out in, y down; not pixels)\n"
+      "  <frame> tap <name>            (the middle of the shown widget of that name, however\n"
+      "                                it was laid out: down on the frame, up on the next)\n"
       "  <frame> text <UTF-8 text> | <frame> backspace      (typed into the keyboard)\n"
       "  <frame> capture <file.png>                          (after the frame)\n"
-      "  <frame> background | <frame> foreground             (the application's)");
+      "  <frame> background | <frame> foreground             (the application's)\n"
+      "The game's scripts may take captures of their own: QZHost_capture(\"file.png\").\n"
+      "A capture showing the same picture as the capture before it is left out.");
   float width = float(o->width), height = float(o->height);
   cli.addValue("--size", "WxH", "the frame size in pixels", "800x480", sizeOf(&width, &height));
   cli.addValue("--design", "WxH", "the design resolution", "the frame size",
@@ -71,7 +88,9 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
   cli.addText("--capture", "FILE.png", "a capture after the last frame", &o->capturePath);
   cli.addValue(
       "--capture-every", "N PATTERN",
-      "also a capture every N frames, to PATTERN with %d for the frame", "",
+      "also a capture every N frames (of the core demo: frames of its animation playing, "
+      "which ends it after 160), to PATTERN with %d for the count",
+      "",
       [&](const Values& v) {
         long n = 0;
         if (!qzcli::readNumber(v[0], 1, 100000000, &n))
@@ -88,6 +107,10 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
               "with --widgets: build the screen by this script, not the layout", &o->screenScript);
   cli.addText("--game", "PACKAGE.apk", "start the game from its application package", &o->game);
   cli.addText("--writable", "DIR", "the game's writable folder (made when missing)", &o->writable);
+  cli.addFlag("--expect-login",
+              "with --game: the run fails unless the game gets past its login (its player enters "
+              "the world)",
+              &o->expectLogin);
   const char* demos[] = {"--core-demo", "--widgets", "--game"};
   for (int a = 0; a < 3; ++a)
     for (int b = a + 1; b < 3; ++b) cli.exclusive(demos[a], demos[b]);
@@ -95,6 +118,8 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
   if (const int code = cli.parse(argc, argv); code >= 0) return code;
   if (cli.given("--game") && !cli.given("--writable"))
     return cli.fail("--game", "needs --writable DIR");
+  if (cli.given("--expect-login") && !cli.given("--game"))
+    return cli.fail("--expect-login", "goes with --game PACKAGE.apk");
   if (cli.given("--screen-script") && !cli.given("--widgets"))
     return cli.fail("--screen-script", "goes with --widgets DIR");
   o->width = static_cast<int>(width);
@@ -103,6 +128,10 @@ int parseOptions(int argc, char** argv, HostOptions* o) {
   o->frames = static_cast<int>(frames);
   o->captureEvery = static_cast<int>(captureEvery);
   o->realTime = !fast;
+  // The game's folders are the engine's search and writable paths, which
+  // it joins with names as they are: relative ones are made whole here.
+  o->game = absolute(o->game);
+  o->writable = absolute(o->writable);
   if (o->frames == 0 && o->seconds == 0) o->frames = 40;
   return -1;
 }

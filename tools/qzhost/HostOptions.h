@@ -24,6 +24,7 @@ struct HostOptions {
   std::string screenScript;  // of that folder: build the screen by this script, not the layout
   std::string game;          // application package: start the game from it instead
   std::string writable;      // the game's writable folder
+  bool expectLogin = false;  // the game must get past its login
 };
 
 // Parses argv: -1 to run; otherwise the exit code, 0 after --help (the

@@ -1,5 +1,7 @@
 #include "TouchScript.h"
 
+#include "HostCaptures.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,10 +10,12 @@
 #include <sstream>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Array.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/IMEDispatcher.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/TouchDispatcher.h"
-#include "platform/render/GLView.h"
+#include "qzgui/base/QZWidget.h"
 
 namespace qzhost {
 
@@ -60,6 +64,20 @@ bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touche
       touches->push_back(t);
       continue;
     }
+    if (phase == "tap") {
+      // The widget's place is looked up when the tap begins.
+      if (!(fields >> t.text)) {
+        std::fprintf(stderr, "qzhost: %s:%d: tap needs a widget's name\n", path.c_str(), number);
+        return false;
+      }
+      t.id = 1;
+      t.phase = ScriptedTouch::kBegan;
+      touches->push_back(t);
+      ++t.frame;
+      t.phase = ScriptedTouch::kEnded;
+      touches->push_back(t);
+      continue;
+    }
     if (phase == "capture") {
       if (!(fields >> t.text)) {
         std::fprintf(stderr, "qzhost: %s:%d: capture needs a file\n", path.c_str(), number);
@@ -92,10 +110,60 @@ bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touche
   return true;
 }
 
-void injectTouches(const std::vector<ScriptedTouch>& touches, int frame) {
+namespace {
+
+// The first shown widget of that name under the node, depth first.
+QZGUI::QZWidget* shownWidget(engine::Node* node, const std::string& name) {
+  if (node == nullptr || !node->isVisible()) return nullptr;
+  if (auto* widget = dynamic_cast<QZGUI::QZWidget*>(node); widget && widget->getName() == name)
+    return widget;
+  if (engine::Array* children = node->getChildren())
+    for (unsigned i = 0; i < children->count(); ++i)
+      if (QZGUI::QZWidget* found =
+              shownWidget(dynamic_cast<engine::Node*>(children->objectAtIndex(i)), name))
+        return found;
+  return nullptr;
+}
+
+// A tap's point: the middle of its widget, in window points, y down.
+bool placeTap(std::vector<ScriptedTouch>& touches, size_t began, int frame) {
+  ScriptedTouch& t = touches[began];
+  engine::Director* director = engine::Director::sharedDirector();
+  QZGUI::QZWidget* widget = shownWidget(director->getRunningScene(), t.text);
+  if (widget == nullptr) {
+    std::fprintf(stderr, "qzhost: frame %d: no widget named %s on the screen to tap\n", frame,
+                 t.text.c_str());
+    return false;
+  }
+  const engine::Size& size = widget->getContentSize();
+  const engine::Point middle =
+      widget->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2));
+  t.x = middle.x;
+  t.y = director->getWinSize().height - middle.y;
+  // Its end lifts the finger where it went down.
+  for (size_t i = began + 1; i < touches.size(); ++i)
+    if (touches[i].phase == ScriptedTouch::kEnded && touches[i].text == t.text &&
+        touches[i].frame == t.frame + 1) {
+      touches[i].x = t.x;
+      touches[i].y = t.y;
+      break;
+    }
+  std::printf("qzhost: frame %d, tap %s at (%.0f, %.0f)\n", frame, t.text.c_str(), t.x, t.y);
+  return true;
+}
+
+}  // namespace
+
+bool injectTouches(std::vector<ScriptedTouch>& touches, int frame) {
   engine::TouchDispatcher* dispatcher = engine::Director::sharedDirector()->getTouchDispatcher();
-  for (const ScriptedTouch& t : touches) {
+  bool ok = true;
+  for (size_t i = 0; i < touches.size(); ++i) {
+    const ScriptedTouch& t = touches[i];
     if (t.frame != frame) continue;
+    if (t.phase == ScriptedTouch::kBegan && !t.text.empty() && !placeTap(touches, i, frame)) {
+      ok = false;
+      continue;
+    }
     const int ids[1] = {t.id};
     const float xs[1] = {t.x}, ys[1] = {t.y};
     switch (t.phase) {
@@ -133,19 +201,14 @@ void injectTouches(const std::vector<ScriptedTouch>& touches, int frame) {
         break;
     }
   }
+  return ok;
 }
 
-bool writeCaptures(const std::vector<ScriptedTouch>& touches, int frame) {
+bool writeCaptures(const std::vector<ScriptedTouch>& touches, int frame, HostCaptures& captures) {
   bool ok = true;
-  for (const ScriptedTouch& t : touches) {
-    if (t.frame != frame || t.phase != ScriptedTouch::kCapture) continue;
-    if (engine::GLView::sharedOpenGLView()->saveFrameToFile(t.text)) {
-      std::printf("qzhost: frame %d, capture %s\n", frame, t.text.c_str());
-    } else {
-      std::fprintf(stderr, "qzhost: capture %s failed\n", t.text.c_str());
-      ok = false;
-    }
-  }
+  for (const ScriptedTouch& t : touches)
+    if (t.frame == frame && t.phase == ScriptedTouch::kCapture)
+      ok = captures.write(t.text, "frame " + std::to_string(frame)) && ok;
   return ok;
 }
 

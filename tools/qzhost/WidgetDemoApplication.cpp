@@ -68,12 +68,15 @@ bool WidgetDemoApplication::applicationDidFinishLaunching() {
   const engine::Size design = engine::GUIReader::shareReader()->getFileDesignSize("widgets.json");
   std::printf("widgets: screen of %g x %g from widgets.json\n", static_cast<double>(design.width),
               static_cast<double>(design.height));
-  // A joystick that follows the finger in the lower-left corner.
+  // A joystick that follows the finger in the lower-left corner. Its pad
+  // fades out when the finger lifts (follow mode): a still pad shows its
+  // place meanwhile.
   QZGUI::QZRocker* joystick =
       QZGUI::QZRocker::create(frame("stick"), frame("pad"), 50, true, engine::Point(115, 115));
   if (joystick != nullptr) {
     joystick->setName("joystick");
     joystick->setFollowRockerArea(QZGUI::QZRocker::enuExtra);
+    joystick->setStillBackSprite(frame("pad").c_str());
     scene->addChild(joystick);
   }
   // The timer bar fills twice over three seconds.

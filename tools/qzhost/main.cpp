@@ -12,12 +12,14 @@
 #include "CoreDemoApplication.h"
 #include "DemoApplication.h"
 #include "GameHost.h"
+#include "HostCaptures.h"
 #include "HostOptions.h"
 #include "TouchScript.h"
 #include "WidgetDemoApplication.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/LuaEngine.h"
 #include "platform/render/GLView.h"
+#include "qzgame/player/LocalPlayer.h"
 
 int main(int argc, char** argv) {
   // One line at a time, also into a pipe: the demo runner shows the lines
@@ -51,11 +53,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<qzhost::CoreDemoApplication> coreDemo;
   std::unique_ptr<qzhost::WidgetDemoApplication> widgetDemo;
   engine::Application* application = nullptr;
+  qzhost::HostCaptures captures;
   if (game) {
     // The game as the shell starts it: its package, its writable folder,
     // then the renderer's surface, which makes the delegate and launches.
     if (!qzhost::startGame(options)) return 1;
     application = engine::Application::sharedApplication();
+    captures.offerToScripts(engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState());
   } else if (widgets) {
     widgetDemo.reset(new qzhost::WidgetDemoApplication(options.widgets, options.screenScript));
     application = widgetDemo.get();
@@ -80,32 +84,45 @@ int main(int argc, char** argv) {
       options.frames > 0 ? options.frames : static_cast<int>(options.seconds / interval + 0.5);
   auto next = std::chrono::steady_clock::now();
   int status = 0;
-  for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+  bool loggedIn = false;
+  int frame = 0;
+  // The core demo's periodic captures count the frames of its animation.
+  int counted = 0;
+  for (; frame < frames && !director->hasEnded(); ++frame) {
+    if (coreDemo && qzhost::CoreDemoApplication::done()) break;
     if (widgets) widgetDemo->beforeFrame(interval);
     if (coreDemo) coreDemo->beforeFrame();
-    qzhost::injectTouches(touches, frame);
+    if (!qzhost::injectTouches(touches, frame)) status = 1;
     director->mainLoop(static_cast<float>(interval));
-    if (!qzhost::writeCaptures(touches, frame)) status = 1;
-    if (options.captureEvery > 0 && (frame + 1) % options.captureEvery == 0) {
+    if (game && LocalPlayer::getMainPlayer() != nullptr) loggedIn = true;
+    if (!qzhost::writeCaptures(touches, frame, captures)) status = 1;
+    if (!captures.writeAsked(frame)) status = 1;
+    counted = coreDemo ? qzhost::CoreDemoApplication::playedFrames() : frame + 1;
+    if (options.captureEvery > 0 && counted > 0 && counted % options.captureEvery == 0) {
       char path[1024];
-      std::snprintf(path, sizeof path, options.capturePattern.c_str(), frame + 1);
-      if (!view->saveFrameToFile(path)) std::fprintf(stderr, "qzhost: capture %s failed\n", path);
+      std::snprintf(path, sizeof path, options.capturePattern.c_str(), counted);
+      if (!captures.write(path, "frame " + std::to_string(frame))) status = 1;
+      if (coreDemo)
+        std::printf("demo: %s shows %s\n", path,
+                    qzhost::CoreDemoApplication::shownCaption().c_str());
     }
     if (options.realTime) {
       next += std::chrono::microseconds(static_cast<long long>(interval * 1e6));
       std::this_thread::sleep_until(next);
     }
   }
+  const std::string ran = std::to_string(director->getTotalFrames()) + " frames";
   if (!options.capturePath.empty()) {
-    if (view->saveFrameToFile(options.capturePath)) {
-      std::printf("qzhost: %d frames, capture %s\n", director->getTotalFrames(),
-                  options.capturePath.c_str());
-    } else {
-      std::fprintf(stderr, "qzhost: capture %s failed\n", options.capturePath.c_str());
-      status = 1;
-    }
+    if (!captures.write(options.capturePath, ran)) status = 1;
   } else {
-    std::printf("qzhost: %d frames\n", director->getTotalFrames());
+    std::printf("qzhost: %s\n", ran.c_str());
+  }
+  if (options.expectLogin && !loggedIn) {
+    std::fprintf(stderr,
+                 "qzhost: the game did not get past its login: no player entered the world in %d "
+                 "frames (%.1f s)%s\n",
+                 frame, frame * interval, director->hasEnded() ? ", and the game ended" : "");
+    status = 1;
   }
   if (coreDemo && coreDemo->finish() != 0) status = 1;
   director->end();

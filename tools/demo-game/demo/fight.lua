@@ -30,9 +30,33 @@ local function freeCell(x, y)
   end
 end
 
-local function watch(actor)
-  fighters[#fighters + 1] = {actor = actor, hp = actor:getHP(), dead = actor:isDied()}
+local function watch(actor, name)
+  fighters[#fighters + 1] = {actor = actor, id = actor:getServerRecog(), name = name,
+                             hp = actor:getHP(), dead = actor:isDied()}
 end
+
+-- Property changes the local logic reports (category 0: sub-id 6 an
+-- actor's, with its id, 100 the hero's): a fall of HP is a hit.
+local HP_PROPERTY = 7
+local OTHER_PROPERTY, OWN_PROPERTY = 6, 100
+function fight.onProperty(subId, buffer)
+  if started == nil or fight.done then return end
+  local id = subId == OTHER_PROPERTY and buffer:readUnsignedLongLong() or fighters[1].id
+  local count = buffer:readUnsignedChar()
+  for _ = 1, count do
+    local property, value = buffer:readUnsignedChar(), buffer:readUnsignedInt()
+    for _, f in ipairs(fighters) do
+      if property == HP_PROPERTY and f.id == id then
+        if value < f.hp then
+          fight.hits = fight.hits + 1
+          fight.lastHit = string.format("%s loses %d HP", f.name, f.hp - value)
+        end
+        f.hp = value
+      end
+    end
+  end
+end
+fight.PROPERTY_SUB_IDS = {[OTHER_PROPERTY] = true, [OWN_PROPERTY] = true}
 
 function fight.begin(onOver)
   finished = onOver
@@ -57,12 +81,12 @@ function fight.begin(onOver)
   skills:LearnSkill(NORMAL_SKILL, 1, false)
   player:addFightSkill(skills:GetSkillInfoPtr(FIGHT_SKILL))
   player:addNormalSkill(skills:GetSkillInfoPtr(NORMAL_SKILL))
-  watch(player)
-  for _, place in ipairs(places) do
+  watch(player, "the hero")
+  for n, place in ipairs(places) do
     local x, y = freeCell(player:getDestX() + place[1], player:getDestY() + place[2])
     local monster = x and QZGameWorld:shareInstance():createEntityByConfig(MONSTER_ROW, x, y)
     if monster ~= nil then
-      watch(monster)
+      watch(monster, "wolf " .. n)
       fight.monsters = fight.monsters + 1
     end
   end
@@ -78,47 +102,70 @@ function fight.begin(onOver)
   return true
 end
 
--- What the fight's screen shows now; nil before the fight.
-function fight.caption()
+-- What the fight's screen shows now; nil before the fight. Brief: after
+-- the moment a capture is named for.
+function fight.caption(brief)
   if started == nil then return nil end
   local wolves = fight.monsters == 1 and "wolf" or "wolves"
   if fight.done then
     return string.format("the fight is over: %d of %d %s dead, the hero's HP %d", fight.deaths,
                          fight.monsters, wolves, fight.playerHp)
   end
+  if brief then
+    return string.format("hero HP %d, %s, %d dead", fight.playerHp,
+                         screen.count(fight.hits, "hit"), fight.deaths)
+  end
   return string.format("local fight: the hero (HP %d) against %d %s; %s, %d dead",
-                       fight.playerHp, fight.monsters, wolves,
-                       screen.count(fight.hits, "hit"), fight.deaths)
+                       fight.playerHp, fight.monsters, wolves, screen.count(fight.hits, "hit"),
+                       fight.deaths)
 end
 
--- Called by the world's watch: hits are falls of an HP, deaths counted
--- once.
+-- Called by the world's watch: deaths counted once, and the captures of
+-- the fight's first hit, its fire and its first death.
 function fight.watch()
-  if started == nil or fight.done then return end
-  local allDead = true
+  if started == nil then return end
+  -- The game ends a look after the fight, once its last capture is drawn.
+  if fight.done then
+    if not fight.left then
+      fight.left = true
+      finished()
+    end
+    return
+  end
+  local allDead, burning = true, nil
   for i, f in ipairs(fighters) do
     -- A monster that died and left the world is gone: its value is invalid.
-    local here, hp = pcall(f.actor.getHP, f.actor)
-    if here then
-      if hp < f.hp then fight.hits = fight.hits + 1 end
-      f.hp = hp
-    end
+    local here, colour = pcall(f.actor.getBodyColor, f.actor)
     if i > 1 then
       if not f.dead and (not here or f.actor:isDied()) then
         f.dead = true
         fight.deaths = fight.deaths + 1
-        if fight.deaths == 1 then screen.setStatus("the first wolf is dead") end
+        if fight.deaths == 1 then
+          fight.firstDead = f.name
+          screen.setStatus("the first wolf is dead")
+        end
       end
+      if here and not f.dead and colour ~= 0 then burning = burning or f.name end
       allDead = allDead and f.dead
     end
   end
   fight.playerHp = player:getHP()
+  -- A hit since the last look still shows its number.
+  local freshHit = fight.hits > (fight.hitsLooked or 0) and fight.lastHit or nil
+  fight.hitsLooked = fight.hits
+  screen.captureFirst({
+    {"fight-hit.png", freshHit and string.format("local fight: %s; %s", freshHit, fight.caption(true))},
+    {"fight-fire.png", burning and string.format(
+        "local fight: the hero's strike sets the ground on fire, tints %s; %s", burning,
+        fight.caption(true))},
+    {"fight-death.png", fight.firstDead and string.format("local fight: %s is dead; %s",
+                                                          fight.firstDead, fight.caption(true))},
+  })
   if allDead or player:isDied() or get_time_ms() - started >= LONGEST_S * 1000 then
     fight.done = true
     player:stopAutoFight()
     player:setLocalLogic(false)
     screen.setStatus(string.format("the fight is over: %d of %d monsters dead", fight.deaths,
                                    fight.monsters))
-    finished()
   end
 end

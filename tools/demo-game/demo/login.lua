@@ -72,10 +72,14 @@ function login.show()
   panel = Layer:create()
   local w, h = screen.size.width, screen.size.height
   screen.label(panel, "Log in", 28, 0xFFCC00, w / 2, h / 2 + 110)
+  -- The names are what a touch script taps ("<frame> tap password").
   name = field("account", h / 2 + 50)
+  name:setName("account")
   password = field("password", h / 2)
+  password:setName("password")
   password:setIsPasswordType(true)
   button = QZTextButton:create("[ Log in ]", screen.format(24, 0x66FF66))
+  button:setName("login")
   button:setContentSize(Size(140, 32))
   button:setPosition(Point(w / 2 - 70, h / 2 - 60))
   button:registerScriptTapHandler(function(sender) send() end)
@@ -94,9 +98,14 @@ function login.show()
       return
     end
     local user, typed = name:getString(), password:getString() ~= ""
-    screen.caption(string.format("login panel: account %s, password %s; then Log in",
-                                 user ~= "" and "\"" .. user .. "\" typed" or "not typed yet",
-                                 typed and "typed" or "not typed yet"))
+    local text = string.format("login panel: account %s, password %s; then Log in",
+                               user ~= "" and "\"" .. user .. "\" typed" or "not typed yet",
+                               typed and "typed" or "not typed yet")
+    if user ~= "" and typed then
+      screen.capture("login.png", text)
+    else
+      screen.caption(text)
+    end
   end
   QZMainTimer:getInstance():registerScriptHandler(caption, 0.5, 1000)
 end

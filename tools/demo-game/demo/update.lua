@@ -71,8 +71,13 @@ function showUpdate(code, total, bytes, size, speed)
     local percent = total > 0 and math.floor(code * 100 / total) or 100
     bar:setPercent(percent)
     label:setString(string.format("updating: %d of %d files", code, total))
-    screen.caption(string.format("the update downloads the preload folders: %d of %d files", code,
-                                 total))
+    local caption = string.format("the update downloads the preload folders: %d of %d files",
+                                  code, total)
+    if code * 2 >= total and code < total then
+      screen.capture("update.png", caption)
+    else
+      screen.caption(caption)
+    end
     if code % 10 == 0 then print(string.format("game: update %d of %d files", code, total)) end
     if total > 0 and code == total then
       done(string.format("updated: %s of the preload folders in the store",

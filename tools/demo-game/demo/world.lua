@@ -4,8 +4,8 @@
 -- stars of her blade and her voice clip, both from the server), the map
 -- the server changes to, the server's actors and its scene's end.
 local screen = demo.screen
-local world = {events = {}, mapShown = 0, captured = false, actorsShown = 0, cellsWalked = 0,
-               damageNumbers = 0, deaths = 0}
+local world = {events = {}, mapShown = 0, actorsShown = 0, cellsWalked = 0, damageNumbers = 0,
+               deaths = 0}
 demo.world = world
 
 local SCENE_DONE_CATEGORY, SCENE_DONE_SUB_ID = 35, 9
@@ -102,20 +102,48 @@ function world.walkTo(x, y)
   screen.setStatus(string.format("the hero walks to (%d, %d)", x, y))
 end
 
--- The server's actors as last seen: a fall of an HP is a damage number,
--- a newly dead actor a death (until the local fight counts its own).
+-- The damage numbers the world put over actors (its digits and miss
+-- pictures, the children of an actor at z order 100), each counted once:
+-- a number shows for about a second, longer than the half-second between
+-- two looks, and a number counted carries a tag of ours (a new one may
+-- take the place in memory of one gone, never its tag).
+local DAMAGE_NUMBER_Z, COUNTED_TAG = 100, 0x5eed
+local function countNumbers(actor)
+  local children = tolua.cast(actor, "Node"):getChildren()
+  if children == nil then return 0 end
+  local new = 0
+  for i = 0, children:count() - 1 do
+    local child = tolua.cast(children:objectAtIndex(i), "Node")
+    if child:getZOrder() == DAMAGE_NUMBER_Z and child:getTag() ~= COUNTED_TAG then
+      child:setTag(COUNTED_TAG)
+      new = new + 1
+    end
+  end
+  return new
+end
+
+-- The server's actors as last seen: a newly dead actor is a death (until
+-- the local fight counts its own); the numbers over them and the hero.
 local seen = {}
 local function countShown()
   local all = QZGameWorld:shareInstance():getAllActors()
   if all == nil then return 0 end
+  local player = LocalPlayer:getMainPlayer()
+  if player ~= nil then
+    local numbers = countNumbers(player)
+    if not world.fighting then world.damageNumbers = world.damageNumbers + numbers end
+  end
   for i = 0, all:count() - 1 do
     local actor = tolua.cast(all:objectAtIndex(i), "BaseActor")
     local id, hp, dead = actor:getServerRecog(), actor:getHP(), actor:isDied()
+    local numbers = countNumbers(actor)
     local before = seen[id]
-    if before ~= nil and not world.fighting then
-      if hp < before.hp then world.damageNumbers = world.damageNumbers + 1 end
-      if dead and not before.dead and before.hp > 0 then
+    if not world.fighting then
+      world.damageNumbers = world.damageNumbers + numbers
+      if numbers > 0 and world.firstHit == nil then world.firstHit = id end
+      if before ~= nil and dead and not before.dead and before.hp > 0 then
         world.deaths = world.deaths + 1
+        world.lastDeath = string.format("%s %d", actor:getCharName(), id)
       end
     end
     seen[id] = {hp = hp, dead = dead}
@@ -185,7 +213,24 @@ function world.watch()
     if not demo.fight.begin(world.leave) then world.leave() end
   end
   demo.fight.watch()
-  if not world.left then screen.caption(caption()) end
+  if world.left then return end
+  -- The moments the captures are named for, once each, when they happen:
+  -- a death seen at this look, the map with the scene's actors, mid-walk.
+  local now = caption()
+  local freshDeath = world.lastDeath ~= world.deathLooked and world.lastDeath or nil
+  world.deathLooked = world.lastDeath
+  if not world.fighting and screen.captureFirst({
+    {"death.png", freshDeath and string.format("the server's fight: %s is dead; %s and %s seen",
+                                               freshDeath,
+                                               count(world.damageNumbers, "damage number"),
+                                               count(world.deaths, "death"))},
+    {"map.png", world.mapShown > 0 and world.shownNow >= 5 and
+                string.format("map %d shown: %s", world.mapShown, now) or nil},
+    {"walk.png", world.walking and not world.arrived and world.cellsWalked >= 6 and now or nil},
+  }) then
+    return
+  end
+  screen.caption(now)
 end
 
 -- The voice bubble of a chat line, found by its clip id.
@@ -228,6 +273,10 @@ local function onChat(subId, buffer)
 end
 
 function world.onMessage(category, subId, buffer)
+  if category == 0 and demo.fight.PROPERTY_SUB_IDS[subId] then
+    demo.fight.onProperty(subId, buffer)
+    return
+  end
   if category == CHAT_CATEGORY then
     onChat(subId, buffer)
     return
@@ -236,10 +285,9 @@ function world.onMessage(category, subId, buffer)
     world.sceneDone, world.sceneDoneAt = true, get_time_ms()
     screen.setStatus(string.format("the server's scene is done: %d actors in the world, map %d",
                                    countShown(), world.mapShown))
-    if not world.captured then
-      world.captured = true
-      if demo.app.captureScreen ~= nil then demo.app:captureScreen("scene-end.png") end
-    end
+    screen.capture("scene-end.png", string.format(
+        "the server's scene is over: %s on map %d; %s and %s seen", count(countShown(), "actor"),
+        world.mapShown, count(world.damageNumbers, "damage number"), count(world.deaths, "death")))
   end
 end
 
