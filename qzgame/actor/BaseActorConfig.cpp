@@ -267,8 +267,12 @@ int BaseActor::GetAttackValue(int nType, bool bAverage) {
 bool BaseActor::addBuff(QZDynamicBuff* pBuff) {
   if (pBuff == nullptr) return false;
   if (QZDynamicBuff* pHeld = getBuff(pBuff->btType, pBuff->btGroup)) {
+    // The handler may remove the held buff: it takes the new times all the
+    // same, whether or not it is still the actor's.
+    pHeld->retain();
     if (onIfSendBuffEvent(pBuff)) sendDataEvent(14, pBuff);
     pHeld->copyBuff(pBuff);
+    pHeld->release();
     return false;
   }
   m_pBuffs->addObject(pBuff);
