@@ -263,12 +263,14 @@ bool LocalPlayer::isAcrossPath() const {
 
 void LocalPlayer::abortFindPath() {
   if (!m_bUnderPath) return;
+  retain();  // the handler may let go of the main player
   sendPathEvent(2, nullptr);
   m_bUnderPath = false;
   m_bPathSuspended = false;
   m_bChasePath = false;
   releasePath();
   m_strTargetMap.clear();
+  release();
 }
 
 void LocalPlayer::suspendFindPath() {

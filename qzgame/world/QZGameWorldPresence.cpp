@@ -379,12 +379,18 @@ void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
   clearSpecialEntity();
   GameMap* pMap = GameMap::shareInstance();
   if (BaseActor* pPlayer = getMainPlayer()) {
+    // Told that its path ended, the scripts may let go of the player: it is
+    // placed on the new map only while it is still the main one.
+    pPlayer->retain();
     mainPlayerLeavesMap(pPlayer);
-    if (std::strcmp(szFile, pMap->getMapFile()) == 0)
-      pPlayer->setCurrentXY(x, y);
-    else
-      pPlayer->setNewXY(x, y);
-    pPlayer->postActionMessage(20017, 0, 0, pPlayer->getDirection());
+    if (pPlayer == getMainPlayer()) {
+      if (std::strcmp(szFile, pMap->getMapFile()) == 0)
+        pPlayer->setCurrentXY(x, y);
+      else
+        pPlayer->setNewXY(x, y);
+      pPlayer->postActionMessage(20017, 0, 0, pPlayer->getDirection());
+    }
+    pPlayer->release();
   }
   pMap->showMap(wScene, szFile, szName, x, y, btFlag);
   m_nNextClearTime = qzAppTime() + kClearAfterMapChange;
