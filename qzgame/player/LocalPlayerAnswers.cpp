@@ -31,10 +31,7 @@ void LocalPlayer::stopAction() {
   m_bPassiveFirstStep = false;
   m_bPassiveAttacking = false;
   m_bAttackTarget = false;
-  if (m_bChasePath) {
-    abortFindPath();
-    m_bChasePath = false;
-  }
+  if (m_bChasePath) abortFindPath();  // which ends the chase
 }
 
 void LocalPlayer::onSyncCurrentXY(int x, int y) {

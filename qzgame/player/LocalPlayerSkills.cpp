@@ -247,6 +247,7 @@ void LocalPlayer::setActionBySkill(int nDir, BaseActor* pActor, QZUserSkill* pSk
 }
 
 void LocalPlayer::useSkillResult(bool bSuccess) {
+  retain();  // the cooldown's handler may let go of the main player
   if (QZUserSkill* pSkill = m_pWaitingSkill) {
     const uint32_t now = qzAppTime();
     const int nCommon = rowInt(pSkill->stdSkill, "commonCd");
@@ -263,7 +264,9 @@ void LocalPlayer::useSkillResult(bool bSuccess) {
     setSkillRef(m_pWaitingSkill, nullptr);
   }
   if (!bSuccess && m_pPrepareSkill != nullptr) onBreakSkillPreparative();
+  release();
 }
+
 bool LocalPlayer::castNextSkill(int nParamDir) {
   QZUserSkill* pSkill = m_pNextSkill;
   if (getJob() == 1 && SKILL_CONFIG_ZS_BY != 0 && pSkill->nSkillId == 4 &&

@@ -473,9 +473,14 @@ void QZGameWorld::doSetMainActorPos(QZStreamBuffer* pBody) {
   if (pPlayer == nullptr || LocalPlayer::getLocalLogic()) return;
   const uint16_t x = field<unsigned short>(pBody);
   const uint16_t y = field<unsigned short>(pBody);
+  // Stopping a chase tells the scripts, which may let go of the player.
+  pPlayer->retain();
   pPlayer->stopAction();
-  pPlayer->syncCurrentXY(x, y);
-  pPlayer->actionRefused();
+  if (pPlayer == LocalPlayer::getMainPlayer()) {
+    pPlayer->syncCurrentXY(x, y);
+    pPlayer->actionRefused();
+  }
+  pPlayer->release();
 }
 
 void QZGameWorld::doActorGuildInfo(QZStreamBuffer* pBody) {

@@ -10,7 +10,9 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/AutoreleasePool.h"
 #include "platform/engine/LuaEngine.h"
@@ -18,6 +20,7 @@ extern "C" {
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/bindings/ScriptModules.h"
+#include "qzgame/combat/QZUserSkill.h"
 #include "tests/bindings/LuaRun.h"
 #include "tests/player/PlayerTest.h"
 #include "tests/world/WorldTest.h"
@@ -108,44 +111,92 @@ class MainPlayerRemoval : public playertest::PlayerTest {
   lua_State* L = nullptr;
 };
 
-// The handler of the event drops the main player; the trigger raises the
-// event, from the scripts or from a server message.
+// What the player is doing when the handler drops it.
+enum class Doing { kNothing, kWalking, kChasing, kWaitingForACast };
+
+// The handler (a data event's number, or "cd" for onSkillCDChange) drops
+// the main player; the trigger raises it, from the scripts or as a server
+// message.
 struct DropCase {
   const char* what;
-  int nEvent;
-  bool bPath;           // the player walks a path first
-  const char* trigger;  // Lua, or null for the map change message
+  Doing doing;
+  const char* dropOn;
+  const char* trigger;                // Lua, or null for the message
+  std::vector<uint8_t> message = {};  // routed when there is no Lua
 };
 
 TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
+  registerSkills({{}, {{{1, 0, 0}}}});
+  runScript("function QZSkillFunc_canUseSkill() return true end");
   const DropCase cases[] = {
-      {"path aborted by the scripts", 2, true, "p:abortFindPath()"},
-      {"path aborted by a map change", 2, true, nullptr},
-      {"death", 17, false, "p:die()"},
-      {"revival", 18, false, "p:relive()"},
+      {"path aborted by the scripts", Doing::kWalking, "2", "p:abortFindPath()"},
+      {"path aborted by a map change", Doing::kWalking, "2", nullptr,
+       qztest::ServerMsg(0, 13)
+           .text("field")
+           .text("field")
+           .u16(kFieldId)
+           .u16(3)
+           .u16(5)
+           .u8(0)
+           .u8(0)
+           .bytes()},
+      {"a chase stopped by the scripts", Doing::kChasing, "2", "p:stopAction()"},
+      {"a chase stopped by the server's cell", Doing::kChasing, "2", nullptr,
+       qztest::ServerMsg(0, 8).u16(2).u16(6).bytes()},
+      {"death", Doing::kNothing, "17", "p:die()"},
+      {"revival", Doing::kNothing, "18", "p:relive()"},
+      {"a cast accepted by the scripts", Doing::kWaitingForACast, "cd", "p:actionAccepted(7, 0)"},
+      {"a cast refused by the scripts", Doing::kWaitingForACast, "cd", "p:actionRefused()"},
+      {"a cast accepted by the server", Doing::kWaitingForACast, "cd", nullptr,
+       qztest::ServerMsg(0, 24).u8(1).u8(7).u8(1).u8(0).bytes()},
+      {"a cast refused by the server", Doing::kWaitingForACast, "cd", nullptr,
+       qztest::ServerMsg(0, 24).u8(0).u8(7).u8(1).u8(0).bytes()},
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.what);
     if (dropped()) {
+      CharDescription desc;  // as the fixture's own
+      desc.nJob = 1;
       player = dynamic_cast<LocalPlayer*>(
-          world->createMainActor(7, "hero", 2, 5, CharDescription(), QZActorProperty()));
+          world->createMainActor(7, "hero", 2, 5, desc, QZActorProperty()));
       ASSERT_NE(player, nullptr);
       player->setCurrentXY(2, 5);
+      player->setMoveSpeed(400);
+    }
+    run("p = LocalPlayer:getMainPlayer() function QZDataEventDispatcher_dispatchEvent() end "
+        "function onSkillCDChange() end");
+    if (c.doing == Doing::kWalking)
+      ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
+    if (c.doing == Doing::kChasing) {
+      BaseActor* mon = appear(101, 1, 7, 5);
+      ASSERT_NE(mon, nullptr);
+      ASSERT_EQ(player->setAttackTarget(mon, false), mon);
+      player->tryAttackActor(mon);
+      ASSERT_TRUE(player->getUnderPath());
+    }
+    if (c.doing == Doing::kWaitingForACast) {
+      QZUserSkill* s = QZUserSkill::create();
+      s->initSkill(1, 1, true);
+      BaseActor* mon = appear(100, 1, 3, 5);
+      ASSERT_NE(mon, nullptr);
+      BaseActor::setSelectedActor(mon);
+      player->useSkill(s, engine::Point());
+      ASSERT_TRUE(framesUntil([&] { return player->getWaitingSkill() == s; }));
     }
     engine::AutoreleasePool::sharedPool()->clear();  // the scripts' drop frees the player
-    run("p = LocalPlayer:getMainPlayer() function QZDataEventDispatcher_dispatchEvent() end");
-    if (c.bPath) ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
-    run("function QZDataEventDispatcher_dispatchEvent(e) if e == " + std::to_string(c.nEvent) +
-        " then LocalPlayer:setMainPlayer(nil) p = nil end end");
-    if (c.trigger != nullptr) {
+    const std::string drop = " LocalPlayer:setMainPlayer(nil) p = nil ";
+    if (std::string(c.dropOn) == "cd")
+      run("function onSkillCDChange()" + drop + "end");
+    else
+      run("function QZDataEventDispatcher_dispatchEvent(e) if e == " + std::string(c.dropOn) +
+          " then" + drop + "end end");
+    if (c.trigger != nullptr)
       EXPECT_EQ(run(std::string(c.trigger) + " return 'ok'"), "ok");
-    } else {
-      route(
-          qztest::ServerMsg(0, 13).text("field").text("field").u16(kFieldId).u16(3).u16(5).u8(0).u8(
-              0));
-    }
+    else
+      route(c.message);
     EXPECT_TRUE(dropped());
     player = nullptr;
+    loadRequestedMap();  // after the map change
   }
 }
 
