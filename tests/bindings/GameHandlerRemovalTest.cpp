@@ -200,4 +200,46 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
   }
 }
 
+// The attack skill is the first fight skill the scripts' rule allows, asked
+// skill by skill. A rule that adds fight skills (the list grows into new
+// memory) or removes them (the last reference of a skill goes) changes the
+// list under that walk: the walk goes on over the skills it started with
+// that are still listed, and a skill removed meanwhile is never chosen.
+TEST_F(MainPlayerRemoval, ASkillRuleChangingTheFightSkills) {
+  registerSkills({{}, {{{1, 0, 0}}}, {{{1, 0, 0}}}, {{{1, 0, 0}}}});
+  run("p = LocalPlayer:getMainPlayer()");
+  const struct {
+    const char* what;
+    const char* rule;
+    const char* asked;
+    const char* chosen;
+  } cases[] = {
+      {"adding",
+       "for i = 1, 20 do local s = QZUserSkill() s:initSkill(3, 1) "
+       "p:addFightSkill(s) end return false",
+       "123", "nil"},
+      {"removing the one asked", "p:delFightSkill(id) return true", "123", "nil"},
+      {"removing the one asked, the next one allowed",
+       "if id == 1 then p:delFightSkill(id) end return id == 2", "12", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (QZUserSkill* s : std::vector<QZUserSkill*>(player->getFightSkills()))
+      player->delFightSkill(s->nSkillId);
+    for (int nId : {1, 2, 3}) {
+      QZUserSkill* s = QZUserSkill::create();
+      s->initSkill(nId, 1, true);
+      player->addFightSkill(s);
+    }
+    engine::AutoreleasePool::sharedPool()->clear();  // the list holds the skills alone
+    run(std::string("asked = '' function QZSkillFunc_canUseSkill(skill) "
+                    "local id = tolua.cast(skill, 'QZUserSkill').nSkillId asked = asked .. id ") +
+        c.rule + " end");
+    QZUserSkill* chosen = player->getAttackSkill();
+    EXPECT_EQ(chosen == nullptr ? std::string("nil") : std::to_string(chosen->nSkillId), c.chosen);
+    EXPECT_EQ(run("return asked"), c.asked);
+    run("function QZSkillFunc_canUseSkill() return false end collectgarbage()");
+  }
+}
+
 }  // namespace
