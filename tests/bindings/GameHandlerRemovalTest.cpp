@@ -89,6 +89,32 @@ TEST_F(GameHandlerRemoval, ABuffReplacedAfterItsHandlerRemovedIt) {
   EXPECT_EQ(run("return events .. ' ' .. a:getAppendStatusCount()"), "14,15, 0");
 }
 
+// Buffs of a type leave one by one, each told to the scripts (event 15). A
+// handler that gives the actor a new buff of that type each time (the
+// server's buff message carried out by a tick of its own) does not keep the
+// removal going: the buffs the actor had when told to remove them leave,
+// the new ones stay.
+TEST_F(GameHandlerRemoval, BuffsOfATypeRemovedWhileTheHandlerAddsMore) {
+  buff(5, 1);
+  buff(5, 2);
+  buff(6, 1);
+  ASSERT_EQ(wolf->getAppendStatusCount(), 3u);
+  lua_newtable(L);
+  for (int i = 1; i <= 30; ++i) {
+    const std::vector<uint8_t> m = buffMsg(kWolf, 5, 10 + i, 5000).bytes();
+    lua_pushlstring(L, reinterpret_cast<const char*>(m.data()), m.size());
+    lua_rawseti(L, -2, i);
+  }
+  lua_setglobal(L, "adds");
+  run("app = QZGameApp:new() added = 0 "
+      "function QZDataEventDispatcher_dispatchEvent(e) events = events .. e .. ',' "
+      "if e == 15 and added < #adds then added = added + 1 "
+      "app:onServerMessage(QZStreamBuffer:attach(adds[added], #adds[added])) a:tick(0) end end");
+  route(qztest::ServerMsg(4, 3).u64(kWolf).u8(5));
+  wolf->tick(0);
+  EXPECT_EQ(run("app:delete() return added .. ' ' .. a:getAppendStatusCount()"), "2 3");
+}
+
 // The same for the local player: the scripts let go of the main player
 // (LocalPlayer:setMainPlayer(nil) also takes it off the map, which frees it)
 // from the handler of an event it raised itself.
