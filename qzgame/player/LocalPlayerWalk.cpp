@@ -187,9 +187,12 @@ bool LocalPlayer::mayLeave() const {
 
 int LocalPlayer::leaveFor(int x, int y, PathEndAction& endAction, const char* szMapName) {
   if (!mayLeave()) return 0;
+  retain();  // the end of the old path is told to the scripts
   stopAction();
   abortFindPath();
-  return pathTo(x, y, endAction, szMapName);
+  const int nResult = pathTo(x, y, endAction, szMapName);
+  release();
+  return nResult;
 }
 
 int LocalPlayer::internalPathTo(int x, int y, PathEndAction& endAction, const char* szMapName) {

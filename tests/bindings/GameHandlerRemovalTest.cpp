@@ -138,7 +138,7 @@ class MainPlayerRemoval : public playertest::PlayerTest {
 };
 
 // What the player is doing when the handler drops it.
-enum class Doing { kNothing, kWalking, kChasing, kWaitingForACast };
+enum class Doing { kNothing, kWalking, kWalkingToAnotherMap, kChasing, kWaitingForACast };
 
 // The handler (a data event's number, or "cd" for onSkillCDChange) drops
 // the main player; the trigger raises it, from the scripts or as a server
@@ -155,6 +155,16 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
   registerSkills({{}, {{{1, 0, 0}}}});
   runScript("function QZSkillFunc_canUseSkill() return true end");
   const DropCase cases[] = {
+      {"a path to another map resumed on the new map", Doing::kWalkingToAnotherMap, "2", nullptr,
+       qztest::ServerMsg(0, 13)
+           .text("field")
+           .text("field")
+           .u16(kFieldId)
+           .u16(2)
+           .u16(5)
+           .u8(0)
+           .u8(0)
+           .bytes()},
       {"path aborted by the scripts", Doing::kWalking, "2", "p:abortFindPath()"},
       {"path aborted by a map change", Doing::kWalking, "2", nullptr,
        qztest::ServerMsg(0, 13)
@@ -193,6 +203,8 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
         "function onSkillCDChange() end");
     if (c.doing == Doing::kWalking)
       ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
+    if (c.doing == Doing::kWalkingToAnotherMap)
+      ASSERT_EQ(run("return tostring(p:leaveFor(8, 5, PathEndAction(), 'field'))"), "true");
     if (c.doing == Doing::kChasing) {
       BaseActor* mon = appear(101, 1, 7, 5);
       ASSERT_NE(mon, nullptr);
@@ -220,9 +232,11 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
       EXPECT_EQ(run(std::string(c.trigger) + " return 'ok'"), "ok");
     else
       route(c.message);
+    // The game scene shows the new map and resumes the player's path.
+    player = LocalPlayer::getMainPlayer();
+    loadRequestedMap();
     EXPECT_TRUE(dropped());
     player = nullptr;
-    loadRequestedMap();  // after the map change
   }
 }
 
