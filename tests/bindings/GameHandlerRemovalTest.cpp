@@ -138,7 +138,14 @@ class MainPlayerRemoval : public playertest::PlayerTest {
 };
 
 // What the player is doing when the handler drops it.
-enum class Doing { kNothing, kWalking, kWalkingToAnotherMap, kChasing, kWaitingForACast };
+enum class Doing {
+  kNothing,
+  kWalking,
+  kRiding,  // on a mount that walks through anything
+  kWalkingToAnotherMap,
+  kChasing,
+  kWaitingForACast
+};
 
 // The handler (a data event's number, or "cd" for onSkillCDChange) drops
 // the main player; the trigger raises it, from the scripts or as a server
@@ -179,6 +186,7 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
       {"a chase stopped by the scripts", Doing::kChasing, "2", "p:stopAction()"},
       {"a chase stopped by the server's cell", Doing::kChasing, "2", nullptr,
        qztest::ServerMsg(0, 8).u16(2).u16(6).bytes()},
+      {"a ride's path ended by a refused action", Doing::kRiding, "2", "p:actionRefused()"},
       {"death", Doing::kNothing, "17", "p:die()"},
       {"revival", Doing::kNothing, "18", "p:relive()"},
       {"a cast accepted by the scripts", Doing::kWaitingForACast, "cd", "p:actionAccepted(7, 0)"},
@@ -203,6 +211,10 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
         "function onSkillCDChange() end");
     if (c.doing == Doing::kWalking)
       ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
+    if (c.doing == Doing::kRiding)
+      ASSERT_EQ(run("local m = QZActorProperty() m.mountType = 3 p:changePropertys(m) "
+                    "return tostring(p:leaveFor(5, 5, PathEndAction()))"),
+                "true");
     if (c.doing == Doing::kWalkingToAnotherMap)
       ASSERT_EQ(run("return tostring(p:leaveFor(8, 5, PathEndAction(), 'field'))"), "true");
     if (c.doing == Doing::kChasing) {
