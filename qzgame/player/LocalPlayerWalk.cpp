@@ -461,10 +461,12 @@ int LocalPlayer::onRunSprint() {
 }
 
 void LocalPlayer::onEndSprint() {
+  retain();  // the path's end is told to the scripts
   abortFindPath();
   stopAction();
   Human::onEndSprint();
   sceneMap()->setCurrentPosition(getCurrentX(), getCurrentY());
+  release();
 }
 
 void LocalPlayer::setMoveSpeed(uint32_t nSpeed) {

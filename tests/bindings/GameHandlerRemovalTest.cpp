@@ -142,6 +142,7 @@ enum class Doing {
   kNothing,
   kWalking,
   kRiding,  // on a mount that walks through anything
+  kFightingOnAPath,
   kWalkingToAnotherMap,
   kChasing,
   kWaitingForACast
@@ -186,6 +187,9 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
       {"a chase stopped by the scripts", Doing::kChasing, "2", "p:stopAction()"},
       {"a chase stopped by the server's cell", Doing::kChasing, "2", nullptr,
        qztest::ServerMsg(0, 8).u16(2).u16(6).bytes()},
+      {"a sprint ended by the scripts", Doing::kWalking, "2", "p:endSprint()"},
+      {"automatic fighting stopped by the scripts", Doing::kFightingOnAPath, "2",
+       "p:stopAutoFight()"},
       {"a ride's path ended by a refused action", Doing::kRiding, "2", "p:actionRefused()"},
       {"death", Doing::kNothing, "17", "p:die()"},
       {"revival", Doing::kNothing, "18", "p:relive()"},
@@ -209,7 +213,8 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
     }
     run("p = LocalPlayer:getMainPlayer() function QZDataEventDispatcher_dispatchEvent() end "
         "function onSkillCDChange() end");
-    if (c.doing == Doing::kWalking)
+    if (c.doing == Doing::kFightingOnAPath) run("p:startAutoFight()");
+    if (c.doing == Doing::kWalking || c.doing == Doing::kFightingOnAPath)
       ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
     if (c.doing == Doing::kRiding)
       ASSERT_EQ(run("local m = QZActorProperty() m.mountType = 3 p:changePropertys(m) "
