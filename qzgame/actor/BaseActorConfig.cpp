@@ -409,6 +409,13 @@ void BaseActor::onChangeDescription(const CharDescription& desc) {
   nameChanged();
 }
 
+void BaseActor::changePropertys(const QZActorProperty& prop) {
+  const QZActorProperty copy = prop;
+  retain();
+  onChangePropertys(copy);
+  release();
+}
+
 void BaseActor::onChangePropertys(const QZActorProperty& p) {
   using P = QZActorProperty;
   if (P::isSet(p.id)) m_nId = p.id;

@@ -257,6 +257,47 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
   }
 }
 
+// A property record the scripts apply to the main player tells them of its
+// new state (event 7) or of its revival (event 18) half way through. A
+// handler that deletes the record, or drops the player too, leaves the rest
+// of the record applied from the record as it was, to a player that is
+// still there until the application ends.
+TEST_F(MainPlayerRemoval, ARecordWhoseHandlerDeletesItOrDropsThePlayer) {
+  const struct {
+    const char* what;
+    int nEvent;
+    bool bDrop;  // the handler drops the player too
+    const char* record;
+  } cases[] = {
+      {"a state", 7, true, "QZActorProperty:new() held.state = 1"},
+      {"the health reviving the player", 18, true,
+       "QZActorProperty:new() held.curHp = 50 held.maxHp = 120"},
+      {"the health reviving the player, only the record deleted", 18, false,
+       "QZActorProperty:new() held.curHp = 50 held.maxHp = 120"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (dropped()) {
+      player = dynamic_cast<LocalPlayer*>(
+          world->createMainActor(7, "hero", 2, 5, CharDescription(), QZActorProperty()));
+      ASSERT_NE(player, nullptr);
+    }
+    engine::AutoreleasePool::sharedPool()->clear();  // the scripts' drop frees the player
+    run("function QZDataEventDispatcher_dispatchEvent() end p = LocalPlayer:getMainPlayer() "
+        "local m = QZActorProperty() m.maxHp = 100 p:changePropertys(m) p:die()");
+    run("function QZDataEventDispatcher_dispatchEvent(e) if e == " + std::to_string(c.nEvent) +
+        " then if held then held:delete() held = nil end " +
+        (c.bDrop ? "LocalPlayer:setMainPlayer(nil) p = nil " : "") + "end end");
+    EXPECT_EQ(
+        run(std::string("held = ") + c.record + " p:doActorMsg(10000, 0, 0, 0, held) return 'ok'"),
+        "ok");
+    EXPECT_EQ(dropped(), c.bDrop);
+    if (!c.bDrop) EXPECT_EQ(player->getMaxHP(), 120);  // the whole record applied
+    run("if held then held:delete() held = nil end");
+    if (c.bDrop) player = nullptr;
+  }
+}
+
 // The attack skill is the first fight skill the scripts' rule allows, asked
 // skill by skill. A rule that adds fight skills (the list grows into new
 // memory) or removes them (the last reference of a skill goes) changes the
