@@ -48,6 +48,20 @@ qztest::ServerMsg buffMsg(unsigned long long qwActor, int nType, int nGroup, int
       .u8(0);
 }
 
+// The server's map change to the player tests' field map (scene 2), the
+// player on the cell.
+std::vector<uint8_t> mapChange(int x, int y) {
+  return qztest::ServerMsg(0, 13)
+      .text("field")
+      .text("field")
+      .u16(2)
+      .u16(uint16_t(x))
+      .u16(uint16_t(y))
+      .u8(0)
+      .u8(0)
+      .bytes();
+}
+
 class GameHandlerRemoval : public worldtest::WorldTest {
  protected:
   void SetUp() override {
@@ -164,26 +178,9 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
   runScript("function QZSkillFunc_canUseSkill() return true end");
   const DropCase cases[] = {
       {"a path to another map resumed on the new map", Doing::kWalkingToAnotherMap, "2", nullptr,
-       qztest::ServerMsg(0, 13)
-           .text("field")
-           .text("field")
-           .u16(kFieldId)
-           .u16(2)
-           .u16(5)
-           .u8(0)
-           .u8(0)
-           .bytes()},
+       mapChange(2, 5)},
       {"path aborted by the scripts", Doing::kWalking, "2", "p:abortFindPath()"},
-      {"path aborted by a map change", Doing::kWalking, "2", nullptr,
-       qztest::ServerMsg(0, 13)
-           .text("field")
-           .text("field")
-           .u16(kFieldId)
-           .u16(3)
-           .u16(5)
-           .u8(0)
-           .u8(0)
-           .bytes()},
+      {"path aborted by a map change", Doing::kWalking, "2", nullptr, mapChange(3, 5)},
       {"a chase stopped by the scripts", Doing::kChasing, "2", "p:stopAction()"},
       {"a chase stopped by the server's cell", Doing::kChasing, "2", nullptr,
        qztest::ServerMsg(0, 8).u16(2).u16(6).bytes()},
