@@ -210,15 +210,19 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
     }
     run("p = LocalPlayer:getMainPlayer() function QZDataEventDispatcher_dispatchEvent() end "
         "function onSkillCDChange() end");
-    if (c.doing == Doing::kFightingOnAPath) run("p:startAutoFight()");
-    if (c.doing == Doing::kWalking || c.doing == Doing::kFightingOnAPath)
-      ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
+    std::string walk;  // the path the player walks
+    if (c.doing == Doing::kWalking) walk = "return tostring(p:leaveFor(14, 5, PathEndAction()))";
+    if (c.doing == Doing::kFightingOnAPath)
+      walk = "p:startAutoFight() return tostring(p:leaveFor(14, 5, PathEndAction()))";
     if (c.doing == Doing::kRiding)
-      ASSERT_EQ(run("local m = QZActorProperty() m.mountType = 3 p:changePropertys(m) "
-                    "return tostring(p:leaveFor(5, 5, PathEndAction()))"),
-                "true");
+      walk =
+          "local m = QZActorProperty() m.mountType = 3 p:changePropertys(m) "
+          "return tostring(p:leaveFor(5, 5, PathEndAction()))";
     if (c.doing == Doing::kWalkingToAnotherMap)
-      ASSERT_EQ(run("return tostring(p:leaveFor(8, 5, PathEndAction(), 'field'))"), "true");
+      walk = "return tostring(p:leaveFor(8, 5, PathEndAction(), 'field'))";
+    if (!walk.empty()) {
+      ASSERT_EQ(run(walk), "true");
+    }
     if (c.doing == Doing::kChasing) {
       BaseActor* mon = appear(101, 1, 7, 5);
       ASSERT_NE(mon, nullptr);
@@ -289,7 +293,9 @@ TEST_F(MainPlayerRemoval, ARecordWhoseHandlerDeletesItOrDropsThePlayer) {
         run(std::string("held = ") + c.record + " p:doActorMsg(10000, 0, 0, 0, held) return 'ok'"),
         "ok");
     EXPECT_EQ(dropped(), c.bDrop);
-    if (!c.bDrop) EXPECT_EQ(player->getMaxHP(), 120);  // the whole record applied
+    if (!c.bDrop) {
+      EXPECT_EQ(player->getMaxHP(), 120);  // the whole record applied
+    }
     run("if held then held:delete() held = nil end");
     if (c.bDrop) player = nullptr;
   }
