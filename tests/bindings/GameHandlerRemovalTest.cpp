@@ -1,9 +1,13 @@
 // Script handlers that take away what the native code that called them is
-// still using, from real Lua on the world tests' registry (a 40 x 30 open
-// map, stand-in actors): an actor's buff removed by the handler told of its
-// replacement, buffs added while their type is being removed, an actor let
-// go of by the handler told of its death or revival. Each case must end in
-// the script's result, never in freed memory or an endless loop.
+// still using, from real Lua: on the world tests' registry (a 40 x 30 open
+// map, stand-in actors) an actor's buff removed by the handler told of its
+// replacement and buffs added while their type is being removed; on the
+// local player tests' fixture (a real main player, two linked maps, a
+// loopback server) the main player let go of by the handler of an event it
+// raised itself (a path's end, a cast's cooldown, its death or revival, a
+// property record that the handler also deletes), and a skill rule that
+// changes the fight skills while they are asked. Each case must end in the
+// script's result, never in freed memory or an endless loop.
 #include <gtest/gtest.h>
 
 extern "C" {
