@@ -494,7 +494,9 @@ class BaseActor : public MapMoveObject {
   // in callLuaFunction ..."); an unknown letter is logged, the result 0.
   static int callGlobalLuaFunction_(const char* szFunction, const char* szSignature, ...);
   void changeDescription(const CharDescription& desc) { onChangeDescription(desc); }
-  void changePropertys(const QZActorProperty& prop) { onChangePropertys(prop); }
+  // Applies a copy of the record, holding the actor: the scripts told of
+  // the new state or of a revival may delete the record or let go of it.
+  void changePropertys(const QZActorProperty& prop);
   void OnEntityDeath();
 
   // For tests: the regeneration values are read again from "globalconfig".

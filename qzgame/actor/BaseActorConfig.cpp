@@ -2,6 +2,7 @@
 // of the base actor.
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "common/base/QZSingleton.h"
 #include "common/base/QZStreamBuffer.h"
@@ -267,8 +268,12 @@ int BaseActor::GetAttackValue(int nType, bool bAverage) {
 bool BaseActor::addBuff(QZDynamicBuff* pBuff) {
   if (pBuff == nullptr) return false;
   if (QZDynamicBuff* pHeld = getBuff(pBuff->btType, pBuff->btGroup)) {
+    // The handler may remove the held buff: it takes the new times all the
+    // same, whether or not it is still the actor's.
+    pHeld->retain();
     if (onIfSendBuffEvent(pBuff)) sendDataEvent(14, pBuff);
     pHeld->copyBuff(pBuff);
+    pHeld->release();
     return false;
   }
   m_pBuffs->addObject(pBuff);
@@ -286,14 +291,25 @@ void BaseActor::removeBuff(int nType, int nGroup) {
 }
 
 void BaseActor::removeTypedBuff(int nType) {
-  const unsigned nBefore = m_pBuffs->count();
-  while (QZDynamicBuff* pBuff = getBuffByType(nType)) {
-    pBuff->retain();
-    buffDeleted(pBuff);
-    m_pBuffs->removeObject(pBuff);
+  // The buffs of the type the actor has now, held: a handler of their
+  // removal may add buffs of the type, which stay, or remove some itself.
+  std::vector<QZDynamicBuff*> vGoing;
+  for (engine::Object* o : *m_pBuffs) {
+    QZDynamicBuff* b = static_cast<QZDynamicBuff*>(o);
+    if (b->btType != nType) continue;
+    b->retain();
+    vGoing.push_back(b);
+  }
+  bool bRemoved = false;
+  for (QZDynamicBuff* pBuff : vGoing) {
+    if (m_pBuffs->containsObject(pBuff)) {
+      buffDeleted(pBuff);
+      m_pBuffs->removeObject(pBuff);
+      bRemoved = true;
+    }
     pBuff->release();
   }
-  if (m_pBuffs->count() < nBefore && onIfSendBuffEvent(nullptr)) sendDataEvent(16);
+  if (bRemoved && onIfSendBuffEvent(nullptr)) sendDataEvent(16);
 }
 
 void BaseActor::buffAdded(QZDynamicBuff* pBuff) {
@@ -391,6 +407,13 @@ void BaseActor::onChangeDescription(const CharDescription& desc) {
   szName[sizeof desc.szName] = '\0';  // a record filled to the end still ends
   spiliterNameStr(szName);
   nameChanged();
+}
+
+void BaseActor::changePropertys(const QZActorProperty& prop) {
+  const QZActorProperty copy = prop;
+  retain();
+  onChangePropertys(copy);
+  release();
 }
 
 void BaseActor::onChangePropertys(const QZActorProperty& p) {

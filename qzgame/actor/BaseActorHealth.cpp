@@ -223,21 +223,26 @@ void BaseActor::doMakeDamageEffect() {
 
 // ---- death and revival ----
 
+// Both tell the scripts, whose handler may let go of the actor.
 void BaseActor::die() {
+  retain();
   m_bDied = true;
   if (m_nHP > 0) changeHealth(0);
   if (m_nMainActor || s_pSelectedActor == this)
     engine::NotificationCenter::sharedNotificationCenter()->postNotification("ACTOR_DIE", this);
   sendDataEvent(17);
   setProgressBarVisible(false);
+  release();
 }
 
 void BaseActor::relive() {
+  retain();
   m_bDied = false;
   removeMessage(20006);
   postActionMessage(20004, 0, 0, getDirection());
   sendDataEvent(18);
   setProgressBarVisible(true);
+  release();
 }
 
 void BaseActor::setProgressBarVisible(bool bVisible) {

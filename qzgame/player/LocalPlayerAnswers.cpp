@@ -12,6 +12,7 @@ void LocalPlayer::actionAccepted(int nAction, uint32_t dwValue, bool bSuccess) {
 }
 
 void LocalPlayer::actionRefused() {
+  retain();  // a ride's path ends, which the scripts are told of
   setCurrentXY(m_nConfirmedX, m_nConfirmedY);
   m_dwWaitDeadline = 0;
   clearReadyEndTime();
@@ -19,6 +20,7 @@ void LocalPlayer::actionRefused() {
   if (isBarrierFreeRide()) abortFindPath();
   setAction(0, getDirection());
   if (m_pWaitingSkill != nullptr || m_pPrepareSkill != nullptr) useSkillResult(false);
+  release();
 }
 
 void LocalPlayer::stopAction() {
@@ -31,10 +33,7 @@ void LocalPlayer::stopAction() {
   m_bPassiveFirstStep = false;
   m_bPassiveAttacking = false;
   m_bAttackTarget = false;
-  if (m_bChasePath) {
-    abortFindPath();
-    m_bChasePath = false;
-  }
+  if (m_bChasePath) abortFindPath();  // which ends the chase
 }
 
 void LocalPlayer::onSyncCurrentXY(int x, int y) {

@@ -66,13 +66,25 @@ int LocalPlayer::skillReach(QZUserSkill* pSkill) {
 QZUserSkill* LocalPlayer::getAttackSkill(bool bUnused) {
   (void)bUnused;
   if (m_pRequestSkill != nullptr && getSkillIsReady(m_pRequestSkill)) return m_pRequestSkill;
-  for (QZUserSkill* pSkill : m_vFightSkills) {
+  // The scripts' rule may add or remove fight skills: the walk goes over
+  // the skills of its start, held, that are still listed when asked and
+  // when chosen.
+  std::vector<QZUserSkill*> vSkills = m_vFightSkills;
+  for (QZUserSkill* pSkill : vSkills) pSkill->retain();
+  QZUserSkill* pChosen = nullptr;
+  for (QZUserSkill* pSkill : vSkills) {
+    if (!listed(m_vFightSkills, pSkill)) continue;
     if (getJob() == 1 && SKILL_CONFIG_ZS_BY != 0 && pSkill->nSkillId == 4 && m_bSkipSkill4) {
       m_bSkipSkill4 = false;
       continue;
     }
-    if (getSkillIsReady(pSkill)) return pSkill;
+    if (getSkillIsReady(pSkill) && listed(m_vFightSkills, pSkill)) {
+      pChosen = pSkill;
+      break;
+    }
   }
+  for (QZUserSkill* pSkill : vSkills) pSkill->release();
+  if (pChosen != nullptr) return pChosen;  // listed, so still held
   if (!m_vNormalSkills.empty()) {
     unsigned n = 0;
     if (m_dwLastNormalSkillTime != 0 && qzAppTime() - m_dwLastNormalSkillTime < kRotationWindowMs)
@@ -247,6 +259,7 @@ void LocalPlayer::setActionBySkill(int nDir, BaseActor* pActor, QZUserSkill* pSk
 }
 
 void LocalPlayer::useSkillResult(bool bSuccess) {
+  retain();  // the cooldown's handler may let go of the main player
   if (QZUserSkill* pSkill = m_pWaitingSkill) {
     const uint32_t now = qzAppTime();
     const int nCommon = rowInt(pSkill->stdSkill, "commonCd");
@@ -263,7 +276,9 @@ void LocalPlayer::useSkillResult(bool bSuccess) {
     setSkillRef(m_pWaitingSkill, nullptr);
   }
   if (!bSuccess && m_pPrepareSkill != nullptr) onBreakSkillPreparative();
+  release();
 }
+
 bool LocalPlayer::castNextSkill(int nParamDir) {
   QZUserSkill* pSkill = m_pNextSkill;
   if (getJob() == 1 && SKILL_CONFIG_ZS_BY != 0 && pSkill->nSkillId == 4 &&

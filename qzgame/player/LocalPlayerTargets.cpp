@@ -113,8 +113,10 @@ void LocalPlayer::stopAutoFight() {
   if (!m_bAutoFighting) return;
   m_bAutoFighting = false;
   m_vMonsterNames.clear();
+  retain();  // the path's end is told to the scripts
   abortFindPath();
   stopAction();
+  release();
   sendFightEvent(11);
 }
 

@@ -187,9 +187,12 @@ bool LocalPlayer::mayLeave() const {
 
 int LocalPlayer::leaveFor(int x, int y, PathEndAction& endAction, const char* szMapName) {
   if (!mayLeave()) return 0;
+  retain();  // the end of the old path is told to the scripts
   stopAction();
   abortFindPath();
-  return pathTo(x, y, endAction, szMapName);
+  const int nResult = pathTo(x, y, endAction, szMapName);
+  release();
+  return nResult;
 }
 
 int LocalPlayer::internalPathTo(int x, int y, PathEndAction& endAction, const char* szMapName) {
@@ -263,12 +266,14 @@ bool LocalPlayer::isAcrossPath() const {
 
 void LocalPlayer::abortFindPath() {
   if (!m_bUnderPath) return;
+  retain();  // the handler may let go of the main player
   sendPathEvent(2, nullptr);
   m_bUnderPath = false;
   m_bPathSuspended = false;
   m_bChasePath = false;
   releasePath();
   m_strTargetMap.clear();
+  release();
 }
 
 void LocalPlayer::suspendFindPath() {
@@ -456,10 +461,12 @@ int LocalPlayer::onRunSprint() {
 }
 
 void LocalPlayer::onEndSprint() {
+  retain();  // the path's end is told to the scripts
   abortFindPath();
   stopAction();
   Human::onEndSprint();
   sceneMap()->setCurrentPosition(getCurrentX(), getCurrentY());
+  release();
 }
 
 void LocalPlayer::setMoveSpeed(uint32_t nSpeed) {

@@ -379,12 +379,18 @@ void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
   clearSpecialEntity();
   GameMap* pMap = GameMap::shareInstance();
   if (BaseActor* pPlayer = getMainPlayer()) {
+    // Told that its path ended, the scripts may let go of the player: it is
+    // placed on the new map only while it is still the main one.
+    pPlayer->retain();
     mainPlayerLeavesMap(pPlayer);
-    if (std::strcmp(szFile, pMap->getMapFile()) == 0)
-      pPlayer->setCurrentXY(x, y);
-    else
-      pPlayer->setNewXY(x, y);
-    pPlayer->postActionMessage(20017, 0, 0, pPlayer->getDirection());
+    if (pPlayer == getMainPlayer()) {
+      if (std::strcmp(szFile, pMap->getMapFile()) == 0)
+        pPlayer->setCurrentXY(x, y);
+      else
+        pPlayer->setNewXY(x, y);
+      pPlayer->postActionMessage(20017, 0, 0, pPlayer->getDirection());
+    }
+    pPlayer->release();
   }
   pMap->showMap(wScene, szFile, szName, x, y, btFlag);
   m_nNextClearTime = qzAppTime() + kClearAfterMapChange;
@@ -467,9 +473,14 @@ void QZGameWorld::doSetMainActorPos(QZStreamBuffer* pBody) {
   if (pPlayer == nullptr || LocalPlayer::getLocalLogic()) return;
   const uint16_t x = field<unsigned short>(pBody);
   const uint16_t y = field<unsigned short>(pBody);
+  // Stopping a chase tells the scripts, which may let go of the player.
+  pPlayer->retain();
   pPlayer->stopAction();
-  pPlayer->syncCurrentXY(x, y);
-  pPlayer->actionRefused();
+  if (pPlayer == LocalPlayer::getMainPlayer()) {
+    pPlayer->syncCurrentXY(x, y);
+    pPlayer->actionRefused();
+  }
+  pPlayer->release();
 }
 
 void QZGameWorld::doActorGuildInfo(QZStreamBuffer* pBody) {

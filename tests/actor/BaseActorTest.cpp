@@ -466,13 +466,15 @@ TEST_F(Actors, MissingOrMismatchedObjectsAreIgnored) {
   // Records reach the actor only through the typed forms.
   CharDescription desc;
   QZActorProperty prop;
+  prop.id = 77;
   QZLogCapture log;
   a->doActorMsg(42, 0, 0, 0, &desc);
   a->doActorMsg(10000, 0, 0, 0, &prop);
   a->doActorMsg(10000, 0, 0, 0, &desc);  // the wrong type for the record: nothing
   a->doActorMsg(42, 0, 0, 0, static_cast<const CharDescription*>(nullptr));
   EXPECT_EQ(a->descriptions, std::vector<const CharDescription*>{&desc});
-  EXPECT_EQ(a->properties, std::vector<const QZActorProperty*>{&prop});
+  ASSERT_EQ(a->properties.size(), 1u);
+  EXPECT_EQ(a->properties[0].id, 77u);
   EXPECT_EQ(log.count("ANDROID_E", "without a description"), 1);
 }
 

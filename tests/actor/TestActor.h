@@ -24,7 +24,7 @@ class TestActor : public LiveActor {
 
   void ChangeHP(int nDelta, BaseActor*, bool) override { hpChanges.push_back(nDelta); }
   void onChangeDescription(const CharDescription& desc) override { descriptions.push_back(&desc); }
-  void onChangePropertys(const QZActorProperty& prop) override { properties.push_back(&prop); }
+  void onChangePropertys(const QZActorProperty& prop) override { properties.push_back(prop); }
 
   void setMaxHp(int n) { m_nMaxHP = n; }
   void setMaxMp(int n) { m_nMaxMP = n; }
@@ -39,7 +39,7 @@ class TestActor : public LiveActor {
 
   std::vector<int> hpChanges;
   std::vector<const CharDescription*> descriptions;
-  std::vector<const QZActorProperty*> properties;
+  std::vector<QZActorProperty> properties;  // the records applied, as applied
 
  private:
   TestActor(uint64_t qwServerId, bool bMain) : LiveActor(qwServerId, bMain) {}
