@@ -24,6 +24,29 @@ void qzActorDispatchMsg(BaseActor* self, const ActorMessage& msg) {
   self->dispatchActorMsg(const_cast<ActorMessage*>(&msg));
 }
 
+namespace {
+
+void retainEach(engine::Object* pObject1, engine::Object* pObject2, engine::Object* pObject3) {
+  for (engine::Object* p : {pObject1, pObject2, pObject3})
+    if (p != nullptr) p->retain();
+}
+
+}  // namespace
+
+void qzActorPostActionMessage(BaseActor* self, int nType, int p1, int p2, int p3,
+                              engine::Object* pObject1, engine::Object* pObject2,
+                              engine::Object* pObject3) {
+  retainEach(pObject1, pObject2, pObject3);
+  self->postActionMessage(nType, p1, p2, p3, pObject1, pObject2, pObject3);
+}
+
+void qzActorPostActorMessage(BaseActor* self, int nType, int p1, int p2, int p3,
+                             engine::Object* pObject1, engine::Object* pObject2,
+                             engine::Object* pObject3) {
+  retainEach(pObject1, pObject2, pObject3);
+  self->postActorMessage(nType, p1, p2, p3, pObject1, pObject2, pObject3);
+}
+
 void qzActorChangeHP(BaseActor* self, int nDelta) {
   self->ChangeHP(nDelta, nullptr, false);
 }

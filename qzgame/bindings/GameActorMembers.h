@@ -35,6 +35,14 @@ typedef std::vector<SkillAction> SkillActionList;
 
 // Computed members of the actors.
 void qzActorDispatchMsg(BaseActor* self, const ActorMessage& msg);
+// The queues release each object of a message once: a script hands over no
+// reference, so these take one for the queue.
+void qzActorPostActionMessage(BaseActor* self, int nType, int p1, int p2, int p3,
+                              engine::Object* pObject1, engine::Object* pObject2,
+                              engine::Object* pObject3);
+void qzActorPostActorMessage(BaseActor* self, int nType, int p1, int p2, int p3,
+                             engine::Object* pObject1, engine::Object* pObject2,
+                             engine::Object* pObject3);
 void qzActorChangeHP(BaseActor* self, int nDelta);
 int qzActorRunSprint(BaseActor* self);
 int qzActorAttackValue(BaseActor* self, int nType, int nAverage);

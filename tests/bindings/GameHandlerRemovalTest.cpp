@@ -107,6 +107,24 @@ TEST_F(GameHandlerRemoval, ABuffReplacedAfterItsHandlerRemovedIt) {
   EXPECT_EQ(run("return events .. ' ' .. a:getAppendStatusCount()"), "14,15, 0");
 }
 
+// An actor's queues release each object a message carries once it is
+// carried out or removed. A script posting an object hands over no
+// reference of its own, so the binding takes one for the queue: a buff
+// posted with message 1 is the actor's once the frame's pool has gone, and
+// a message removed before it ran hands its object back.
+TEST_F(GameHandlerRemoval, ObjectsAScriptPostsLiveAsLongAsTheActorUsesThem) {
+  run("local b = QZDynamicBuff:create() b.btType = 9 b.btGroup = 1 b.endTime = 5000 "
+      "a:postActorMessage(1, 0, 0, 0, b)");
+  engine::AutoreleasePool::sharedPool()->clear();
+  wolf->tick(0);
+  EXPECT_EQ(run("local b = a:getBuffByType(9) return tostring(b ~= nil) .. ' ' .. b.btGroup"),
+            "true 1");
+  run("kept = QZDynamicBuff:create() kept:retain() a:postActionMessage(30000, 0, 0, 0, kept)");
+  engine::AutoreleasePool::sharedPool()->clear();
+  EXPECT_EQ(run("return a:removeMessage(30000) .. ' ' .. kept:retainCount()"), "1 1");
+  run("kept:release() kept = nil");
+}
+
 // Buffs of a type leave one by one, each told to the scripts (event 15). A
 // handler that gives the actor a new buff of that type each time (the
 // server's buff message carried out by a tick of its own) does not keep the
