@@ -4,6 +4,7 @@
 
 #include "platform/render/LabelTTF.h"
 #include "platform/render/RenderTexture.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZTextFormat.h"
 #include "qzgui/base/QZTextManager.h"
 
@@ -56,6 +57,7 @@ QZLabel::~QZLabel() {
   m_pTextFormat->release();
   removeAllChildrenWithCleanup(true);
   if (m_pContentLabel != nullptr) m_pContentLabel->release();
+  engine::safeRelease(m_pOutlineTexture);
 }
 
 bool QZLabel::init() {
@@ -172,7 +174,7 @@ void QZLabel::updateStroke() {
   // Without an outline the one drawn for an earlier format or text goes.
   if (m_pOutlineTexture != nullptr) {
     removeChild(m_pOutlineTexture, true);
-    m_pOutlineTexture = nullptr;
+    engine::safeRelease(m_pOutlineTexture);
   }
   if (!(s > 0) || m_pContentLabel == nullptr) return;
 
@@ -205,7 +207,7 @@ void QZLabel::updateStroke() {
     outline->setPosition(engine::Point(position.x - (size.width * anchor.x - size.width * 0.5f),
                                        position.y - (size.height * anchor.y - size.height * 0.5f)));
     addChild(outline);
-    m_pOutlineTexture = outline;
+    holdNode(m_pOutlineTexture, outline);
   }
   addChild(label);  // after the outline: the text is drawn over it
 }

@@ -55,6 +55,7 @@ QZCustomNavigateBar::QZCustomNavigateBar(QZ9SpriteInfo* background, QZStatusScal
       m_sDownColor(255, 255, 0),
       m_pTextFormat(nullptr) {
   setNineSpriteInfo(background);
+  m_pContentNode->retain();  // a script may remove the bar's children
   addChild(m_pContentNode);
 }
 
@@ -66,6 +67,7 @@ QZCustomNavigateBar::~QZCustomNavigateBar() {
   engine::safeRelease(m_pPageControl);
   engine::safeRelease(m_pButtonSpaces);
   engine::safeRelease(m_pTextFormat);
+  engine::safeRelease(m_pContentNode);
 }
 
 // ---- buttons ---------------------------------------------------------------------

@@ -110,7 +110,7 @@ class QZCustomNavigateBar : public QZScale9Sprite, public QZCallback {
   QZStatusScaleSprite* m_pSingleLook;
   QZCustomPageControl* m_pPageControl;
   engine::Array* m_pButtonSpaces;
-  engine::Node* m_pContentNode;
+  engine::Node* m_pContentNode;  // the buttons' parent, a child, retained
   engine::Color3B m_sNormalColor;
   engine::Color3B m_sDownColor;
   QZTextFormat* m_pTextFormat;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +16,16 @@
 namespace {
 
 using guimoduletest::Case;
+
+// The fragments the widget module's main package includes, in order.
+std::vector<std::string> fragments() {
+  std::vector<std::string> texts;
+  const std::string main = qztest::sourceFile("qzgame/bindings/QZGUI.pkg");
+  const std::regex pfile("\\$pfile \"([^\"]+)\"");
+  for (std::sregex_iterator it(main.begin(), main.end(), pfile), end; it != end; ++it)
+    texts.push_back(qztest::sourceFile((*it)[1].str()));
+  return texts;
+}
 
 class GuiHandlerRemovalTest : public guimoduletest::GuiModuleTest {
  protected:
@@ -32,6 +43,29 @@ class GuiHandlerRemovalTest : public guimoduletest::GuiModuleTest {
     float x = 0, y = 0;
     ASSERT_EQ(std::sscanf(at.c_str(), "%f %f", &x, &y), 2) << at;
     tap(x, y);
+  }
+
+  // The sweeps of GuiSweep.lua as the global SWEEP.
+  void loadSweep() {
+    const std::vector<std::string> texts = fragments();
+    ASSERT_FALSE(texts.empty());
+    const std::string chunk = qztest::sourceFile("tests/bindings/GuiSweep.lua");
+    ASSERT_EQ(luaL_loadbuffer(L(), chunk.data(), chunk.size(), "GuiSweep"), 0);
+    for (const std::string& text : texts) lua_pushstring(L(), text.c_str());
+    ASSERT_EQ(lua_pcall(L(), static_cast<int>(texts.size()), 1, 0), 0) << lua_tostring(L(), -1);
+    lua_setglobal(L(), "SWEEP");
+  }
+
+  // Touches all over the screen: taps, and drags of a few points.
+  void touchEverywhere() {
+    for (int x = 2; x < kWidth; x += 6) {
+      for (int y = 2; y < kHeight; y += 6) {
+        tap(x, y);
+        touchBegin(x, y);
+        touchMove(x + 3, y + 2);
+        touchEnd(x + 3, y + 2);
+      }
+    }
   }
 };
 
@@ -62,6 +96,30 @@ TEST_F(GuiHandlerRemovalTest, TheNativeTargetOutlivesTheScriptHandlerThatFreesIt
     frame();
     EXPECT_EQ(run("return clicks .. ' ' .. tostring(pcall(bar.getTag, bar))"), "1 false");
   }
+}
+
+// Every widget of the module whose children a script removed goes on
+// without them: drawn, touched, every member called, drawn and touched
+// again.
+TEST_F(GuiHandlerRemovalTest, WidgetsEmptiedByAScriptGoOnWithoutTheirChildren) {
+  loadSweep();
+  if (std::getenv("QZ_SWEEP_TRACE") != nullptr) luaRun("TRACE = true");
+  // QZ_SWEEP_EXCLUDE="Name=true,..." leaves classes out while looking
+  // into one.
+  const char* excluded = std::getenv("QZ_SWEEP_EXCLUDE");
+  luaRun(std::string("EXCLUDED = {") + (excluded != nullptr ? excluded : "") +
+         "QZCustomRichLineRender = true}");
+  int count = 0;
+  luaRun("function SWEEP.onScene() return SWEEP.orphanedMake(scene, EXCLUDED) end");
+  EXPECT_EQ(qztest::runSweep(L(), "onScene", &count), "");
+  EXPECT_GT(count, 40);
+  frames(2);  // what only the widgets' children held is gone
+  touchEverywhere();
+  frame();
+  EXPECT_EQ(qztest::runSweep(L(), "orphanedCalls"), "");
+  frames(5, 300);
+  touchEverywhere();
+  frames(5, 300);
 }
 
 }  // namespace

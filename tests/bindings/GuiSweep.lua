@@ -429,4 +429,43 @@ function S.notOwned()
   return failures, count
 end
 
+-- Widgets whose children a script took away (removeAllChildren), on the
+-- parent given: orphanedMake makes, adds and empties one of each class
+-- (but those of EXCLUDED), orphanedCalls then calls every member with
+-- plausible arguments; the caller draws and touches them in between.
+local ORPHANED = {}
+local LIFECYCLE = {enterScene = true, exitScene = true, registerTouchDelegate = true}
+
+function S.orphanedMake(parent, excluded)
+  ORPHANED = {}
+  for _, c in ipairs(CLASSES) do
+    local live = not (excluded or {})[c.name] and MAKE[c.name]()
+    if live and live.removeAllChildren and c.name ~= "Node" and c.name ~= "Object" and
+        c.name ~= "Sprite" then
+      parent:addChild(live)
+      live:removeAllChildren()
+      ORPHANED[#ORPHANED + 1] = {c, live}
+    end
+  end
+  return {}, #ORPHANED
+end
+
+function S.orphanedCalls()
+  local failures = {}
+  for _, entry in ipairs(ORPHANED) do
+    local c, live = entry[1], entry[2]
+    for _, m in ipairs(instanceMembers(c)) do
+      local what = c.name .. "." .. m.name
+      -- they stay shown for the draws and touches that follow, registered
+      -- as the scene registers them
+      if not SKIP[what] and not m.name:find("^removeFromParent") and
+          not LIFECYCLE[m.name] then
+        if TRACE then io.stderr:write(what, "\n") end
+        call(live, m, argsOf(m, plausible))
+      end
+    end
+  end
+  return failures, #ORPHANED
+end
+
 return S
