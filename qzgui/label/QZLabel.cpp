@@ -4,7 +4,6 @@
 
 #include "platform/render/LabelTTF.h"
 #include "platform/render/RenderTexture.h"
-#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZTextFormat.h"
 #include "qzgui/base/QZTextManager.h"
 
@@ -57,7 +56,6 @@ QZLabel::~QZLabel() {
   m_pTextFormat->release();
   removeAllChildrenWithCleanup(true);
   if (m_pContentLabel != nullptr) m_pContentLabel->release();
-  engine::safeRelease(m_pOutlineTexture);
 }
 
 bool QZLabel::init() {
@@ -174,7 +172,7 @@ void QZLabel::updateStroke() {
   // Without an outline the one drawn for an earlier format or text goes.
   if (m_pOutlineTexture != nullptr) {
     removeChild(m_pOutlineTexture, true);
-    engine::safeRelease(m_pOutlineTexture);
+    m_pOutlineTexture = nullptr;
   }
   if (!(s > 0) || m_pContentLabel == nullptr) return;
 
@@ -207,7 +205,7 @@ void QZLabel::updateStroke() {
     outline->setPosition(engine::Point(position.x - (size.width * anchor.x - size.width * 0.5f),
                                        position.y - (size.height * anchor.y - size.height * 0.5f)));
     addChild(outline);
-    holdNode(m_pOutlineTexture, outline);
+    m_pOutlineTexture = outline;
   }
   addChild(label);  // after the outline: the text is drawn over it
 }

@@ -66,7 +66,7 @@ class QZLabel : public QZWidget {
  private:
   bool m_bAutoSize;
   engine::LabelTTF* m_pContentLabel;         // a child, also retained
-  engine::RenderTexture* m_pOutlineTexture;  // a child, also retained
+  engine::RenderTexture* m_pOutlineTexture;  // a child
   QZTextFormat* m_pTextFormat;               // retained
 };
 

@@ -122,4 +122,53 @@ TEST_F(GuiHandlerRemovalTest, WidgetsEmptiedByAScriptGoOnWithoutTheirChildren) {
   frames(5, 300);
 }
 
+// Parts of parts: children of a widget's own parts that a script reached
+// through getChildren and removed, then the widget used again.
+TEST_F(GuiHandlerRemovalTest, WidgetsGoOnWithoutThePartsOfTheirPartsAScriptRemoved) {
+  struct Steps {
+    const char* make;
+    const char* remove;
+    const char* use;
+    const char* expected;
+  };
+  const Steps cases[] = {
+      {"w = QZCustomTextElement:create('t', 'Arial', 12, 255) scene:addChild(w)",
+       "w:removeAllChildren()", "w:initTextElement('u', 'Arial', 12, 255) return 'ok'", "ok"},
+      {"w = QZGridCell:create() scene:addChild(w) w:setContent(Node:create())",
+       "w:removeAllChildren()",
+       "return tostring(w:getContent() ~= nil) .. tostring(w:deleteContent())", "truetrue"},
+      {"w = QZLabel:create('hi', QZTextFormat:create('Arial', 12, 0xFFFFFF, 1, 2, 0)) "
+       "scene:addChild(w)",
+       "w:removeAllChildren()", "w:setString('ho') return w:getString()", "ho"},
+      {"w = QZTextButton:create('ok', QZTextFormat:create('Arial', 12)) scene:addChild(w)",
+       "tolua.cast(w:getChildren():objectAtIndex(0), 'Node'):removeAllChildren()",
+       "w:setLabelStringAndTextFormat('go', QZTextFormat:create('Arial', 14)) return w:getString()",
+       "go"},
+      {"w = QZScrollBox:create(Size(40, 40)) scene:addChild(w) w:setScrollBar(F'red', Point(0, 0)) "
+       "w:appendNode(QZWidget:create(Point(0, 0), Size(40, 20)))",
+       "tolua.cast(w:getChildren():objectAtIndex(0), 'Node'):removeAllChildren() "
+       "w:removeAllChildren()",
+       "w:setSelectBGColor(Color3B(1, 2, 3)) w:setSelectNodeAtIndex(0, false) return 'ok'", "ok"},
+      {"w = QZCustomRichTextField:create() w:setContentSize(Size(60, 40)) scene:addChild(w) "
+       "w:richText(\"<a href='pic'><img imgfile='ui/test/red.png'/></a>\") "
+       "e = tolua.cast(tolua.cast(w:getChildren():objectAtIndex(0), 'Node')"
+       ":getChildren():objectAtIndex(0), 'Node')",
+       "e:removeAllChildren()", "return tostring(e:getChildrenCount())", "0"},
+      {"w = QZRocker:create(F'red', F'green', 20) scene:addChild(w) w:setStillBackSprite(F'blue')",
+       "w:removeAllChildren()", "w:setPosition(Point(30, 30)) return 'ok'", "ok"},
+  };
+  for (const Steps& c : cases) {
+    SCOPED_TRACE(c.make);
+    luaRun(c.make);
+    frame();
+    luaRun(c.remove);
+    frames(2);  // what only the removed children held is gone
+    EXPECT_EQ(run(c.use), c.expected);
+    touchEverywhere();
+    frame();
+    run("w:removeFromParent()");
+    frame();
+  }
+}
+
 }  // namespace
