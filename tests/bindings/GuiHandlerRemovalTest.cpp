@@ -56,6 +56,9 @@ class GuiHandlerRemovalTest : public guimoduletest::GuiModuleTest {
     lua_setglobal(L(), "SWEEP");
   }
 
+  // One of every widget, emptied by the script, drawn, touched and called.
+  void sweepEmptied(bool deep);
+
   // Touches all over the screen: taps, and drags of a few points.
   void touchEverywhere() {
     for (int x = 2; x < kWidth; x += 6) {
@@ -102,6 +105,16 @@ TEST_F(GuiHandlerRemovalTest, TheNativeTargetOutlivesTheScriptHandlerThatFreesIt
 // without them: drawn, touched, every member called, drawn and touched
 // again.
 TEST_F(GuiHandlerRemovalTest, WidgetsEmptiedByAScriptGoOnWithoutTheirChildren) {
+  sweepEmptied(false);
+}
+
+// The same with every node below each widget emptied as well (the parts
+// of its parts, reached through getChildren).
+TEST_F(GuiHandlerRemovalTest, WidgetsEmptiedThroughoutByAScriptGoOn) {
+  sweepEmptied(true);
+}
+
+void GuiHandlerRemovalTest::sweepEmptied(bool deep) {
   loadSweep();
   if (std::getenv("QZ_SWEEP_TRACE") != nullptr) luaRun("TRACE = true");
   // QZ_SWEEP_EXCLUDE="Name=true,..." leaves classes out while looking
@@ -110,7 +123,8 @@ TEST_F(GuiHandlerRemovalTest, WidgetsEmptiedByAScriptGoOnWithoutTheirChildren) {
   luaRun(std::string("EXCLUDED = {") + (excluded != nullptr ? excluded : "") +
          "QZCustomRichLineRender = true}");
   int count = 0;
-  luaRun("function SWEEP.onScene() return SWEEP.orphanedMake(scene, EXCLUDED) end");
+  luaRun(std::string("function SWEEP.onScene() return SWEEP.orphanedMake(scene, EXCLUDED, ") +
+         (deep ? "true" : "false") + ") end");
   EXPECT_EQ(qztest::runSweep(L(), "onScene", &count), "");
   EXPECT_GT(count, 40);
   frames(2);  // what only the widgets' children held is gone
@@ -154,6 +168,20 @@ TEST_F(GuiHandlerRemovalTest, WidgetsGoOnWithoutThePartsOfTheirPartsAScriptRemov
        "e = tolua.cast(tolua.cast(w:getChildren():objectAtIndex(0), 'Node')"
        ":getChildren():objectAtIndex(0), 'Node')",
        "e:removeAllChildren()", "return tostring(e:getChildrenCount())", "0"},
+      {"w = QZTreeCtrl:create(Size(100, 80)) scene:addChild(w) "
+       "a = w:insertItem('a', 'Arial', 12, F'red', F'green', 0) b = w:insertItem('b', 'Arial', 12, "
+       "a) "
+       "w:setItemExpandStatus(a, QZTVE_EXPAND)",
+       "local function empty(n) local c = n:getChildren() "
+       "for i = 0, (c and c:count() or 0) - 1 do empty(tolua.cast(c:objectAtIndex(i), 'Node')) end "
+       "n:removeAllChildren() end "
+       "empty(tolua.cast(w:getChildren():objectAtIndex(0), 'Node'))",
+       "local c = w:insertItem('c', 'Arial', 12, a) w:setItemExpandStatus(a, QZTVE_TOGGLE) "
+       "w:setItemExpandStatus(a, QZTVE_TOGGLE) w:setItemText(b, 'x') w:setItemSelectStatus(b, "
+       "true) "
+       "w:setItemTextColor(b, Color3B(1, 2, 3)) w:setArrowsImagePath(a, F'blue') "
+       "w:setSelectedImagePath(b, F'blue') w:deleteItem(c) return w:getCount() .. w:getItemText(b)",
+       "2x"},
       {"w = QZRocker:create(F'red', F'green', 20) scene:addChild(w) w:setStillBackSprite(F'blue')",
        "w:removeAllChildren()", "w:setPosition(Point(30, 30)) return 'ok'", "ok"},
   };

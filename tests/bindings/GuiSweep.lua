@@ -431,19 +431,29 @@ end
 
 -- Widgets whose children a script took away (removeAllChildren), on the
 -- parent given: orphanedMake makes, adds and empties one of each class
--- (but those of EXCLUDED), orphanedCalls then calls every member with
--- plausible arguments; the caller draws and touches them in between.
+-- (but those excluded; deep: every node below it emptied as well),
+-- orphanedCalls then calls every member with plausible arguments; the
+-- caller draws and touches them in between.
 local ORPHANED = {}
 local LIFECYCLE = {enterScene = true, exitScene = true, registerTouchDelegate = true}
 
-function S.orphanedMake(parent, excluded)
+-- Removes the children of every node below the node, then its own.
+local function emptyAll(node)
+  local children = node:getChildren()
+  for i = 0, (children and children:count() or 0) - 1 do
+    emptyAll(tolua.cast(children:objectAtIndex(i), "Node"))
+  end
+  node:removeAllChildren()
+end
+
+function S.orphanedMake(parent, excluded, deep)
   ORPHANED = {}
   for _, c in ipairs(CLASSES) do
     local live = not (excluded or {})[c.name] and MAKE[c.name]()
     if live and live.removeAllChildren and c.name ~= "Node" and c.name ~= "Object" and
         c.name ~= "Sprite" then
       parent:addChild(live)
-      live:removeAllChildren()
+      if deep then emptyAll(live) else live:removeAllChildren() end
       ORPHANED[#ORPHANED + 1] = {c, live}
     end
   end
