@@ -120,8 +120,7 @@ void GuiHandlerRemovalTest::sweepEmptied(bool deep) {
   // QZ_SWEEP_EXCLUDE="Name=true,..." leaves classes out while looking
   // into one.
   const char* excluded = std::getenv("QZ_SWEEP_EXCLUDE");
-  luaRun(std::string("EXCLUDED = {") + (excluded != nullptr ? excluded : "") +
-         "QZCustomRichLineRender = true}");
+  luaRun(std::string("EXCLUDED = {") + (excluded != nullptr ? excluded : "") + "}");
   int count = 0;
   luaRun(std::string("function SWEEP.onScene() return SWEEP.orphanedMake(scene, EXCLUDED, ") +
          (deep ? "true" : "false") + ") end");
@@ -197,6 +196,164 @@ TEST_F(GuiHandlerRemovalTest, WidgetsGoOnWithoutThePartsOfTheirPartsAScriptRemov
     run("w:removeFromParent()");
     frame();
   }
+}
+
+// A handler that takes away the widget that called it, in each of three
+// ways (the widget alone, the whole scene, the widget emptied first), for
+// every widget that calls script handlers, reached by touches, frames or
+// the script's own call. Each case's handler must have run, and nothing
+// freed may be used on the way back.
+TEST_F(GuiHandlerRemovalTest, AHandlerTakingAwayTheWidgetThatCalledIt) {
+  struct Case {
+    const char* make;     // makes `w` (in the scene) calling destroy() from a handler
+    const char* trigger;  // "tap", "drag", "frames" or script code
+  };
+  const Case cases[] = {
+      {"w = QZTextButton:create('ok', QZTextFormat:create('Arial', 12)) "
+       "w:setContentSize(Size(40, 20)) w:setPosition(Point(10, 10)) "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZTextButton:create('ok', QZTextFormat:create('Arial', 12)) "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "w:invokeTarget(w)"},
+      {"row = QZWidget:create(Point(0, 0), Size(100, 40)) scene:addChild(row) "
+       "w = QZCustomCheckBox:create(F'red', F'green') w:setInGroup(1) row:addChild(w) "
+       "local b = QZCustomCheckBox:create(F'red', F'green') b:setInGroup(1) "
+       "b:setPosition(Point(50, 0)) row:addChild(b) w:registerScriptTapHandler(destroy)",
+       "tap"},
+      {"w = QZGridCtrl:create(1, 3, 2, 0, 20, 20) w:setPosition(Point(10, 10)) "
+       "for i = 1, 3 do w:appendCellContent(QZWidget:create(Point(0, 0), Size(20, 20))) end "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZScrollBox:create(Size(40, 40)) w:setPosition(Point(10, 10)) w:setIsCanClick(true) "
+       "for i = 1, 3 do w:appendNode(QZWidget:create(Point(0, 0), Size(40, 20))) end "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZScrollBox:create(Size(40, 40)) w:setPosition(Point(10, 10)) w:setTouchEvent(true) "
+       "for i = 1, 3 do w:appendNode(QZWidget:create(Point(0, 0), Size(40, 20))) end "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "drag"},
+      {"w = QZScrollBox:create(Size(40, 40)) "
+       "for i = 1, 3 do w:appendNode(QZWidget:create(Point(0, 0), Size(40, 20))) end "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "w:setSelectNodeAtIndex(1, true)"},
+      {"w = QZScrollPageBox:create(Size(100, 40)) w:setPosition(Point(10, 10)) "
+       "for i = 1, 3 do local p = QZCustomPage:create() p:setContentSize(Size(100, 40)) "
+       "w:addPage(p) end w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "long drag"},
+      {"w = QZScale9Slider:create(info(), F'red', F'green') w:setContentSize(Size(60, 12)) "
+       "w:setPosition(Point(10, 10)) w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "drag"},
+      {"w = QZScale9Slider:create(info(), F'red', F'green') w:setContentSize(Size(60, 12)) "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "w:setPercent(50)"},
+      {"w = QZSpriteSlider:create(QZGraySprite:create(F'red'), QZGraySprite:create(F'white'), "
+       "QZGraySprite:create(F'green')) w:setAnchorPoint(Point(0, 0)) w:setPosition(Point(10, 10)) "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "drag"},
+      {"w = QZRocker:create(QZGraySprite:create(F'red'), QZGraySprite:create(F'blue'), 20, false, "
+       "Point(30, 30)) w:setContentSize(Size(60, 60)) w:registerScriptTapHandler(destroy) "
+       "scene:addChild(w)",
+       "drag"},
+      {"w = QZLayer:create(Point(10, 10), Size(40, 40)) w:setTouchEnabled(true) "
+       "w:registerScriptTapHandler(destroy) "
+       "scene:addChild(w)",
+       "tap"},
+      {"w = QZLayer:create(Point(10, 10), Size(40, 40)) w:setTouchEnabled(true) "
+       "w:setDoubleTapEnable(true) "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZCustomNavigateBar:create(info()) w:setContentSize(Size(60, 20)) "
+       "w:setPosition(Point(10, 10)) w:addButton('a') w:addButton('b') "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZPageNavigateBar:create(info()) w:setContentSize(Size(60, 20)) "
+       "w:setPosition(Point(10, 60)) local box = QZScrollPageBox:create(Size(40, 40)) "
+       "for i = 1, 3 do local p = QZCustomPage:create() p:setContentSize(Size(40, 40)) "
+       "box:addPage(p) end box:setPosition(Point(10, 10)) scene:addChild(box) "
+       "w:setScrollPageBox(box) w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZTreeCtrl:create(Size(100, 80)) "
+       "local a = w:insertItem('a', 'Arial', 16, F'red', F'green', 0) w:insertItem('b', 'Arial', "
+       "16, a) "
+       "w:registerScriptMessageCallFunc(function() destroy() return 0 end) scene:addChild(w)",
+       "tap"},
+      {"w = QZCustomRichTextField:create() w:setContentSize(Size(100, 80)) "
+       "w:richText(\"<a href='u'>go go go</a>\") w:registerScriptTapHandler(destroy) "
+       "scene:addChild(w)",
+       "tap"},
+      {"w = QZScrollRichTextField:create(Size(100, 80)) w:richText(\"<a href='u'>go go go</a>\") "
+       "w:registerScriptTapHandler(destroy) scene:addChild(w)",
+       "tap"},
+      {"w = QZTimer:create(2, 0.05) w:registerChangedHandler(destroy) scene:addChild(w) w:start()",
+       "frames"},
+      {"w = QZTimer:create(1, 0.05) w:registerCompletedHandler(destroy) scene:addChild(w) "
+       "w:start()",
+       "frames"},
+  };
+  const char* ways[] = {"w:removeFromParent()", "scene:removeAllChildren()",
+                        "w:removeAllChildren() w:removeFromParent()",
+                        "if w.unregisterScriptTapHandler then w:unregisterScriptTapHandler() end "
+                        "w:removeFromParent()"};
+  for (const Case& c : cases) {
+    for (const char* way : ways) {
+      SCOPED_TRACE(std::string(c.make) + "\n  trigger: " + c.trigger + "\n  way: " + way);
+      luaRun(std::string("fired = 0 function destroy() fired = fired + 1 ") + way + " end");
+      luaRun(c.make);
+      frame();
+      const std::string trigger = c.trigger;
+      // Touches go to the first item, button, link or cell: near the top
+      // left of the widget for most, its middle for the rest.
+      const std::string at = run(
+          "local s = w:getContentSize() local top = w:convertToWorldSpace(Point(4, s.height - 6)) "
+          "local mid = w:convertToWorldSpace(Point(s.width / 2, s.height / 2)) "
+          "return math.floor(top.x) .. ' ' .. math.floor(top.y) .. ' ' .. math.floor(mid.x) .. "
+          "' ' .. math.floor(mid.y)");
+      float tx = 0, ty = 0, mx = 0, my = 0;
+      ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f %f", &tx, &ty, &mx, &my), 4) << at;
+      if (trigger == "tap") {
+        tap(tx, ty);
+        if (run("return fired") == "0") tap(mx, my);
+        frames(20, 25);  // a double-tap wait runs out
+      } else if (trigger == "drag" || trigger == "long drag") {
+        // From the middle leftwards and down; a long one from the right
+        // across most of the widget.
+        const float step = trigger == "drag" ? 10 : 30;
+        const float x0 = trigger == "drag" ? mx : mx + step;
+        touchBegin(x0, my);
+        for (int i = 1; i <= 3; ++i) {
+          frame();
+          touchMove(x0 - step * static_cast<float>(i), my - static_cast<float>(i) * 4);
+        }
+        frame();
+        touchEnd(x0 - step * 3, my - 12);
+        frames(40, 25);
+      } else if (trigger == "frames") {
+        frames(20, 25);
+      } else {
+        luaRun(trigger);
+        frame();
+      }
+      EXPECT_NE(run("return fired"), "0");
+      luaRun("scene:removeAllChildren()");
+      frame();
+    }
+  }
+}
+
+// A line render outlives the field it names: one a script made for a field
+// it let go of, and one of a field's own that the script kept.
+TEST_F(GuiHandlerRemovalTest, ALineRenderOutlivesTheFieldItNames) {
+  luaRun(
+      "r = QZCustomRichLineRender:create(QZCustomRichTextField:create()) r:retain() "
+      "f = QZCustomRichTextField:create() f:richText('one') "
+      "k = tolua.cast(f:getChildren():objectAtIndex(0), 'QZCustomRichLineRender') k:retain()");
+  frames(2);  // both fields are gone
+  EXPECT_EQ(run("local out = '' for _, x in ipairs({r, k}) do "
+                "x:setLine(QZCustomRichLine:create()) x:invalidateLine() "
+                "out = out .. tostring(x:getLine() ~= nil) .. ' ' end r:release() k:release() "
+                "return out"),
+            "true true ");
 }
 
 }  // namespace
