@@ -57,7 +57,7 @@ class GuiHandlerRemovalTest : public guimoduletest::GuiModuleTest {
   }
 
   // One of every widget, emptied by the script, drawn, touched and called.
-  void sweepEmptied(bool deep);
+  void sweepEmptied(bool deep, bool perMember = false);
 
   // Touches all over the screen: taps, and drags of a few points.
   void touchEverywhere() {
@@ -114,7 +114,14 @@ TEST_F(GuiHandlerRemovalTest, WidgetsEmptiedThroughoutByAScriptGoOn) {
   sweepEmptied(true);
 }
 
-void GuiHandlerRemovalTest::sweepEmptied(bool deep) {
+// Each member on a widget of its own, emptied and then emptied throughout:
+// no earlier call has put new parts in place.
+TEST_F(GuiHandlerRemovalTest, EveryMemberOfAnEmptiedWidgetGoesOn) {
+  sweepEmptied(false, true);
+  sweepEmptied(true, true);
+}
+
+void GuiHandlerRemovalTest::sweepEmptied(bool deep, bool perMember) {
   loadSweep();
   if (std::getenv("QZ_SWEEP_TRACE") != nullptr) luaRun("TRACE = true");
   // QZ_SWEEP_EXCLUDE="Name=true,..." leaves classes out while looking
@@ -123,16 +130,21 @@ void GuiHandlerRemovalTest::sweepEmptied(bool deep) {
   luaRun(std::string("EXCLUDED = {") + (excluded != nullptr ? excluded : "") + "}");
   int count = 0;
   luaRun(std::string("function SWEEP.onScene() return SWEEP.orphanedMake(scene, EXCLUDED, ") +
-         (deep ? "true" : "false") + ") end");
+         (deep ? "true" : "false") + ", " + (perMember ? "true" : "false") + ") end");
   EXPECT_EQ(qztest::runSweep(L(), "onScene", &count), "");
   EXPECT_GT(count, 40);
   frames(2);  // what only the widgets' children held is gone
-  touchEverywhere();
+  // One of each is touched (a widget for every member is too many to
+  // touch): before and after the calls.
+  if (!perMember) touchEverywhere();
   frame();
   EXPECT_EQ(qztest::runSweep(L(), "orphanedCalls"), "");
-  frames(5, 300);
-  touchEverywhere();
-  frames(5, 300);
+  // Timers, fades and scrolls run out.
+  frames(perMember ? 2 : 5, 300);
+  if (!perMember) touchEverywhere();
+  frames(perMember ? 2 : 5, 300);
+  luaRun("scene:removeAllChildren()");
+  frame();
 }
 
 // Parts of parts: children of a widget's own parts that a script reached
@@ -181,6 +193,11 @@ TEST_F(GuiHandlerRemovalTest, WidgetsGoOnWithoutThePartsOfTheirPartsAScriptRemov
        "w:setItemTextColor(b, Color3B(1, 2, 3)) w:setArrowsImagePath(a, F'blue') "
        "w:setSelectedImagePath(b, F'blue') w:deleteItem(c) return w:getCount() .. w:getItemText(b)",
        "2x"},
+      {"w = QZLayer:create(Point(0, 0), Size(10, 10)) w:setBackgroudImg(F'red') scene:addChild(w)",
+       "w:removeAllChildren()",
+       "w:setAutoSize(true) w:setAutoSize(false) w:setAutoSize(true) "
+       "w:setBackgroudImg(F'green') return w:getContentSize().width",
+       "8"},
       {"w = QZRocker:create(F'red', F'green', 20) scene:addChild(w) w:setStillBackSprite(F'blue')",
        "w:removeAllChildren()", "w:setPosition(Point(30, 30)) return 'ok'", "ok"},
   };

@@ -432,8 +432,9 @@ end
 -- Widgets whose children a script took away (removeAllChildren), on the
 -- parent given: orphanedMake makes, adds and empties one of each class
 -- (but those excluded; deep: every node below it emptied as well),
--- orphanedCalls then calls every member with plausible arguments; the
--- caller draws and touches them in between.
+-- orphanedCalls then calls every member with plausible arguments (or, made
+-- perMember, its one member on each); the caller draws and touches them in
+-- between.
 local ORPHANED = {}
 local LIFECYCLE = {enterScene = true, exitScene = true, registerTouchDelegate = true}
 
@@ -446,36 +447,46 @@ local function emptyAll(node)
   node:removeAllChildren()
 end
 
-function S.orphanedMake(parent, excluded, deep)
+-- The members orphanedCalls calls: they stay shown for the draws and
+-- touches that follow, registered as the scene registers them.
+local function orphanMembers(c)
+  local list = {}
+  for _, m in ipairs(instanceMembers(c)) do
+    if not SKIP[c.name .. "." .. m.name] and not m.name:find("^removeFromParent") and
+        not LIFECYCLE[m.name] then
+      list[#list + 1] = m
+    end
+  end
+  return list
+end
+
+-- perMember: a widget of its own for every member, called alone.
+function S.orphanedMake(parent, excluded, deep, perMember)
   ORPHANED = {}
   for _, c in ipairs(CLASSES) do
-    local live = not (excluded or {})[c.name] and MAKE[c.name]()
-    if live and live.removeAllChildren and c.name ~= "Node" and c.name ~= "Object" and
+    local probe = not (excluded or {})[c.name] and MAKE[c.name]()
+    if probe and probe.removeAllChildren and c.name ~= "Node" and c.name ~= "Object" and
         c.name ~= "Sprite" then
-      parent:addChild(live)
-      if deep then emptyAll(live) else live:removeAllChildren() end
-      ORPHANED[#ORPHANED + 1] = {c, live}
+      for _, m in ipairs(perMember and orphanMembers(c) or {false}) do
+        local live = MAKE[c.name]()
+        parent:addChild(live)
+        if deep then emptyAll(live) else live:removeAllChildren() end
+        ORPHANED[#ORPHANED + 1] = {c, live, m or nil}
+      end
     end
   end
   return {}, #ORPHANED
 end
 
 function S.orphanedCalls()
-  local failures = {}
   for _, entry in ipairs(ORPHANED) do
-    local c, live = entry[1], entry[2]
-    for _, m in ipairs(instanceMembers(c)) do
-      local what = c.name .. "." .. m.name
-      -- they stay shown for the draws and touches that follow, registered
-      -- as the scene registers them
-      if not SKIP[what] and not m.name:find("^removeFromParent") and
-          not LIFECYCLE[m.name] then
-        if TRACE then io.stderr:write(what, "\n") end
-        call(live, m, argsOf(m, plausible))
-      end
+    local c, live, only = entry[1], entry[2], entry[3]
+    for _, m in ipairs(only and {only} or orphanMembers(c)) do
+      if TRACE then io.stderr:write(c.name .. "." .. m.name, "\n") end
+      call(live, m, argsOf(m, plausible))
     end
   end
-  return failures, #ORPHANED
+  return {}, #ORPHANED
 end
 
 return S
