@@ -1,31 +1,20 @@
 // Script handlers that take away what called them, from real Lua on the
-// widget tests' fixture: a handler removing the widget whose native target
-// is called next, and widgets whose own children a script removed
-// (removeAllChildren), drawn, touched and called afterwards. Each case
-// must end in the script's result, never in freed memory.
+// widget tests' fixture: a handler freeing the panel whose native handler
+// is called next, a handler taking away the widget that called it, widgets
+// whose children (or every node below them) a script removed, drawn,
+// touched and called afterwards, and a line render outliving its field.
+// Each case must end in the script's result, never in freed memory.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
-#include <vector>
 
 #include "tests/bindings/GuiModuleSupport.h"
 
 namespace {
 
 using guimoduletest::Case;
-
-// The fragments the widget module's main package includes, in order.
-std::vector<std::string> fragments() {
-  std::vector<std::string> texts;
-  const std::string main = qztest::sourceFile("qzgame/bindings/QZGUI.pkg");
-  const std::regex pfile("\\$pfile \"([^\"]+)\"");
-  for (std::sregex_iterator it(main.begin(), main.end(), pfile), end; it != end; ++it)
-    texts.push_back(qztest::sourceFile((*it)[1].str()));
-  return texts;
-}
 
 class GuiHandlerRemovalTest : public guimoduletest::GuiModuleTest {
  protected:
@@ -43,17 +32,6 @@ class GuiHandlerRemovalTest : public guimoduletest::GuiModuleTest {
     float x = 0, y = 0;
     ASSERT_EQ(std::sscanf(at.c_str(), "%f %f", &x, &y), 2) << at;
     tap(x, y);
-  }
-
-  // The sweeps of GuiSweep.lua as the global SWEEP.
-  void loadSweep() {
-    const std::vector<std::string> texts = fragments();
-    ASSERT_FALSE(texts.empty());
-    const std::string chunk = qztest::sourceFile("tests/bindings/GuiSweep.lua");
-    ASSERT_EQ(luaL_loadbuffer(L(), chunk.data(), chunk.size(), "GuiSweep"), 0);
-    for (const std::string& text : texts) lua_pushstring(L(), text.c_str());
-    ASSERT_EQ(lua_pcall(L(), static_cast<int>(texts.size()), 1, 0), 0) << lua_tostring(L(), -1);
-    lua_setglobal(L(), "SWEEP");
   }
 
   // One of every widget, emptied by the script, drawn, touched and called.
@@ -122,7 +100,7 @@ TEST_F(GuiHandlerRemovalTest, EveryMemberOfAnEmptiedWidgetGoesOn) {
 }
 
 void GuiHandlerRemovalTest::sweepEmptied(bool deep, bool perMember) {
-  loadSweep();
+  ASSERT_EQ(qztest::loadGuiSweep(L()), "");
   if (std::getenv("QZ_SWEEP_TRACE") != nullptr) luaRun("TRACE = true");
   // QZ_SWEEP_EXCLUDE="Name=true,..." leaves classes out while looking
   // into one.
@@ -221,11 +199,11 @@ TEST_F(GuiHandlerRemovalTest, WidgetsGoOnWithoutThePartsOfTheirPartsAScriptRemov
 // the script's own call. Each case's handler must have run, and nothing
 // freed may be used on the way back.
 TEST_F(GuiHandlerRemovalTest, AHandlerTakingAwayTheWidgetThatCalledIt) {
-  struct Case {
+  struct Caller {
     const char* make;     // makes `w` (in the scene) calling destroy() from a handler
     const char* trigger;  // "tap", "drag", "frames" or script code
   };
-  const Case cases[] = {
+  const Caller cases[] = {
       {"w = QZTextButton:create('ok', QZTextFormat:create('Arial', 12)) "
        "w:setContentSize(Size(40, 20)) w:setPosition(Point(10, 10)) "
        "w:registerScriptTapHandler(destroy) scene:addChild(w)",
@@ -312,7 +290,7 @@ TEST_F(GuiHandlerRemovalTest, AHandlerTakingAwayTheWidgetThatCalledIt) {
                         "w:removeAllChildren() w:removeFromParent()",
                         "if w.unregisterScriptTapHandler then w:unregisterScriptTapHandler() end "
                         "w:removeFromParent()"};
-  for (const Case& c : cases) {
+  for (const Caller& c : cases) {
     for (const char* way : ways) {
       SCOPED_TRACE(std::string(c.make) + "\n  trigger: " + c.trigger + "\n  way: " + way);
       luaRun(std::string("fired = 0 function destroy() fired = fired + 1 ") + way + " end");
