@@ -351,4 +351,25 @@ TEST_F(GuiHandlerRemovalTest, ALineRenderOutlivesTheFieldItNames) {
             "true true ");
 }
 
+// A navigate bar's button a script kept outlives the bar, whether the bar
+// still had it or had removed it: tapped or invoked afterwards, it no
+// longer reaches the bar.
+TEST_F(GuiHandlerRemovalTest, ANavigateBarsButtonOutlivesTheBar) {
+  for (const char* before : {"", "bar:removeButton(0)"}) {
+    SCOPED_TRACE(before);
+    luaRun(std::string("bar = QZCustomNavigateBar:create(info()) bar:setContentSize(Size(60, 20)) "
+                       "bar:addButton('a') scene:addChild(bar) btn = bar:getButton(0) "
+                       "btn:retain() clicks = 0 "
+                       "btn:registerScriptTapHandler(function() clicks = clicks + 1 end) ") +
+           before);
+    frame();
+    luaRun("bar:removeFromParent()");
+    frame();  // the bar is gone, and with it the row the button was in
+    luaRun("scene:addChild(btn)");
+    tapNode("btn");
+    frame();
+    EXPECT_EQ(run("btn:invokeTarget(btn) btn:removeFromParent() btn:release() return clicks"), "2");
+  }
+}
+
 }  // namespace
