@@ -31,9 +31,14 @@ void QZCallback::setTarget(engine::Object* target, engine::SEL_CallFuncO handler
 
 void QZCallback::invokeTarget(engine::Object* sender) {
   if (sender == nullptr) return;
+  // The script handler may free the sender or the native target (a panel
+  // that owns this widget); both are used after it.
+  engine::Object* target = m_pTarget;
   sender->retain();
-  QZObjectHandler::notify(m_nScriptTapHandler, sender, engine::script::kTypeObject, m_pTarget,
+  if (target != nullptr) target->retain();
+  QZObjectHandler::notify(m_nScriptTapHandler, sender, engine::script::kTypeObject, target,
                           m_pHandler);
+  if (target != nullptr) target->release();
   sender->release();
 }
 

@@ -25,8 +25,9 @@ class QZCallback {
   engine::Object* getTarget() const { return m_pTarget; }
 
   // Script handler, then native handler, each when set; nothing for a null
-  // sender. The sender stays retained during the calls, so a handler may
-  // remove the widget from its parent.
+  // sender. The sender and the target stay retained during the calls, so
+  // a handler may remove the widget, or the panel it belongs to, from its
+  // parent.
   void invokeTarget(engine::Object* sender);
 
  protected:

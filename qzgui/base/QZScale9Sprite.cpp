@@ -3,6 +3,7 @@
 #include "platform/render/Scale9Sprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
 #include "qzgui/base/QZ9SpriteInfo.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
@@ -31,6 +32,7 @@ QZScale9Sprite::QZScale9Sprite(QZ9SpriteInfo* info) : QZScale9Sprite() {
 QZScale9Sprite::~QZScale9Sprite() {
   engine::safeRelease(m_pSpriteInfo);
   if (m_pScale9Sprite) removeChild(m_pScale9Sprite, true);
+  engine::safeRelease(m_pScale9Sprite);
 }
 
 void QZScale9Sprite::setNineSpriteInfo(QZ9SpriteInfo* info) {
@@ -39,7 +41,7 @@ void QZScale9Sprite::setNineSpriteInfo(QZ9SpriteInfo* info) {
   engine::safeRelease(m_pSpriteInfo);
   if (m_pScale9Sprite) {
     removeChild(m_pScale9Sprite, true);
-    m_pScale9Sprite = nullptr;
+    engine::safeRelease(m_pScale9Sprite);
   }
   m_pSpriteInfo = info;
 
@@ -53,7 +55,7 @@ void QZScale9Sprite::setNineSpriteInfo(QZ9SpriteInfo* info) {
   sprite->setPreferredSize(m_obContentSize);
   sprite->setAnchorPoint(engine::Point(0, 0));
   addChild(sprite, 0);
-  m_pScale9Sprite = sprite;
+  holdNode(m_pScale9Sprite, sprite);
 }
 
 void QZScale9Sprite::setContentSize(const engine::Size& size) {

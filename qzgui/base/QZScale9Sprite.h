@@ -44,7 +44,7 @@ class QZScale9Sprite : public QZWidget {
 
  private:
   QZ9SpriteInfo* m_pSpriteInfo;
-  engine::Scale9Sprite* m_pScale9Sprite;  // a child
+  engine::Scale9Sprite* m_pScale9Sprite;  // a child, also retained
   bool m_bGray;
 };
 

@@ -1,12 +1,15 @@
 #include "qzgui/button/QZBaseSpriteButton.h"
 
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZStatusSprite.h"
 
 namespace QZGUI {
 
 QZBaseSpriteButton::QZBaseSpriteButton() : m_pStatusSprite(nullptr) {}
 
-QZBaseSpriteButton::~QZBaseSpriteButton() = default;
+QZBaseSpriteButton::~QZBaseSpriteButton() {
+  engine::safeRelease(m_pStatusSprite);
+}
 
 bool QZBaseSpriteButton::initSprite(engine::Node* normal, engine::Node* selected,
                                     engine::Node* disabled, engine::Node* down) {
@@ -38,7 +41,7 @@ bool QZBaseSpriteButton::setStatusSprite(QZStatusSprite* sprite) {
   if (sprite == m_pStatusSprite) return true;
   m_pContentNode->addChild(sprite, QZBUTTON_BG_SPRITE_Z);
   if (m_pStatusSprite != nullptr) m_pContentNode->removeChild(m_pStatusSprite, true);
-  m_pStatusSprite = sprite;
+  holdNode(m_pStatusSprite, sprite);
   return true;
 }
 

@@ -35,7 +35,7 @@ class QZBaseSpriteButton : public QZTextButton {
   void setRealContentSize(const engine::Size& size) override;
 
  protected:
-  QZStatusSprite* m_pStatusSprite;  // a child of the content node
+  QZStatusSprite* m_pStatusSprite;  // a child of the content node, also retained
 };
 
 }  // namespace QZGUI

@@ -7,6 +7,7 @@
 #include "platform/render/LabelTTF.h"
 #include "platform/render/Sprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZTextFormat.h"
 #include "qzgui/base/QZTextManager.h"
 
@@ -44,7 +45,7 @@ template <class T>
 void removeChildNode(engine::Node* parent, T*& child) {
   if (child == nullptr) return;
   parent->removeChild(child, true);
-  child = nullptr;
+  engine::safeRelease(child);
 }
 
 }  // namespace
@@ -71,6 +72,9 @@ QZCustomCheckBox::QZCustomCheckBox(const char* boxFrame, const char* checkFrame,
 
 QZCustomCheckBox::~QZCustomCheckBox() {
   removeAllChildrenWithCleanup(true);
+  engine::safeRelease(m_pBoxImage);
+  engine::safeRelease(m_pCheckImage);
+  engine::safeRelease(m_pCaptionLabel);
 }
 
 bool QZCustomCheckBox::init() {
@@ -89,11 +93,12 @@ void QZCustomCheckBox::initDisplay(const char* boxFrame, const char* checkFrame)
   removeChildNode(this, m_pBoxImage);
   removeChildNode(this, m_pCheckImage);
   removeChildNode(this, m_pCaptionLabel);
-  m_pBoxImage = engine::Sprite::createWithSpriteFrame(box);
-  m_pCheckImage = engine::Sprite::createWithSpriteFrame(check);
+  // Retained as well: a script may remove the box's children.
+  holdNode(m_pBoxImage, engine::Sprite::createWithSpriteFrame(box));
+  holdNode(m_pCheckImage, engine::Sprite::createWithSpriteFrame(check));
   QZTextFormat* format = QZTextManager::GetDefaultTextFormat();
-  m_pCaptionLabel = engine::LabelTTF::create(m_sCaption.c_str(), format->getFontNameText(),
-                                             static_cast<float>(format->m_nFontSize));
+  holdNode(m_pCaptionLabel, engine::LabelTTF::create(m_sCaption.c_str(), format->getFontNameText(),
+                                                     static_cast<float>(format->m_nFontSize)));
   for (engine::Node* node :
        {static_cast<engine::Node*>(m_pBoxImage), static_cast<engine::Node*>(m_pCheckImage),
         static_cast<engine::Node*>(m_pCaptionLabel)}) {

@@ -64,9 +64,9 @@ class QZCustomCheckBox : public QZWidget, public QZCallback {
 
  protected:
   int m_nGroupId;
-  engine::Sprite* m_pBoxImage;        // a child
-  engine::Sprite* m_pCheckImage;      // a child
-  engine::LabelTTF* m_pCaptionLabel;  // a child
+  engine::Sprite* m_pBoxImage;        // a child, also retained
+  engine::Sprite* m_pCheckImage;      // a child, also retained
+  engine::LabelTTF* m_pCaptionLabel;  // a child, also retained
   bool m_bSelected;
   int m_nIconOffsetX;
   int m_nIconOffsetY;

@@ -14,9 +14,15 @@ QZGridCell* QZGridCell::create() {
 
 QZGridCell::QZGridCell() : m_pContent(nullptr) {}
 
+QZGridCell::~QZGridCell() {
+  engine::safeRelease(m_pContent);
+}
+
 bool QZGridCell::setContent(engine::Node* node, bool cleanup) {
   if (node == nullptr) return false;
-  node->retain();  // its old cell or parent may be its only owner
+  // Held from here on (its old cell or parent may be its only owner), and
+  // while it is the content: a script may remove the cell's children.
+  node->retain();
   deleteContent(cleanup);
   engine::Node* parent = node->getParent();
   QZGridCell* cell = dynamic_cast<QZGridCell*>(parent);
@@ -26,7 +32,6 @@ bool QZGridCell::setContent(engine::Node* node, bool cleanup) {
     node->removeFromParentAndCleanup(false);
   m_pContent = node;
   addChild(node, 1, node->getTag());
-  node->release();
   return true;
 }
 
@@ -35,6 +40,7 @@ bool QZGridCell::deleteContent(bool cleanup) {
   engine::Node* content = m_pContent;
   m_pContent = nullptr;
   removeChild(content, cleanup);
+  content->release();
   return true;
 }
 

@@ -12,6 +12,7 @@ class QZGridCell : public QZScale9Sprite {
   static QZGridCell* create();
 
   QZGridCell();
+  ~QZGridCell() override;
   // False for null. Otherwise the current content goes (with the clean-up
   // flag), the node leaves its cell or parent (without clean-up; it is
   // kept alive across the move) and becomes the content with its own tag,
@@ -22,7 +23,7 @@ class QZGridCell : public QZScale9Sprite {
   engine::Node* getContent() const { return m_pContent; }
 
  private:
-  engine::Node* m_pContent;  // a child
+  engine::Node* m_pContent;  // a child, also retained
 };
 
 }  // namespace QZGUI

@@ -60,6 +60,7 @@ QZGridCtrl::QZGridCtrl()
       m_nSelectIndex(-1),
       m_pBackgroundImgInfo(nullptr),
       m_pContainer(QZWidget::create()) {
+  m_pContainer->retain();  // a script may remove the grid's children
   addChild(m_pContainer);
   setTouchPriority(kDefaultTouchPriority);
   setTouchEnabled(true);
@@ -68,6 +69,7 @@ QZGridCtrl::QZGridCtrl()
 QZGridCtrl::~QZGridCtrl() {
   clearCells();
   if (m_pBackgroundImgInfo != nullptr) m_pBackgroundImgInfo->release();
+  m_pContainer->release();
 }
 
 void QZGridCtrl::clearCells() {

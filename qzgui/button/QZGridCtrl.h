@@ -101,7 +101,7 @@ class QZGridCtrl : public QZWidget, public QZCallback {
   int m_nSelectIndex;
   QZ9SpriteInfo* m_pBackgroundImgInfo;  // retained
   std::vector<QZGridCell*> m_vCells;    // retained, children of the container
-  QZWidget* m_pContainer;               // a child
+  QZWidget* m_pContainer;               // a child, also retained
 };
 
 }  // namespace QZGUI

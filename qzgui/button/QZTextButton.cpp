@@ -51,8 +51,11 @@ QZTextButton::QZTextButton()
       m_pTextFormat(QZTextManager::GetDefaultTextFormat()),
       m_uLastClickTime(0) {
   m_pTextFormat->retain();
+  // Both retained as well: a script may remove the button's children.
+  m_pContentNode->retain();
   addChild(m_pContentNode, 0);
   if (m_pLabel != nullptr) {
+    m_pLabel->retain();
     m_pLabel->setAnchorPoint(engine::Point(0.5f, 0.5f));
     m_pLabel->setLabelTextFormat(m_pTextFormat);
     m_pContentNode->addChild(m_pLabel, QZBUTTON_TEXT_LABEL_Z);
@@ -61,6 +64,8 @@ QZTextButton::QZTextButton()
 
 QZTextButton::~QZTextButton() {
   m_pTextFormat->release();
+  engine::safeRelease(m_pLabel);
+  engine::safeRelease(m_pContentNode);
 }
 
 bool QZTextButton::init() {

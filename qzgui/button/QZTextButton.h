@@ -121,8 +121,8 @@ class QZTextButton : public QZWidget, public QZCallback {
   uint32_t m_uMinInterval;
   bool m_bSoundEnabled;
   int m_nSoundType;
-  engine::Node* m_pContentNode;  // a child
-  QZLabel* m_pLabel;             // a child of the content node
+  engine::Node* m_pContentNode;  // a child, also retained
+  QZLabel* m_pLabel;             // a child of the content node, also retained
   engine::Color3B m_sNormalColor;
   QZTextFormat* m_pTextFormat;  // retained
   uint32_t m_uLastClickTime;

@@ -1,6 +1,7 @@
 #include "qzgui/label/QZLabelBMFont.h"
 
 #include "platform/render/LabelBMFont.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
@@ -30,7 +31,9 @@ QZLabelBMFont::QZLabelBMFont()
   setBMFont(engine::LabelBMFont::create());
 }
 
-QZLabelBMFont::~QZLabelBMFont() = default;
+QZLabelBMFont::~QZLabelBMFont() {
+  engine::safeRelease(m_pBMFont);
+}
 
 bool QZLabelBMFont::init() {
   if (!QZWidget::init()) return false;
@@ -52,7 +55,7 @@ bool QZLabelBMFont::initWithString(const char* text, const char* fntFile, float 
 void QZLabelBMFont::setBMFont(engine::LabelBMFont* label) {
   if (label == m_pBMFont) return;
   if (m_pBMFont != nullptr) removeChild(m_pBMFont, true);
-  m_pBMFont = label;
+  holdNode(m_pBMFont, label);
   if (label != nullptr) addChild(label);
   updateContentSize();
 }

@@ -64,7 +64,7 @@ class QZLabelBMFont : public QZWidget {
   void updateContentSize();
 
   bool m_bAutoSize;
-  engine::LabelBMFont* m_pBMFont;  // a child
+  engine::LabelBMFont* m_pBMFont;  // a child, also retained
   QZTextAlignment m_eAlignment;
   QZVerticalTextAlignment m_eVAlignment;
 };

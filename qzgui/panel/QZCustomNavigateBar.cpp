@@ -1,5 +1,6 @@
 #include "qzgui/panel/QZCustomNavigateBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Array.h"
@@ -55,10 +56,12 @@ QZCustomNavigateBar::QZCustomNavigateBar(QZ9SpriteInfo* background, QZStatusScal
       m_sDownColor(255, 255, 0),
       m_pTextFormat(nullptr) {
   setNineSpriteInfo(background);
+  m_pContentNode->retain();  // a script may remove the bar's children
   addChild(m_pContentNode);
 }
 
 QZCustomNavigateBar::~QZCustomNavigateBar() {
+  forgetAllButtons();
   engine::safeRelease(m_pFirstLook);
   engine::safeRelease(m_pLastLook);
   engine::safeRelease(m_pMiddleLook);
@@ -66,9 +69,27 @@ QZCustomNavigateBar::~QZCustomNavigateBar() {
   engine::safeRelease(m_pPageControl);
   engine::safeRelease(m_pButtonSpaces);
   engine::safeRelease(m_pTextFormat);
+  engine::safeRelease(m_pContentNode);
 }
 
 // ---- buttons ---------------------------------------------------------------------
+
+void QZCustomNavigateBar::forgetButton(QZScale9Button* button) {
+  auto found = std::find(m_vButtons.begin(), m_vButtons.end(), button);
+  if (found == m_vButtons.end()) return;
+  m_vButtons.erase(found);
+  if (button->getTarget() == this) button->setTarget(nullptr, nullptr);
+  button->release();
+}
+
+void QZCustomNavigateBar::forgetAllButtons() {
+  std::vector<QZScale9Button*> buttons;
+  buttons.swap(m_vButtons);
+  for (QZScale9Button* button : buttons) {
+    if (button->getTarget() == this) button->setTarget(nullptr, nullptr);
+    button->release();
+  }
+}
 
 QZScale9Button* QZCustomNavigateBar::makeButton(const char* title, bool styled) {
   QZScale9Button* button = QZScale9Button::create();
@@ -76,6 +97,8 @@ QZScale9Button* QZCustomNavigateBar::makeButton(const char* title, bool styled) 
   if (styled && m_pTextFormat != nullptr) button->setLabelTextFormat(m_pTextFormat);
   button->setAutoSizeWithLabel(true);
   button->setTarget(this, callfuncO_selector(QZCustomNavigateBar::onBtnClickBack));
+  button->retain();
+  m_vButtons.push_back(button);
   button->setString(title ? title : "");
   if (styled) {
     button->setUnselectedColor(m_sNormalColor);
@@ -103,6 +126,7 @@ void QZCustomNavigateBar::addButton(const char* title) {
 void QZCustomNavigateBar::removeButton(int index) {
   QZScale9Button* button = getButton(index);
   if (button == nullptr) return;
+  forgetButton(button);
   m_pContentNode->removeChild(button, true);
   if (engine::Array* buttons = m_pContentNode->getChildren())
     for (engine::Object* o : *buttons) {
@@ -290,6 +314,7 @@ void QZCustomNavigateBar::updateContentNodePos() {
 void QZCustomNavigateBar::setPageControl(QZCustomPageControl* control) {
   if (control == m_pPageControl) return;
   m_pContentNode->removeAllChildrenWithCleanup(true);
+  forgetAllButtons();
   if (control != nullptr) control->retain();
   engine::safeRelease(m_pPageControl);
   m_pPageControl = control;

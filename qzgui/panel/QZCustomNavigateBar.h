@@ -9,7 +9,11 @@
 //
 // A button's index is its tag (0 .. count - 1, renumbered on removal); the
 // buttons are children of a content node, which sits at the bar's origin
-// for a row and at its top edge for a column (the column hangs down).
+// for a row and at its top edge for a column (the column hangs down). A
+// button the bar removes, or one a script kept after the bar went, no
+// longer calls the bar.
+#include <vector>
+
 #include "platform/engine/Types.h"
 #include "qzgui/base/QZCallback.h"
 #include "qzgui/base/QZScale9Sprite.h"
@@ -93,6 +97,9 @@ class QZCustomNavigateBar : public QZScale9Sprite, public QZCallback {
   // A new button with the bar's target (and format and colours when asked).
   QZScale9Button* makeButton(const char* title, bool styled);
   void applyLook(QZScale9Button* button, int index, int count);
+  // The button no longer calls this bar; the bar lets go of it.
+  void forgetButton(QZScale9Button* button);
+  void forgetAllButtons();
   void updateContentNodePos();
   // Deselects the previous button, stores the index, selects its button.
   void moveSelection(int index);
@@ -110,10 +117,13 @@ class QZCustomNavigateBar : public QZScale9Sprite, public QZCallback {
   QZStatusScaleSprite* m_pSingleLook;
   QZCustomPageControl* m_pPageControl;
   engine::Array* m_pButtonSpaces;
-  engine::Node* m_pContentNode;
+  engine::Node* m_pContentNode;  // the buttons' parent, a child, retained
   engine::Color3B m_sNormalColor;
   engine::Color3B m_sDownColor;
   QZTextFormat* m_pTextFormat;
+  // Every button made and not yet forgotten, retained: a script may keep
+  // one after removing it or after the bar goes.
+  std::vector<QZScale9Button*> m_vButtons;
 };
 
 }  // namespace QZGUI

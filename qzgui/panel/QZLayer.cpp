@@ -8,6 +8,7 @@
 #include "platform/render/SpriteFrame.h"
 #include "qzcore/loader/QZObjectHandler.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZUIClock.h"
 
 namespace QZGUI {
@@ -36,7 +37,9 @@ QZLayer::QZLayer()
       m_bDoubleTapPending(false),
       m_bDoubleTapEnabled(false) {}
 
-QZLayer::~QZLayer() = default;
+QZLayer::~QZLayer() {
+  engine::safeRelease(m_pBackgroundSprite);
+}
 
 bool QZLayer::init() {
   return QZWidget::init();
@@ -47,7 +50,7 @@ void QZLayer::setBackgroudImg(const char* name) {
   m_sBackgroundName = name;
   if (m_pBackgroundSprite != nullptr) {
     removeChild(m_pBackgroundSprite, true);
-    m_pBackgroundSprite = nullptr;
+    engine::safeRelease(m_pBackgroundSprite);
   }
   if (m_sBackgroundName.empty()) return;
   engine::SpriteFrame* frame = QZUISpriteFrameCache::getInstance()->spriteFrameByName(name);
@@ -56,7 +59,7 @@ void QZLayer::setBackgroudImg(const char* name) {
   if (sprite == nullptr) return;
   sprite->setAnchorPoint(engine::Point(0, 0));
   QZWidget::addChild(sprite);
-  m_pBackgroundSprite = sprite;
+  holdNode(m_pBackgroundSprite, sprite);  // a script may remove the layer's children
   invalidataSize();
 }
 

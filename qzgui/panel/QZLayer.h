@@ -69,7 +69,7 @@ class QZLayer : public QZWidget, public QZCallback {
   void endTap();
 
   bool m_bAutoSize;
-  engine::Sprite* m_pBackgroundSprite;  // a child
+  engine::Sprite* m_pBackgroundSprite;  // a child, also retained
   std::string m_sBackgroundName;
   bool m_bDoubleTapPending;
   bool m_bDoubleTapEnabled;

@@ -6,6 +6,7 @@
 #include "platform/render/SpriteFrame.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
 #include "qzgui/base/QZGraySprite.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
@@ -22,7 +23,9 @@ QZMapLayer* QZMapLayer::create(const char* pictureName) {
 QZMapLayer::QZMapLayer()
     : m_nSelectedIndex(-1), m_pGrayPicture(nullptr), m_pClipper(nullptr), m_pStencil(nullptr) {}
 
-QZMapLayer::~QZMapLayer() = default;
+QZMapLayer::~QZMapLayer() {
+  engine::safeRelease(m_pStencil);
+}
 
 bool QZMapLayer::init(const char* pictureName) {
   if (!QZWidget::init()) return false;
@@ -44,7 +47,7 @@ bool QZMapLayer::init(const char* pictureName) {
   clipper->setAnchorPoint(engine::Point(0, 0));
   addChild(clipper);  // after the grey picture: drawn above it
   m_pClipper = clipper;
-  m_pStencil = stencil;
+  holdNode(m_pStencil, stencil);
   coloured->setAnchorPoint(engine::Point(0, 0));
   clipper->addChild(coloured);
 

@@ -55,7 +55,7 @@ class QZMapLayer : public QZWidget, public QZCallback {
   int m_nSelectedIndex;
   QZGraySprite* m_pGrayPicture;      // a child
   engine::ClippingNode* m_pClipper;  // a child
-  engine::DrawNode* m_pStencil;      // held by the clipper
+  engine::DrawNode* m_pStencil;      // held by the clipper, and retained: a script may remove it
   std::string m_sPictureName;
   std::vector<engine::Rect> m_vHighlightRects;
 };

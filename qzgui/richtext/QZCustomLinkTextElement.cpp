@@ -22,6 +22,7 @@ QZCustomLinkTextElement::QZCustomLinkTextElement()
       m_pLinkUrl(nullptr),
       m_bPressed(false) {
   if (m_pLabel != nullptr) {
+    m_pLabel->retain();  // a script may remove the element's children
     m_pLabel->setAnchorPoint(engine::Point(0, 0));
     addChild(m_pLabel);
   }
@@ -29,6 +30,7 @@ QZCustomLinkTextElement::QZCustomLinkTextElement()
 
 QZCustomLinkTextElement::~QZCustomLinkTextElement() {
   removeAllChildrenWithCleanup(true);
+  engine::safeRelease(m_pLabel);
   engine::safeRelease(m_pLinkUrl);
 }
 

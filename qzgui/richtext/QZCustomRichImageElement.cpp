@@ -2,6 +2,7 @@
 
 #include "platform/render/Sprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/richtext/QZCustomLinkTextElement.h"
 #include "qzgui/richtext/QZCustomRichTextField.h"
 
@@ -16,6 +17,7 @@ QZCustomRichImageElement::QZCustomRichImageElement()
 
 QZCustomRichImageElement::~QZCustomRichImageElement() {
   removeAllChildrenWithCleanup(true);
+  engine::safeRelease(m_pShownNode);
   engine::safeRelease(m_pLinkUrl);
 }
 
@@ -57,7 +59,7 @@ void QZCustomRichImageElement::setLink(QZCustomRichTextField* owner, engine::SEL
 void QZCustomRichImageElement::showNode(engine::Node* node, int tag) {
   node->retain();
   if (m_pShownNode != nullptr) removeChild(m_pShownNode, true);
-  m_pShownNode = node;
+  holdNode(m_pShownNode, node);
   node->setAnchorPoint(engine::Point(0, 0));
   addChild(node);
   node->release();

@@ -7,9 +7,12 @@
 namespace QZGUI {
 
 QZCustomRichLineRender::QZCustomRichLineRender(QZCustomRichTextField* owner)
-    : m_pOwner(owner), m_pLine(nullptr) {}
+    : m_pOwner(owner), m_pLine(nullptr) {
+  if (owner != nullptr) owner->addNamingRender(this);
+}
 
 QZCustomRichLineRender::~QZCustomRichLineRender() {
+  if (m_pOwner != nullptr) m_pOwner->removeNamingRender(this);
   removeAllChildrenWithCleanup(true);
   engine::safeRelease(m_pLine);
 }

@@ -20,7 +20,8 @@ class QZCustomRichLineRender : public QZWidget {
 
   QZCustomRichLine* getLine() const { return m_pLine; }
   QZCustomRichTextField* getOwner() const { return m_pOwner; }
-  // The owner is going away (it is not retained).
+  // The owner is going away (it is not retained; it tells every render
+  // that names it, its own and those a script made for it).
   void forgetOwner() { m_pOwner = nullptr; }
   // The previous line's elements leave; the new line's join, x follows the
   // line's alignment in the owner's width, the size is the line's.

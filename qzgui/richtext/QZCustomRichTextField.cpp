@@ -39,11 +39,12 @@ QZCustomRichTextField::QZCustomRichTextField()
 QZCustomRichTextField::~QZCustomRichTextField() {
   unscheduleAllSelectors();
   engine::safeRelease(m_pCurrentLine);
-  for (engine::Object* o : *m_pLineRenders) {
-    QZCustomRichLineRender* render = static_cast<QZCustomRichLineRender*>(o);
-    render->setLine(nullptr);
-    render->forgetOwner();
-  }
+  for (engine::Object* o : *m_pLineRenders)
+    static_cast<QZCustomRichLineRender*>(o)->setLine(nullptr);
+  // Also those a script keeps: the field's own it dropped, and those the
+  // script made for it.
+  for (QZCustomRichLineRender* render : m_vNamingRenders) render->forgetOwner();
+  m_vNamingRenders.clear();
   m_pLines->removeAllObjects();
   m_pLineRenders->removeAllObjects();
   m_pFormatStack->removeAllObjects();
@@ -362,6 +363,15 @@ void QZCustomRichTextField::clearVisibleRenders() {
 void QZCustomRichTextField::setOpacity(int opacity) {
   for (engine::Object* o : *m_pLines)
     static_cast<QZCustomRichLine*>(o)->setOpacity(static_cast<unsigned char>(opacity & 0xFF));
+}
+
+void QZCustomRichTextField::addNamingRender(QZCustomRichLineRender* render) {
+  m_vNamingRenders.push_back(render);
+}
+
+void QZCustomRichTextField::removeNamingRender(QZCustomRichLineRender* render) {
+  m_vNamingRenders.erase(std::remove(m_vNamingRenders.begin(), m_vNamingRenders.end(), render),
+                         m_vNamingRenders.end());
 }
 
 void QZCustomRichTextField::onClickLinkBack(engine::Object* sender) {

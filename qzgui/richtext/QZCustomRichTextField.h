@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Array.h"
 #include "platform/engine/String.h"
@@ -138,6 +139,11 @@ class QZCustomRichTextField : public QZWidget, public QZCallback {
   // The fade step (every 0.05 s while fade-out is on).
   void updataFadeOutLine(float dt);
 
+  // The renders that name this field as their owner, its own and those a
+  // script made for it (not retained): each forgets the field when it goes.
+  void addNamingRender(QZCustomRichLineRender* render);
+  void removeNamingRender(QZCustomRichLineRender* render);
+
  protected:
   // One tag or run of text from pos; false when no tag was left.
   bool startStatement(const std::string& text, size_t& pos);
@@ -178,6 +184,7 @@ class QZCustomRichTextField : public QZWidget, public QZCallback {
   // Retained while open.
   QZCustomRichLine* m_pCurrentLine;
   engine::Array* m_pTagStack;
+  std::vector<QZCustomRichLineRender*> m_vNamingRenders;
 };
 
 }  // namespace QZGUI

@@ -17,6 +17,7 @@ bool setUpElementLabel(QZWidget* element, engine::LabelTTF*& label, const char* 
   } else {
     label = engine::LabelTTF::create(t, f, static_cast<float>(fontSize));
     if (label == nullptr) return false;
+    label->retain();
     element->addChild(label);
   }
   label->setColor(colorFromRGB(color));
@@ -26,6 +27,10 @@ bool setUpElementLabel(QZWidget* element, engine::LabelTTF*& label, const char* 
 }
 
 QZCustomTextElement::QZCustomTextElement() : m_pLabel(nullptr) {}
+
+QZCustomTextElement::~QZCustomTextElement() {
+  engine::safeRelease(m_pLabel);
+}
 
 QZCustomTextElement* QZCustomTextElement::create(const char* text, const char* fontName,
                                                  int fontSize, int color) {

@@ -2,17 +2,19 @@
 
 #include "common/log/QZLog.h"
 #include "platform/engine/Director.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
 QZScrollRichTextField::QZScrollRichTextField()
     : m_bAutoScroll(false), m_pScrollBox(nullptr), m_pTextField(nullptr), m_bTextHasTouch(false) {
-  m_pScrollBox = QZScrollBox::create();
+  // Both retained as well: a script may remove this widget's children.
+  holdNode(m_pScrollBox, QZScrollBox::create());
   if (m_pScrollBox != nullptr) {
     m_pScrollBox->setTouchEnabled(false);
     addChild(m_pScrollBox);
   }
-  m_pTextField = QZCustomRichTextField::create();
+  holdNode(m_pTextField, QZCustomRichTextField::create());
   if (m_pTextField != nullptr) {
     if (m_pScrollBox != nullptr) m_pScrollBox->appendNode(m_pTextField);
     m_pTextField->setTarget(this, callfuncO_selector(QZScrollRichTextField::onClickLinkBack));
@@ -23,6 +25,8 @@ QZScrollRichTextField::QZScrollRichTextField()
 QZScrollRichTextField::~QZScrollRichTextField() {
   // The text field may outlive this widget (a script holds it): no target.
   if (m_pTextField != nullptr) m_pTextField->setTarget(nullptr, nullptr);
+  engine::safeRelease(m_pTextField);
+  engine::safeRelease(m_pScrollBox);
 }
 
 QZScrollRichTextField* QZScrollRichTextField::create(const engine::Size& size, int direction,
@@ -132,7 +136,7 @@ void QZScrollRichTextField::setTextField(QZCustomRichTextField* field) {
     m_pTextField->setTarget(nullptr, nullptr);
     m_pScrollBox->deleteNode(m_pTextField);
   }
-  m_pTextField = field;
+  holdNode(m_pTextField, field);
   m_pScrollBox->appendNode(field);
   field->setTarget(this, callfuncO_selector(QZScrollRichTextField::onClickLinkBack));
   field->release();

@@ -8,6 +8,8 @@
 #include "platform/engine/Array.h"
 #include "platform/engine/Director.h"
 #include "platform/render/LayerColor.h"
+#include "platform/render/Sprite.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
@@ -72,6 +74,9 @@ QZScrollBox::~QZScrollBox() {
   m_pTouches->removeAllObjects();
   m_pNodes->release();
   m_pTouches->release();
+  engine::safeRelease(m_pHighlight);
+  engine::safeRelease(m_pContainer);
+  engine::safeRelease(m_pScrollBar);
 }
 
 bool QZScrollBox::init() {
@@ -88,12 +93,12 @@ bool QZScrollBox::initWithViewSize(const engine::Size& viewSize, int direction, 
   m_pNodes->removeAllObjects();
   m_fNodesLength = 0;
   if (m_pContainer != nullptr) removeChild(m_pContainer, true);
-  m_pContainer = nullptr;
-  m_pHighlight = nullptr;
 
-  m_pContainer = engine::Node::create();
+  // The container, its highlight and the scroll bar are retained as well:
+  // a script may remove the box's children.
+  holdNode(m_pContainer, engine::Node::create());
   addChild(m_pContainer);
-  m_pHighlight = engine::LayerColor::create(engine::Color4B(255, 255, 255, 0), 0, 0);
+  holdNode(m_pHighlight, engine::LayerColor::create(engine::Color4B(255, 255, 255, 0), 0, 0));
   m_pContainer->addChild(m_pHighlight);
 
   setViewSize(viewSize);

@@ -17,6 +17,7 @@
 #include "platform/engine/Touch.h"
 #include "platform/render/Sprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZUIClock.h"
 #include "qzgui/scroll/QZScrollBox.h"
 
@@ -185,12 +186,12 @@ void QZScrollBox::stoppedAnimatedScroll(engine::Node*) {
 void QZScrollBox::setScrollBar(const char* frameName, const engine::Point& offset) {
   if (m_pScrollBar != nullptr) {
     removeChild(m_pScrollBar, true);
-    m_pScrollBar = nullptr;
+    engine::safeRelease(m_pScrollBar);
   }
   engine::SpriteFrame* frame =
       frameName ? QZUISpriteFrameCache::getInstance()->spriteFrameByName(frameName) : nullptr;
   if (frame != nullptr) {
-    m_pScrollBar = engine::Sprite::createWithSpriteFrame(frame);
+    holdNode(m_pScrollBar, engine::Sprite::createWithSpriteFrame(frame));
     if (m_pScrollBar != nullptr) addChild(m_pScrollBar, 100);
   }
   m_obScrollBarOffset = offset;

@@ -10,6 +10,7 @@
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "platform/engine/Touch.h"
 #include "qzcore/loader/QZObjectHandler.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZUIClock.h"
 #include "qzgui/scroll/QZScrollBox.h"
 
@@ -48,6 +49,7 @@ QZTreeCtrl::QZTreeCtrl()
 QZTreeCtrl::~QZTreeCtrl() {
   m_pItems->removeAllObjects();
   m_pItems->release();
+  engine::safeRelease(m_pScrollBox);
   unregisterScriptMessageCallFunc();
 }
 
@@ -58,12 +60,12 @@ bool QZTreeCtrl::init() {
 bool QZTreeCtrl::initWithViewSize(const engine::Size& size) {
   if (!QZWidget::init()) return false;
   if (m_pScrollBox != nullptr) removeChild(m_pScrollBox, true);
-  m_pScrollBox = nullptr;
+  engine::safeRelease(m_pScrollBox);
   m_pItems->removeAllObjects();
   m_sDefaultSelectedImage.clear();
 
   setContentSize(size);
-  m_pScrollBox = QZScrollBox::create(size, kQZScrollBoxDirectionVertical, 0);
+  holdNode(m_pScrollBox, QZScrollBox::create(size, kQZScrollBoxDirectionVertical, 0));
   if (m_pScrollBox == nullptr) return false;
   addChild(m_pScrollBox);  // the box's parent widget becomes this control
 

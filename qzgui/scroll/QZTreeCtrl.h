@@ -108,7 +108,7 @@ class QZTreeCtrl : public QZWidget, public QZTreeNodeDelegate {
   engine::Dictionary* m_pItems;  // id -> QZTreeNode, the root under QZTVI_ROOT
   float m_fIndent;
   float m_fRowSpace;
-  QZScrollBox* m_pScrollBox;  // a child
+  QZScrollBox* m_pScrollBox;  // a child, also retained
   SEL_TreeItemMessage m_pHandler;
   engine::Object* m_pTarget;
   std::string m_sDefaultSelectedImage;

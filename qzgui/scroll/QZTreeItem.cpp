@@ -7,6 +7,7 @@
 #include "platform/render/LabelTTF.h"
 #include "platform/render/Sprite.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
@@ -43,6 +44,12 @@ QZTreeItem::QZTreeItem()
       m_bOpen(false),
       m_bSelected(false) {}
 
+QZTreeItem::~QZTreeItem() {
+  engine::safeRelease(m_pArrows);
+  engine::safeRelease(m_pSelectedBG);
+  engine::safeRelease(m_pLabel);
+}
+
 bool QZTreeItem::init() {
   return engine::LayerColor::init();
 }
@@ -56,7 +63,9 @@ bool QZTreeItem::initWithTxt(const char* text, const char* fontName, float fontS
     m_pLabel->setFontSize(fontSize);
     m_pLabel->setString(t);
   } else {
-    m_pLabel = engine::LabelTTF::create(t, font, fontSize);
+    // The label, arrows and selection image are retained as well: a script
+    // may remove the row's children.
+    holdNode(m_pLabel, engine::LabelTTF::create(t, font, fontSize));
     if (m_pLabel != nullptr) addChild(m_pLabel, kZLabel);
   }
   updateSize();
@@ -87,9 +96,9 @@ bool QZTreeItem::setStringColor(const engine::Color3B& colour) {
 bool QZTreeItem::setArrowsImagePath(const char* frameName) {
   if (m_pArrows != nullptr) {
     removeChild(m_pArrows, true);
-    m_pArrows = nullptr;
+    engine::safeRelease(m_pArrows);
   }
-  m_pArrows = atlasSprite(frameName);
+  holdNode(m_pArrows, atlasSprite(frameName));
   if (m_pArrows == nullptr) {
     updateSize();
     return false;
@@ -103,9 +112,9 @@ bool QZTreeItem::setArrowsImagePath(const char* frameName) {
 bool QZTreeItem::setSelectedImagePath(const char* frameName) {
   if (m_pSelectedBG != nullptr) {
     removeChild(m_pSelectedBG, true);
-    m_pSelectedBG = nullptr;
+    engine::safeRelease(m_pSelectedBG);
   }
-  m_pSelectedBG = atlasSprite(frameName);
+  holdNode(m_pSelectedBG, atlasSprite(frameName));
   if (m_pSelectedBG == nullptr) return false;
   m_pSelectedBG->setAnchorPoint(engine::Point(0, 0.5f));
   m_pSelectedBG->setVisible(m_bSelected);

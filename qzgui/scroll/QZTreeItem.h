@@ -48,6 +48,7 @@ class QZTreeItem : public engine::LayerColor {
   static QZTreeItem* create(const char* text, const char* fontName, float fontSize);
 
   QZTreeItem();
+  ~QZTreeItem() override;
   bool init() override;
   // The label gets the text (a new TTF label at z 100 when there is none;
   // a label the engine refuses is left out); then the layout.
@@ -88,6 +89,7 @@ class QZTreeItem : public engine::LayerColor {
 
  private:
   engine::Size m_obSize;
+  // Children, also retained.
   engine::Sprite* m_pArrows;      // a child at z 100
   engine::Sprite* m_pSelectedBG;  // a child at z 10, anchor (0, 0.5)
   engine::LabelTTF* m_pLabel;     // a child at z 100

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Array.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/scroll/QZTreeCtrl.h"
 
 namespace QZGUI {
@@ -45,6 +46,8 @@ QZTreeNode::~QZTreeNode() {
   for (engine::Object* o : *m_pChildren) static_cast<QZTreeNode*>(o)->m_pParentNode = nullptr;
   m_pChildren->removeAllObjects();
   m_pChildren->release();
+  engine::safeRelease(m_pChildContainer);
+  engine::safeRelease(m_pRow);
   delete m_pRecord;
 }
 
@@ -58,7 +61,9 @@ bool QZTreeNode::init() {
 
 bool QZTreeNode::initWithTxt(const char* text, const char* fontName, float fontSize) {
   if (!engine::LayerColor::init()) return false;
-  m_pRow = QZTreeItem::create(text, fontName, fontSize);
+  // The row and the child container are retained as well: a script may
+  // remove the node's children.
+  holdNode(m_pRow, QZTreeItem::create(text, fontName, fontSize));
   if (m_pRow == nullptr) return false;
   m_pRow->setDelegate(this);
   addChild(m_pRow);
@@ -69,7 +74,7 @@ bool QZTreeNode::initWithTxt(const char* text, const char* fontName, float fontS
 
 void QZTreeNode::initData() {
   if (m_pChildContainer != nullptr) return;
-  m_pChildContainer = engine::Node::create();
+  holdNode(m_pChildContainer, engine::Node::create());
   m_pChildContainer->setVisible(!m_pRecord->closed);
   addChild(m_pChildContainer);
 }

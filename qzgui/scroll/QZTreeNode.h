@@ -89,9 +89,9 @@ class QZTreeNode : public engine::LayerColor, public QZTreeItemDelegate {
 
  private:
   QZTreeNode* m_pParentNode;
-  engine::Node* m_pChildContainer;
+  engine::Node* m_pChildContainer;  // a child, also retained
   engine::Array* m_pChildren;
-  QZTreeItem* m_pRow;
+  QZTreeItem* m_pRow;  // a child, also retained
   engine::Size m_obChildAreaSize;
   float m_fIndent;
   float m_fRowSpace;

@@ -1,5 +1,6 @@
 #include "qzgui/text/QZBaseTextInput.h"
 
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/text/QZBaseTextField.h"
 
 namespace QZGUI {
@@ -18,7 +19,9 @@ QZBaseTextInput::QZBaseTextInput() : m_bInputEnabled(true), m_pTextField(nullptr
   m_nTouchPriority = kTextInputTouchPriority;
 }
 
-QZBaseTextInput::~QZBaseTextInput() = default;
+QZBaseTextInput::~QZBaseTextInput() {
+  engine::safeRelease(m_pTextField);
+}
 
 bool QZBaseTextInput::initTextInput() {
   if (!QZWidget::init()) return false;
@@ -49,7 +52,7 @@ void QZBaseTextInput::setTextField(QZBaseTextField* field) {
   if (field != m_pTextField) {
     field->retain();
     if (m_pTextField != nullptr) removeChild(m_pTextField, true);
-    m_pTextField = field;
+    holdNode(m_pTextField, field);
     addChild(field);
     field->release();
   }

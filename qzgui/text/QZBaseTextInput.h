@@ -55,7 +55,7 @@ class QZBaseTextInput : public QZWidget, public QZTextFieldDelegate {
 
  protected:
   bool m_bInputEnabled;
-  QZBaseTextField* m_pTextField;  // a child
+  QZBaseTextField* m_pTextField;  // a child, also retained
 };
 
 }  // namespace QZGUI

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/String.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZTextFormat.h"
 #include "qzgui/base/QZTextManager.h"
 #include "qzgui/richtext/QZCustomRichTextField.h"
@@ -50,14 +51,17 @@ QZRichTextField* QZRichTextField::create(bool vertical) {
 QZRichTextField::QZRichTextField()
     : m_pScrollBox(nullptr), m_pRichDisplay(nullptr), m_bVertical(false), m_sColor(255, 255, 255) {}
 
-QZRichTextField::~QZRichTextField() = default;
+QZRichTextField::~QZRichTextField() {
+  engine::safeRelease(m_pRichDisplay);
+  engine::safeRelease(m_pScrollBox);
+}
 
 bool QZRichTextField::initRichTextField(bool vertical) {
   if (!QZWidget::init()) return false;
   if (m_pScrollBox != nullptr) {
     removeChild(m_pScrollBox, true);
-    m_pScrollBox = nullptr;
-    m_pRichDisplay = nullptr;
+    engine::safeRelease(m_pScrollBox);
+    engine::safeRelease(m_pRichDisplay);
   }
   const engine::Size size = getContentSize();
   QZCustomRichTextField* display = QZCustomRichTextField::create();
@@ -70,8 +74,9 @@ bool QZRichTextField::initRichTextField(bool vertical) {
   addChild(box);
   box->appendNode(display);
   display->setIsInputText(true);
-  m_pScrollBox = box;
-  m_pRichDisplay = display;
+  // Both retained as well: a script may remove this field's children.
+  holdNode(m_pScrollBox, box);
+  holdNode(m_pRichDisplay, display);
   m_bVertical = vertical;
   return true;
 }

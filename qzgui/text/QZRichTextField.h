@@ -53,8 +53,8 @@ class QZRichTextField : public QZBaseTextField {
   // Display height v, the inset remeasured, the offset (0, v).
   engine::Point resizeDisplayHeight(float height);
 
-  QZScrollBox* m_pScrollBox;              // a child
-  QZCustomRichTextField* m_pRichDisplay;  // the scroll box's content
+  QZScrollBox* m_pScrollBox;              // a child, also retained
+  QZCustomRichTextField* m_pRichDisplay;  // the scroll box's content, also retained
   bool m_bVertical;
   engine::Color3B m_sColor;  // what getColor last read
 };

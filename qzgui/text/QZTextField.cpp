@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/engine/EngineLog.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/text/QZTextChars.h"
 #include "qzgui/text/QZTextFieldTTF.h"
 
@@ -20,16 +21,20 @@ QZTextField* QZTextField::create(const char* placeholder, const char* fontName, 
 
 QZTextField::QZTextField() : m_bPassword(false), m_bInputing(false), m_pDisplayLabel(nullptr) {}
 
-QZTextField::~QZTextField() = default;
+QZTextField::~QZTextField() {
+  engine::safeRelease(m_pDisplayLabel);
+}
 
 bool QZTextField::initWithPlaceHolder(const char* placeholder, const char* fontName,
                                       float fontSize) {
   if (!QZWidget::init()) return false;
   if (m_pDisplayLabel != nullptr) {
     removeChild(m_pDisplayLabel, true);
-    m_pDisplayLabel = nullptr;
+    engine::safeRelease(m_pDisplayLabel);
   }
-  m_pDisplayLabel = QZTextFieldTTF::textFieldWithPlaceHolder(placeholder, fontName, fontSize);
+  // Retained as well: a script may remove the field's children.
+  holdNode(m_pDisplayLabel,
+           QZTextFieldTTF::textFieldWithPlaceHolder(placeholder, fontName, fontSize));
   if (m_pDisplayLabel == nullptr) {
     engine::engineLog(engine::kLogError,
                       " ... QZTextField: no display label in font '%s' at size %g",

@@ -48,7 +48,7 @@ class QZTextField : public QZBaseTextField {
  private:
   bool m_bPassword;
   bool m_bInputing;
-  QZTextFieldTTF* m_pDisplayLabel;  // a child
+  QZTextFieldTTF* m_pDisplayLabel;  // a child, also retained
 };
 
 }  // namespace QZGUI

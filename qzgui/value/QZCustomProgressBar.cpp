@@ -1,6 +1,7 @@
 #include "qzgui/value/QZCustomProgressBar.h"
 
 #include "platform/render/LabelTTF.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/base/QZTextFormat.h"
 #include "qzgui/base/QZTextManager.h"
 
@@ -22,13 +23,14 @@ QZCustomProgressBar::QZCustomProgressBar()
 
 QZCustomProgressBar::~QZCustomProgressBar() {
   engine::safeRelease(m_pTextFormat);
+  engine::safeRelease(m_pTextLabel);
 }
 
 bool QZCustomProgressBar::initCustomProgressBar(QZ9SpriteInfo* background, const char* barPath) {
   if (!initProgressBar(background, barPath)) return false;
   if (m_pTextLabel != nullptr) {
     removeChild(m_pTextLabel, true);
-    m_pTextLabel = nullptr;
+    engine::safeRelease(m_pTextLabel);
   }
   const QZTextFormat* format =
       m_pTextFormat ? m_pTextFormat : QZTextManager::GetDefaultTextFormat();
@@ -41,7 +43,7 @@ bool QZCustomProgressBar::initCustomProgressBar(QZ9SpriteInfo* background, const
     const engine::Size& size = getContentSize();
     label->setPosition(engine::Point(size.width * 0.5f, size.height * 0.5f));
     addChild(label, kTextZOrder);
-    m_pTextLabel = label;
+    holdNode(m_pTextLabel, label);
   }
   return true;
 }

@@ -44,7 +44,7 @@ class QZCustomProgressBar : public QZProgressBar {
 
  protected:
   bool m_bShowText;
-  engine::LabelTTF* m_pTextLabel;  // a child
+  engine::LabelTTF* m_pTextLabel;  // a child, also retained
   QZTextFormat* m_pTextFormat;     // retained
   QZOutputFormat m_obOutputFormat;
 };

@@ -21,11 +21,13 @@ QZHpMpBar::QZHpMpBar()
   m_pClipper = engine::ClippingNode::create(m_pStencil);
   m_pClipper->setPosition(engine::Point(0, 0));
   m_pClipper->setAnchorPoint(engine::Point(0, 0));
+  m_pClipper->retain();  // a script may remove the bar's children
   addChild(m_pClipper);
 }
 
 QZHpMpBar::~QZHpMpBar() {
   setContent(nullptr);
+  m_pClipper->release();
 }
 
 void QZHpMpBar::setContent(engine::Node* content) {

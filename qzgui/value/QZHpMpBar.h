@@ -34,7 +34,7 @@ class QZHpMpBar : public engine::Node {
   engine::ClippingNode* getClipper() const { return m_pClipper; }
 
  private:
-  engine::ClippingNode* m_pClipper;  // a child
+  engine::ClippingNode* m_pClipper;  // a child, also retained
   engine::DrawNode* m_pStencil;      // held by the clipper
   engine::Node* m_pContent;          // retained
   float m_fMax;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "qzgui/base/QZ9SpriteInfo.h"
+#include "qzgui/base/QZHeldNode.h"
 #include "qzgui/value/QZProgressRatio.h"
 
 namespace QZGUI {
@@ -29,7 +30,9 @@ QZProgressBar::QZProgressBar()
       m_dMax(100),
       m_dCurPosition(0) {}
 
-QZProgressBar::~QZProgressBar() = default;
+QZProgressBar::~QZProgressBar() {
+  engine::safeRelease(m_pBarDisplay);
+}
 
 bool QZProgressBar::initProgressBar(QZ9SpriteInfo* background, const char* barPath) {
   if (!QZWidget::init()) return false;
@@ -51,7 +54,7 @@ void QZProgressBar::setBarDisplayPath(const char* path) {
 void QZProgressBar::setBarDisplaySprite(engine::Node* bar) {
   if (bar == m_pBarDisplay) return;
   if (m_pBarDisplay != nullptr) removeChild(m_pBarDisplay, true);
-  m_pBarDisplay = bar;
+  holdNode(m_pBarDisplay, bar);
   if (bar != nullptr) {
     bar->setAnchorPoint(engine::Point(0, 0));
     addChild(bar, kBarZOrder);

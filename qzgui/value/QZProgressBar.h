@@ -59,7 +59,7 @@ class QZProgressBar : public QZScale9Sprite {
   void setDirection(int direction);
 
  protected:
-  engine::Node* m_pBarDisplay;  // a child
+  engine::Node* m_pBarDisplay;  // a child, also retained
   int m_nLeftSpace;
   int m_nTopSpace;
   int m_nRightSpace;

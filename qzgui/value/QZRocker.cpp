@@ -9,6 +9,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteFrame.h"
 #include "qzcore/loader/QZUISpriteFrameCache.h"
+#include "qzgui/base/QZHeldNode.h"
 
 namespace QZGUI {
 
@@ -69,7 +70,11 @@ QZRocker::QZRocker()
   setSwallowTouch(true);
 }
 
-QZRocker::~QZRocker() = default;
+QZRocker::~QZRocker() {
+  engine::safeRelease(m_pThumbSprite);
+  engine::safeRelease(m_pBackSprite);
+  engine::safeRelease(m_pStillBackSprite);
+}
 
 bool QZRocker::init() {
   return QZWidget::init();
@@ -89,7 +94,7 @@ bool QZRocker::initWithSprite(engine::Sprite* thumb, engine::Sprite* back, float
 void QZRocker::replaceSprite(engine::Sprite*& slot, engine::Sprite* sprite, int z, int tag) {
   if (sprite == nullptr || sprite == slot) return;
   if (slot != nullptr) removeChild(slot, true);
-  slot = sprite;
+  holdNode(slot, sprite);
   addChild(sprite, z, tag);
 }
 
@@ -108,7 +113,7 @@ void QZRocker::setRockerSprite(std::string thumbFrame, std::string backFrame) {
 void QZRocker::setStillBackSprite(engine::Sprite* sprite) {
   if (sprite == nullptr || sprite == m_pStillBackSprite) return;
   if (m_pStillBackSprite != nullptr) removeChild(m_pStillBackSprite, true);
-  m_pStillBackSprite = sprite;
+  holdNode(m_pStillBackSprite, sprite);
   addChild(sprite, 0);
   sprite->setPosition(m_obCenter);
 }

@@ -144,6 +144,7 @@ class QZRocker : public QZWidget, public QZCallback {
   float m_fMovePercent;
   bool m_bFollow;
   bool m_bBackFade;
+  // Retained as well: a script may remove the joystick's children.
   engine::Sprite* m_pThumbSprite;      // a child, tag 1, z 1
   engine::Sprite* m_pBackSprite;       // a child, tag 0, z 0
   engine::Sprite* m_pStillBackSprite;  // a child, z 0

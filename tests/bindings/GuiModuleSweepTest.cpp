@@ -5,17 +5,7 @@
 // object and a wrong kind in every argument position.
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
-#include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "qzgame/bindings/ScriptModules.h"
 #include "tests/bindings/LuaRun.h"
@@ -23,41 +13,12 @@ extern "C" {
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string sourceDir() {
-  const char* dir = std::getenv("QZ_SOURCE_DIR");
-  return dir ? dir : ".";
-}
-
-// The fragments the module's main package includes, in order.
-std::vector<std::string> fragments() {
-  std::vector<std::string> texts;
-  std::string main = readFile(sourceDir() + "/qzgame/bindings/QZGUI.pkg");
-  std::regex pfile("\\$pfile \"([^\"]+)\"");
-  for (std::sregex_iterator it(main.begin(), main.end(), pfile), end; it != end; ++it) {
-    texts.push_back(readFile(sourceDir() + "/" + (*it)[1].str()));
-  }
-  return texts;
-}
-
 class GuiModuleSweepTest : public guitest::QZGuiTest {
  protected:
   void SetUp() override {
     QZGuiTest::SetUp();
     openScriptModules(L());
-    std::vector<std::string> texts = fragments();
-    ASSERT_FALSE(texts.empty());
-    std::string path = sourceDir() + "/tests/bindings/GuiSweep.lua";
-    ASSERT_EQ(luaL_loadfile(L(), path.c_str()), 0) << lua_tostring(L(), -1);
-    for (const std::string& text : texts) lua_pushstring(L(), text.c_str());
-    ASSERT_EQ(lua_pcall(L(), static_cast<int>(texts.size()), 1, 0), 0) << lua_tostring(L(), -1);
-    lua_setglobal(L(), "SWEEP");
+    ASSERT_EQ(qztest::loadGuiSweep(L()), "");
   }
   void TearDown() override {
     frame();  // the autorelease pool lets go of the sweep's objects

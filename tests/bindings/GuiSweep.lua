@@ -429,4 +429,64 @@ function S.notOwned()
   return failures, count
 end
 
+-- Widgets whose children a script took away (removeAllChildren), on the
+-- parent given: orphanedMake makes, adds and empties one of each class
+-- (but those excluded; deep: every node below it emptied as well),
+-- orphanedCalls then calls every member with plausible arguments (or, made
+-- perMember, its one member on each); the caller draws and touches them in
+-- between.
+local ORPHANED = {}
+local LIFECYCLE = {enterScene = true, exitScene = true, registerTouchDelegate = true}
+
+-- Removes the children of every node below the node, then its own.
+local function emptyAll(node)
+  local children = node:getChildren()
+  for i = 0, (children and children:count() or 0) - 1 do
+    emptyAll(tolua.cast(children:objectAtIndex(i), "Node"))
+  end
+  node:removeAllChildren()
+end
+
+-- The members orphanedCalls calls: they stay shown for the draws and
+-- touches that follow, registered as the scene registers them.
+local function orphanMembers(c)
+  local list = {}
+  for _, m in ipairs(instanceMembers(c)) do
+    if not SKIP[c.name .. "." .. m.name] and not m.name:find("^removeFromParent") and
+        not LIFECYCLE[m.name] then
+      list[#list + 1] = m
+    end
+  end
+  return list
+end
+
+-- perMember: a widget of its own for every member, called alone.
+function S.orphanedMake(parent, excluded, deep, perMember)
+  ORPHANED = {}
+  for _, c in ipairs(CLASSES) do
+    local probe = not (excluded or {})[c.name] and MAKE[c.name]()
+    if probe and probe.removeAllChildren and c.name ~= "Node" and c.name ~= "Object" and
+        c.name ~= "Sprite" then
+      for _, m in ipairs(perMember and orphanMembers(c) or {false}) do
+        local live = MAKE[c.name]()
+        parent:addChild(live)
+        if deep then emptyAll(live) else live:removeAllChildren() end
+        ORPHANED[#ORPHANED + 1] = {c, live, m or nil}
+      end
+    end
+  end
+  return {}, #ORPHANED
+end
+
+function S.orphanedCalls()
+  for _, entry in ipairs(ORPHANED) do
+    local c, live, only = entry[1], entry[2], entry[3]
+    for _, m in ipairs(only and {only} or orphanMembers(c)) do
+      if TRACE then io.stderr:write(c.name .. "." .. m.name, "\n") end
+      call(live, m, argsOf(m, plausible))
+    end
+  end
+  return {}, #ORPHANED
+end
+
 return S

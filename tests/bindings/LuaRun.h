@@ -10,8 +10,10 @@ extern "C" {
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace qztest {
 
@@ -52,6 +54,36 @@ inline std::string sourceFile(const std::string& name) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The fragments the widget module's main package includes, in order.
+inline std::vector<std::string> guiModuleFragments() {
+  std::vector<std::string> texts;
+  const std::string main = sourceFile("qzgame/bindings/QZGUI.pkg");
+  const std::regex pfile("\\$pfile \"([^\"]+)\"");
+  for (std::sregex_iterator it(main.begin(), main.end(), pfile), end; it != end; ++it)
+    texts.push_back(sourceFile((*it)[1].str()));
+  return texts;
+}
+
+// Loads GuiSweep.lua with the widget module's fragments into the global
+// SWEEP: "" or the error.
+inline std::string loadGuiSweep(lua_State* L) {
+  const std::vector<std::string> texts = guiModuleFragments();
+  if (texts.empty()) return "no fragments of the widget module";
+  const std::string chunk = sourceFile("tests/bindings/GuiSweep.lua");
+  bool loaded = luaL_loadbuffer(L, chunk.data(), chunk.size(), "GuiSweep") == 0;
+  if (loaded) {
+    for (const std::string& text : texts) lua_pushstring(L, text.c_str());
+    loaded = lua_pcall(L, static_cast<int>(texts.size()), 1, 0) == 0;
+  }
+  if (!loaded) {
+    std::string message = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return message;
+  }
+  lua_setglobal(L, "SWEEP");
+  return "";
 }
 
 // Runs the sweep of that name of the sweep table in the global SWEEP: its
