@@ -26,6 +26,7 @@ extern "C" {
 #include "qzgame/bindings/ScriptModules.h"
 #include "qzgame/combat/QZUserSkill.h"
 #include "tests/bindings/LuaRun.h"
+#include "tests/bindings/ScriptedWorldTest.h"
 #include "tests/player/PlayerTest.h"
 #include "tests/world/WorldTest.h"
 
@@ -66,13 +67,10 @@ std::vector<uint8_t> mapChange(int x, int y) {
       .bytes();
 }
 
-class GameHandlerRemoval : public worldtest::WorldTest {
+class GameHandlerRemoval : public qztest::ScriptedWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-    m_bScripts = true;
-    openScriptModules(L);
+    ScriptedWorldTest::SetUp();
     wolf = appear(kWolf, 1, 7, 8);
     ASSERT_NE(wolf, nullptr);
     // Buff events go to the scripts for the selected actor.
@@ -81,15 +79,13 @@ class GameHandlerRemoval : public worldtest::WorldTest {
   }
   void TearDown() override {
     run("function QZDataEventDispatcher_dispatchEvent() end a = nil");
-    WorldTest::TearDown();
+    ScriptedWorldTest::TearDown();
   }
-  std::string run(const std::string& code) { return qztest::runLua(L, code); }
   // The buff message carried out by the actor's tick.
   void buff(int nType, int nGroup, int nEnd = 5000) {
     route(buffMsg(kWolf, nType, nGroup, nEnd));
     wolf->tick(0);
   }
-  lua_State* L = nullptr;
   StandInActor* wolf = nullptr;
 };
 

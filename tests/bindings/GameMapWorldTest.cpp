@@ -24,6 +24,7 @@ extern "C" {
 #include "qzgame/map/GameMap.h"
 #include "qzgame/world/MapDropItemPacket.h"
 #include "tests/bindings/LuaRun.h"
+#include "tests/bindings/ScriptedWorldTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/world/WorldTest.h"
 #include "tests/worldsupport/SceneTables.h"
@@ -41,17 +42,7 @@ std::string pathLength(int tx, int ty, int fx, int fy) {
   return std::to_string(n);
 }
 
-class GameMapWorld : public worldtest::WorldTest {
- protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-    m_bScripts = true;
-    openScriptModules(L);
-  }
-  std::string run(const std::string& code) { return qztest::runLua(L, code); }
-  lua_State* L = nullptr;
-};
+class GameMapWorld : public qztest::ScriptedWorldTest {};
 
 TEST_F(GameMapWorld, ActorsByIdAndByCell) {
   StandInActor* wolf = appear(1001, 1, 7, 8);
