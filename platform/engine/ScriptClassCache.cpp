@@ -157,6 +157,10 @@ void forgetPassedTypeChecks() {
   ++s_nTypeEpoch;
 }
 
+unsigned scriptStateEpoch() {
+  return s_nTypeEpoch;
+}
+
 int isUserTypeAt(lua_State* L, int lo, const char* type, int def, tolua_Error* err,
                  TypeCheckSite* site) {
   const void* table = nullptr;

@@ -71,6 +71,10 @@ int isUserTypeAt(lua_State* L, int lo, const char* type, int def, tolua_Error* e
                  TypeCheckSite* site);
 // Forgets the passed checks of every site (a state opened or closed).
 void forgetPassedTypeChecks();
+// Which states may be alive: changes whenever a state opens or closes, so
+// that anything remembered with an older one is stale (also the value
+// types' push sites, ScriptBinding.h).
+unsigned scriptStateEpoch();
 
 }  // namespace script
 }  // namespace engine
