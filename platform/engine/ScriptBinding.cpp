@@ -146,9 +146,20 @@ int guardedEvent(lua_State* L) {
     }
   }
   if (!ok) return luaL_error(L, "wrong call of the class event %s", event.name);
+  if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TUSERDATA) {
+    // A new field of an object goes to its peer table, which its member
+    // lookup must see.
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_pushvalue(L, 2);
+    lua_insert(L, 1);  // the object, kept below the call
+    lua_call(L, top, 0);
+    detail::notePeer(L, 1);
+    return 0;
+  }
   if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TTABLE) {
     // A member set on a class table may hide one a class below found higher up.
-    detail::forgetInheritedMembers();
+    detail::forgetInheritedMembers(L);
     // A new member of a class table (no variable of that name to write):
     // the table gets it, as a script expects.
     if (!hasVariableSetter(L)) {
@@ -200,9 +211,42 @@ void guardTable(lua_State* L, int reference) {
 
 }  // namespace
 
+namespace {
+
+// tolua.setpeer, and a note of the object's peer for its member lookup.
+int setPeerNoted(lua_State* L) {
+  const int top = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  for (int i = 1; i <= top; ++i) lua_pushvalue(L, i);
+  lua_call(L, top, LUA_MULTRET);
+  const int results = lua_gettop(L) - top;
+  if (top >= 1) detail::notePeer(L, 1);
+  return results;
+}
+
+void notePeersSet(lua_State* L) {
+  lua_getglobal(L, "tolua");
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, "setpeer");
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != setPeerNoted) {
+      lua_pushcclosure(L, setPeerNoted, 1);
+      lua_pushstring(L, "setpeer");
+      lua_insert(L, -2);
+      lua_rawset(L, -3);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
 void guardClassEvents(lua_State* L) {
   int top = lua_gettop(L);
-  detail::forgetInheritedMembers();  // modules opened since may add members
+  detail::forgetInheritedMembers(L);  // modules opened since may add members
+  detail::prepareMemberLookups(L);    // before the walk over the registry
   tolua_usertype(L, kEventsType);
   luaL_getmetatable(L, kEventsType);
   int reference = lua_gettop(L);
@@ -214,6 +258,7 @@ void guardClassEvents(lua_State* L) {
     lua_pop(L, 1);
   }
   lua_settop(L, top);
+  notePeersSet(L);
 }
 
 namespace {

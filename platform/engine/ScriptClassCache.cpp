@@ -12,19 +12,70 @@ namespace detail {
 
 namespace {
 
-// Upvalues of the closure.
+// Upvalues of the walk (a C closure).
 constexpr int kOriginal = 1;     // tolua++'s event function
 constexpr int kHasUpvalues = 2;  // whether it has upvalues of its own
 constexpr int kClass = 3;        // the class table the closure serves
-constexpr int kOwners = 4;       // key -> the class table holding it
-constexpr int kGeneration = 5;   // the generation kOwners was filled in
+constexpr int kOwners = 4;       // key -> the class table holding it; [1] its generation
+constexpr int kState = 5;        // the state's record: [1] the generation of class tables
 
-// Bumped whenever a class table may have changed: every cache made in an
-// older generation is empty. The script states live on the main thread.
-lua_Integer s_nGeneration = 0;
+// Registry keys: the state's record, the objects that may have a peer
+// table (weak keys), and the maker of the lookups.
+const char kStateKey[] = "engine.members";
+const char kPeersKey[] = "engine.peers";
+const char kLookupKey[] = "engine.memberlookup";
 
+// The lookup each class's __index is: what the cache knows, read in Lua
+// (which LuaJIT compiles into the caller), and the walk for the rest.
+const char kLookupSource[] = R"(
+local type, getmetatable, rawget, tonumber, select = type, getmetatable, rawget, tonumber, select
+return function(class, owners, state, peers, walk)
+  return function(...)
+    local object, key = ...
+    if type(object) == "userdata" and type(key) == "string" and select("#", ...) == 2 and
+       getmetatable(object) == class and peers[object] == nil and tonumber(key) == nil then
+      local value = rawget(class, key)
+      if value ~= nil then return value end
+      if owners[1] == state[1] then
+        local owner = owners[key]
+        if owner ~= nil then
+          value = rawget(owner, key)
+          if value ~= nil then return value end
+        end
+      end
+    end
+    return walk(...)
+  end
+end
+)";
+
+// Pushes the registry table under key, made on first use (with the weak
+// mode when given).
+void pushRegistryTable(lua_State* L, const char* key, const char* mode = nullptr) {
+  lua_getfield(L, LUA_REGISTRYINDEX, key);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  if (mode != nullptr) {
+    lua_newtable(L);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+  } else {
+    lua_pushinteger(L, 0);
+    lua_rawseti(L, -2, 1);
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+// Whether the owners were found in the state's current generation.
 bool isCurrent(lua_State* L) {
-  return lua_tointeger(L, lua_upvalueindex(kGeneration)) == s_nGeneration;
+  lua_rawgeti(L, lua_upvalueindex(kOwners), 1);
+  lua_rawgeti(L, lua_upvalueindex(kState), 1);
+  const bool current = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return current;
 }
 
 // A key the cache serves: a name, not a number (tolua++ reads numbers and
@@ -68,10 +119,16 @@ bool findCached(lua_State* L, bool* pPlain) {
 void remember(lua_State* L, int result) {
   if (lua_isnil(L, result)) return;
   if (!isCurrent(L)) {
-    lua_newtable(L);
-    lua_replace(L, lua_upvalueindex(kOwners));
-    lua_pushinteger(L, s_nGeneration);
-    lua_replace(L, lua_upvalueindex(kGeneration));
+    // Emptied in place: the Lua half of the lookup reads the same table.
+    lua_pushnil(L);
+    while (lua_next(L, lua_upvalueindex(kOwners)) != 0) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, lua_upvalueindex(kOwners));
+    }
+    lua_rawgeti(L, lua_upvalueindex(kState), 1);
+    lua_rawseti(L, lua_upvalueindex(kOwners), 1);
   }
   const int top = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(kClass));
@@ -104,7 +161,9 @@ void remember(lua_State* L, int result) {
   lua_settop(L, top);
 }
 
-int cachedClassIndex(lua_State* L) {
+// The walk: every lookup the Lua half does not answer, with the checks of
+// a direct call.
+int walkIndex(lua_State* L) {
   const int top = lua_gettop(L);
   const int type = top >= 1 ? lua_type(L, 1) : LUA_TNONE;
   if (top != 2 || (type != LUA_TUSERDATA && type != LUA_TTABLE))
@@ -130,19 +189,83 @@ int cachedClassIndex(lua_State* L) {
   return 1;
 }
 
+// Pushes the maker of the Lua half, compiled once per state (nil when it
+// cannot be).
+void pushLookupMaker(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kLookupKey);
+  if (lua_isfunction(L, -1)) return;
+  lua_pop(L, 1);
+  if (luaL_loadbuffer(L, kLookupSource, sizeof(kLookupSource) - 1, "=member lookup") != 0 ||
+      lua_pcall(L, 0, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kLookupKey);
+}
+
 }  // namespace
 
 void pushCachedClassIndex(lua_State* L, int classIndex, bool hasUpvalues) {
   if (classIndex < 0) classIndex = lua_gettop(L) + classIndex + 1;
+  const int original = lua_gettop(L);
+  pushLookupMaker(L);
+  lua_pushvalue(L, classIndex);
+  lua_newtable(L);  // the owners
+  const int owners = lua_gettop(L);
+  pushRegistryTable(L, kStateKey);
+  const int state = owners + 1;
+  lua_rawgeti(L, state, 1);
+  lua_rawseti(L, owners, 1);
+  pushRegistryTable(L, kPeersKey, "k");
+  lua_pushvalue(L, original);
   lua_pushboolean(L, hasUpvalues ? 1 : 0);
   lua_pushvalue(L, classIndex);
-  lua_newtable(L);
-  lua_pushinteger(L, s_nGeneration);
-  lua_pushcclosure(L, cachedClassIndex, 5);  // takes the original below
+  lua_pushvalue(L, owners);
+  lua_pushvalue(L, state);
+  lua_pushcclosure(L, walkIndex, 5);
+  if (lua_isnil(L, original + 1)) {
+    lua_replace(L, original);  // the walk alone
+  } else {
+    lua_call(L, 5, 1);
+    lua_replace(L, original);
+  }
+  lua_settop(L, original);
 }
 
-void forgetInheritedMembers() {
-  ++s_nGeneration;
+void prepareMemberLookups(lua_State* L) {
+  pushRegistryTable(L, kStateKey);
+  pushRegistryTable(L, kPeersKey, "k");
+  pushLookupMaker(L);
+  lua_pop(L, 3);
+}
+
+void forgetInheritedMembers(lua_State* L) {
+  pushRegistryTable(L, kStateKey);
+  lua_rawgeti(L, -1, 1);
+  const lua_Integer generation = lua_tointeger(L, -1) + 1;
+  lua_pop(L, 1);
+  lua_pushinteger(L, generation);
+  lua_rawseti(L, -2, 1);
+  lua_pop(L, 1);
+}
+
+void notePeer(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA) return;
+  if (index < 0) index = lua_gettop(L) + index + 1;
+  pushRegistryTable(L, kPeersKey, "k");
+  lua_pushvalue(L, index);
+  lua_getfenv(L, index);
+  const bool peer = !lua_rawequal(L, -1, TOLUA_NOPEER);
+  lua_pop(L, 1);
+  if (peer) {
+    lua_pushboolean(L, 1);
+  } else {
+    lua_pushnil(L);
+  }
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
 }
 
 }  // namespace detail
