@@ -147,14 +147,24 @@ int guardedEvent(lua_State* L) {
   }
   if (!ok) return luaL_error(L, "wrong call of the class event %s", event.name);
   if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TUSERDATA) {
-    // A new field of an object goes to its peer table, which its member
-    // lookup must see.
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_pushvalue(L, 2);
-    lua_insert(L, 1);  // the object, kept below the call
-    lua_call(L, top, 0);
-    detail::notePeer(L, 1);
+    // A new field of an object goes to a peer table made for it, which its
+    // member lookup must know of.
+    lua_getfenv(L, 1);
+    const void* peer = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    if (!lua_toboolean(L, lua_upvalueindex(3))) {
+      lua_tocfunction(L, lua_upvalueindex(1))(L);  // leaves the object at 1
+    } else {
+      lua_pushvalue(L, lua_upvalueindex(1));
+      lua_insert(L, 1);
+      lua_pushvalue(L, 2);
+      lua_insert(L, 1);  // the object, kept below the call
+      lua_call(L, top, 0);
+    }
+    lua_getfenv(L, 1);
+    const bool changed = lua_topointer(L, -1) != peer;
+    lua_pop(L, 1);
+    if (changed) detail::notePeer(L, 1);
     return 0;
   }
   if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TTABLE) {
@@ -346,6 +356,27 @@ bool makeValueMetatable(lua_State* L, const char* typeName) {
 
 }  // namespace
 
+namespace {
+
+// The registry reference kept under key (a number), or LUA_NOREF.
+int storedRef(lua_State* L, const std::string& key) {
+  lua_getfield(L, LUA_REGISTRYINDEX, key.c_str());
+  const int ref =
+      lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tointeger(L, -1)) : LUA_NOREF;
+  lua_pop(L, 1);
+  return ref;
+}
+
+// A reference to the value on top (popped), kept under key.
+int storeRef(lua_State* L, const std::string& key) {
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushinteger(L, ref);
+  lua_setfield(L, LUA_REGISTRYINDEX, key.c_str());
+  return ref;
+}
+
+}  // namespace
+
 bool pushValueMetatable(lua_State* L, const char* typeName, ValueTypeSite* site) {
   const unsigned epoch = scriptStateEpoch();
   if (site->state == L && site->epoch == epoch) {
@@ -354,35 +385,33 @@ bool pushValueMetatable(lua_State* L, const char* typeName, ValueTypeSite* site)
     lua_pop(L, 1);
   }
   const std::string key = std::string(kValueTypeKey) + typeName;
-  lua_getfield(L, LUA_REGISTRYINDEX, key.c_str());
-  int ref = LUA_NOREF;
-  if (lua_type(L, -1) == LUA_TNUMBER) ref = static_cast<int>(lua_tointeger(L, -1));
-  lua_pop(L, 1);
+  int ref = storedRef(L, key);
+  int ubox = storedRef(L, key + " ubox");
   if (ref == LUA_NOREF) {
     if (!makeValueMetatable(L, typeName)) return false;
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pushinteger(L, ref);
-    lua_setfield(L, LUA_REGISTRYINDEX, key.c_str());
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    ubox = lua_istable(L, -1) ? storeRef(L, key + " ubox") : LUA_NOREF;
+    if (ubox == LUA_NOREF) lua_pop(L, 1);
+    ref = storeRef(L, key);
   }
   site->state = L;
   site->epoch = epoch;
   site->ref = ref;
+  site->ubox = ubox;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   return true;
 }
 
-void finishValueCopy(lua_State* L, void* copy) {
+void finishValueCopy(lua_State* L, void* copy, const ValueTypeSite* site) {
   lua_pushvalue(L, LUA_REGISTRYINDEX);  // tolua++'s "no peer"
   lua_setfenv(L, -2);
-  lua_getmetatable(L, -1);
-  lua_pushstring(L, "tolua_ubox");
-  lua_rawget(L, -2);
-  if (lua_istable(L, -1)) {
-    lua_pushlightuserdata(L, copy);
-    lua_pushvalue(L, -4);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 2);
+  if (site->ubox == LUA_NOREF) return;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, site->ubox);
+  lua_pushlightuserdata(L, copy);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
 }
 
 bool isValueCopy(lua_State* L, int index) {

@@ -140,7 +140,8 @@ constexpr bool kIsValueCopy =
 struct ValueTypeSite {
   lua_State* state = nullptr;
   unsigned epoch = 0;
-  int ref = 0;
+  int ref = 0;   // the value metatable
+  int ubox = 0;  // the class's values by pointer (LUA_NOREF: none)
 };
 
 // Pushes the value metatable of the type (made on first use in a state);
@@ -148,7 +149,7 @@ struct ValueTypeSite {
 bool pushValueMetatable(lua_State* L, const char* typeName, ValueTypeSite* site);
 // The new copy on top of the stack, its metatable set, gets what tolua++
 // gives every value it pushes: no peer table, and its entry by pointer.
-void finishValueCopy(lua_State* L, void* copy);
+void finishValueCopy(lua_State* L, void* copy, const ValueTypeSite* site);
 // Whether the value at index is a value copy (its pointer is to the copy
 // it holds).
 bool isValueCopy(lua_State* L, int index);
@@ -169,7 +170,7 @@ void pushValueCopy(lua_State* L, const T& value, const char* typeName, ValueType
       held->pointer = new (&held->value) T(value);
       lua_insert(L, -2);
       lua_setmetatable(L, -2);
-      finishValueCopy(L, held->pointer);
+      finishValueCopy(L, held->pointer, site);
       return;
     }
   }

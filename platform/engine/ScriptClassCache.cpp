@@ -29,20 +29,27 @@ const char kLookupKey[] = "engine.memberlookup";
 // (which LuaJIT compiles into the caller), and the walk for the rest.
 const char kLookupSource[] = R"(
 local type, getmetatable, rawget, tonumber, select = type, getmetatable, rawget, tonumber, select
+local function member(class, owners, state, key)
+  local value = rawget(class, key)
+  if value == nil and owners[1] == state[1] then
+    local owner = owners[key]
+    if owner ~= nil then value = rawget(owner, key) end
+  end
+  return value
+end
 return function(class, owners, state, peers, walk)
   return function(...)
     local object, key = ...
     if type(object) == "userdata" and type(key) == "string" and select("#", ...) == 2 and
-       getmetatable(object) == class and peers[object] == nil and tonumber(key) == nil then
-      local value = rawget(class, key)
-      if value ~= nil then return value end
-      if owners[1] == state[1] then
-        local owner = owners[key]
-        if owner ~= nil then
-          value = rawget(owner, key)
-          if value ~= nil then return value end
-        end
+       getmetatable(object) == class and tonumber(key) == nil then
+      local peer, value = peers[object], nil
+      if peer == nil then
+        value = member(class, owners, state, key)
+      elseif getmetatable(peer) == nil then
+        value = rawget(peer, key)
+        if value == nil then value = member(class, owners, state, key) end
       end
+      if value ~= nil then return value end
     end
     return walk(...)
   end
@@ -84,17 +91,33 @@ bool isNameKey(lua_State* L) {
   return lua_type(L, 2) == LUA_TSTRING && !lua_isnumber(L, 2);
 }
 
-// For a plain object (no peer table) of the closure's class: the member
-// as the class or the cache knows it, pushed on top (true); otherwise false
-// with the stack as it came (obj, key). Fixed slots, no moves: 3 the peer,
-// 4 the class, 5 its entry, 6 the owner, 7 the owner's entry.
+// For an object of the closure's class (and a peer table without a
+// metatable, if any): the member as its peer table, the class or the cache
+// knows it, pushed on top (true); otherwise false with
+// the stack as it came (obj, key). Fixed slots, no moves: 3 the peer, 4 the
+// class, 5 its entry, 6 the owner, 7 the owner's entry.
 bool findCached(lua_State* L, bool* pPlain) {
   *pPlain = false;
   lua_getfenv(L, 1);
-  if (!lua_rawequal(L, 3, TOLUA_NOPEER) || !lua_getmetatable(L, 1) ||
-      !lua_rawequal(L, 4, lua_upvalueindex(kClass))) {
+  if (!lua_getmetatable(L, 1) || !lua_rawequal(L, 4, lua_upvalueindex(kClass))) {
     lua_settop(L, 2);
     return false;
+  }
+  if (!lua_rawequal(L, 3, TOLUA_NOPEER)) {
+    // The peer table first; one with a metatable of its own is tolua++'s to
+    // read (once).
+    if (!lua_istable(L, 3) || lua_getmetatable(L, 3)) {
+      lua_settop(L, 2);
+      return false;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, 3);
+    if (!lua_isnil(L, -1)) {
+      lua_replace(L, 4);
+      lua_settop(L, 4);
+      return true;
+    }
+    lua_pop(L, 1);
   }
   *pPlain = true;
   lua_pushvalue(L, 2);
@@ -173,7 +196,8 @@ int walkIndex(lua_State* L) {
     if (findCached(L, &cached)) return 1;
   }
   if (cached) {
-    // The walk on copies of the arguments, which stay below its result.
+    // The walk of the classes on copies of the arguments, which stay below
+    // its result (the peer table had nothing).
     lua_pushvalue(L, lua_upvalueindex(kOriginal));
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
@@ -218,7 +242,7 @@ void pushCachedClassIndex(lua_State* L, int classIndex, bool hasUpvalues) {
   const int state = owners + 1;
   lua_rawgeti(L, state, 1);
   lua_rawseti(L, owners, 1);
-  pushRegistryTable(L, kPeersKey, "k");
+  pushRegistryTable(L, kPeersKey, "kv");
   lua_pushvalue(L, original);
   lua_pushboolean(L, hasUpvalues ? 1 : 0);
   lua_pushvalue(L, classIndex);
@@ -236,7 +260,7 @@ void pushCachedClassIndex(lua_State* L, int classIndex, bool hasUpvalues) {
 
 void prepareMemberLookups(lua_State* L) {
   pushRegistryTable(L, kStateKey);
-  pushRegistryTable(L, kPeersKey, "k");
+  pushRegistryTable(L, kPeersKey, "kv");
   pushLookupMaker(L);
   lua_pop(L, 3);
 }
@@ -254,14 +278,11 @@ void forgetInheritedMembers(lua_State* L) {
 void notePeer(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA) return;
   if (index < 0) index = lua_gettop(L) + index + 1;
-  pushRegistryTable(L, kPeersKey, "k");
+  pushRegistryTable(L, kPeersKey, "kv");
   lua_pushvalue(L, index);
   lua_getfenv(L, index);
-  const bool peer = !lua_rawequal(L, -1, TOLUA_NOPEER);
-  lua_pop(L, 1);
-  if (peer) {
-    lua_pushboolean(L, 1);
-  } else {
+  if (lua_rawequal(L, -1, TOLUA_NOPEER) || !lua_istable(L, -1)) {
+    lua_pop(L, 1);
     lua_pushnil(L);
   }
   lua_rawset(L, -3);

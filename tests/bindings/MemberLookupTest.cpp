@@ -84,7 +84,8 @@ TEST_F(MemberLookupTest, BaseClassMembersChangedMidLoop) {
 }
 
 TEST_F(MemberLookupTest, PeerTablesGivenAndTakenMidLoop) {
-  run("n = ProbeNode:create() n:retain() n:setTag(3) other = ProbeNode:create() other:retain()");
+  run("n = ProbeNode:create() n:retain() n:setTag(3) other = ProbeNode:create() other:retain() "
+      "retainCount = Object.retainCount");
   const struct {
     const char* body;
     const char* change;
@@ -93,19 +94,31 @@ TEST_F(MemberLookupTest, PeerTablesGivenAndTakenMidLoop) {
       // A new field of the object: its peer table, found before the class.
       {"see(n:getTag())", "n.getTag = function() return 'peer' end", "3 peer"},
       {"see(other:getTag())", "other.note = 1", "-1"},
+      // An object with a peer table finds inherited members as they are now.
+      {"see(n:retainCount())", "Object.retainCount = function() return 'swapped' end", "2 swapped"},
+      {"see(n:retainCount())", "Object.retainCount = retainCount", "swapped 2"},
       {"see(other.note)", "other.note = 2", "1 2"},
       // tolua.setpeer gives one and takes it away.
       {"see(other:getTag())", "tolua.setpeer(other, { getTag = function() return 'set' end })",
        "-1 set"},
       {"see(other:getTag())", "tolua.setpeer(other, nil)", "set -1"},
       {"see(tostring(other.note))", "tolua.setpeer(other, { note = 'back' })", "nil back"},
+      {"see(type(other.getTag))", "tolua.setpeer(other, { getTag = false })", "function boolean"},
+      {"see(type(other.getTag))", "tolua.setpeer(other, nil)", "boolean function"},
       // Variables are read through their getters every time.
       {"see(n.m_nCount)", "n.m_nCount = 7", "0 7"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(loop(c.body, c.change)), c.expected) << c.change;
   }
-  EXPECT_EQ(run("return tostring(tolua.getpeer(other).note)"), "back");
+  EXPECT_EQ(run("return tostring(tolua.getpeer(n).getTag ~= nil) .. ' ' .. "
+                "tostring(tolua.getpeer(other))"),
+            "true nil");
+  // A peer table with a metatable of its own is read once a lookup.
+  EXPECT_EQ(run("count = 0 for i = 1, 300 do if i == 150 then tolua.setpeer(other, "
+                "setmetatable({}, { __index = function() count = count + 1 end })) end "
+                "local f = other.getTag end return count"),
+            "151");
   run("n:release() other:release()");
 }
 

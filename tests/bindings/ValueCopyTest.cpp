@@ -146,8 +146,10 @@ TEST_F(ValueCopyTest, ManyCopiesCollectedLeaveNothingBehind) {
     EXPECT_EQ(run(frame), "1563 2200000");
     EXPECT_EQ(registryEntries("tolua_gc"), gcMarks) << "no collection marks";
   }
+  // 900,000 copies kept would be tens of MB; the slack is for what LuaJIT
+  // compiles meanwhile.
   lua_gc(L, LUA_GCCOLLECT, 0);
-  EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), kbAfterOne + 64) << "the copies went with their values";
+  EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), kbAfterOne + 1024) << "the copies went with their values";
   EXPECT_EQ(run("return tolua.type(n:getPosition()) .. ' ' .. tolua.type(m:getCell(0, 0))"),
             "Point MapCell");
 }
