@@ -44,22 +44,30 @@ struct MemberLookupTest : ::testing::Test {
 
   std::string run(const std::string& code) { return qztest::runLua(L, code); }
 
+  // Each case runs `body` 300 rounds and `change` once, at round 150; what
+  // the rounds saw, in turn, is `expected`.
+  struct Case {
+    const char* body;
+    const char* change;
+    const char* expected;
+  };
+  template <size_t N>
+  void expectCases(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(run(std::string("for i = 1, 300 do if i == 150 then ") + c.change + " end " +
+                    c.body + " end return seen()"),
+                c.expected)
+          << c.body << " / " << c.change;
+    }
+  }
+
   lua_State* L = nullptr;
 };
-
-// 300 rounds; `change` runs once, at round 150.
-std::string loop(const std::string& body, const std::string& change) {
-  return "for i = 1, 300 do if i == 150 then " + change + " end " + body + " end return seen()";
-}
 
 TEST_F(MemberLookupTest, BaseClassMembersChangedMidLoop) {
   run("n = ProbeNode:create() n:retain() n:setTag(3) second = ProbeSecond:create() "
       "second:retain() second:setTag(4) getTag = Node.getTag retainCount = Object.retainCount");
-  const struct {
-    const char* body;
-    const char* change;
-    const char* expected;
-  } cases[] = {
+  const Case cases[] = {
       // A base class's member replaced: the derived object calls the new one.
       {"see(n:getTag())", "Node.getTag = function(self) return 'replaced' end", "3 replaced"},
       {"see(n:getTag())", "function Node:getTag() return 'method' end", "replaced method"},
@@ -77,20 +85,14 @@ TEST_F(MemberLookupTest, BaseClassMembersChangedMidLoop) {
       {"see(n:getTag())", "function ProbeNode:getTag() return 'own' end", "3 own"},
       {"see(n:getTag() .. second:getTag())", "ProbeNode.getTag = nil", "own4 34"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(run(loop(c.body, c.change)), c.expected) << c.change;
-  }
+  expectCases(cases);
   run("n:release() second:release()");
 }
 
 TEST_F(MemberLookupTest, PeerTablesGivenAndTakenMidLoop) {
   run("n = ProbeNode:create() n:retain() n:setTag(3) other = ProbeNode:create() other:retain() "
       "retainCount = Object.retainCount");
-  const struct {
-    const char* body;
-    const char* change;
-    const char* expected;
-  } cases[] = {
+  const Case cases[] = {
       // A new field of the object: its peer table, found before the class.
       {"see(n:getTag())", "n.getTag = function() return 'peer' end", "3 peer"},
       {"see(other:getTag())", "other.note = 1", "-1"},
@@ -108,9 +110,7 @@ TEST_F(MemberLookupTest, PeerTablesGivenAndTakenMidLoop) {
       // Variables are read through their getters every time.
       {"see(n.m_nCount)", "n.m_nCount = 7", "0 7"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(run(loop(c.body, c.change)), c.expected) << c.change;
-  }
+  expectCases(cases);
   EXPECT_EQ(run("return tostring(tolua.getpeer(n).getTag ~= nil) .. ' ' .. "
                 "tostring(tolua.getpeer(other))"),
             "true nil");
@@ -124,11 +124,7 @@ TEST_F(MemberLookupTest, PeerTablesGivenAndTakenMidLoop) {
 
 TEST_F(MemberLookupTest, ValueCopiesAndDirectCalls) {
   run("n = ProbeNode:create() n:retain() n:setSpot(Point(3, 4))");
-  const struct {
-    const char* body;
-    const char* change;
-    const char* expected;
-  } cases[] = {
+  const Case cases[] = {
       {"see(n:getSpot().x)", "n:setSpot(Point(5, 6))", "3 5"},
       {"see(type(n:getSpot().sum))", "function Point:sum() return self.x + self.y end",
        "nil function"},
@@ -139,9 +135,7 @@ TEST_F(MemberLookupTest, ValueCopiesAndDirectCalls) {
       {"see(Node.__index(n, 'getTag') == getTag)", "", "true"},
   };
   run("getTag = Node.getTag");
-  for (const auto& c : cases) {
-    EXPECT_EQ(run(loop(c.body, c.change)), c.expected) << c.body;
-  }
+  expectCases(cases);
   EXPECT_EQ(run("return select(2, pcall(Node.__index, n, 'getTag', 1))"),
             "wrong call of the class event __index");
   run("Point.sum = nil n:release()");
