@@ -28,7 +28,16 @@ const char kLookupKey[] = "engine.memberlookup";
 // The lookup each class's __index is: what the cache knows, read in Lua
 // (which LuaJIT compiles into the caller), and the walk for the rest.
 const char kLookupSource[] = R"(
-local type, getmetatable, rawget, tonumber, select = type, getmetatable, rawget, tonumber, select
+local type, getmetatable, rawget, select, byte = type, getmetatable, rawget, select, string.byte
+-- Whether the key may read as a number (tolua++ reads those as an index),
+-- without tonumber, which LuaJIT does not compile: a sign, a digit, a dot
+-- or a space first, or "inf" or "nan" in any case. The walk decides those.
+local function numeric(key)
+  local a, b, c = byte(key, 1, 3)
+  if a == nil or a <= 57 then return true end  -- "", spaces, signs, dots, digits
+  if (a == 105 or a == 73) and (b == 110 or b == 78) and (c == 102 or c == 70) then return true end
+  return (a == 110 or a == 78) and (b == 97 or b == 65) and (c == 110 or c == 78)
+end
 local function member(class, owners, state, key)
   local value = rawget(class, key)
   if value == nil and owners[1] == state[1] then
@@ -41,7 +50,7 @@ return function(class, owners, state, peers, walk)
   return function(...)
     local object, key = ...
     if type(object) == "userdata" and type(key) == "string" and select("#", ...) == 2 and
-       getmetatable(object) == class and tonumber(key) == nil then
+       getmetatable(object) == class and not numeric(key) then
       local peer, value = peers[object], nil
       if peer == nil then
         value = member(class, owners, state, key)

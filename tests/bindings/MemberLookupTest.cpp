@@ -129,12 +129,16 @@ TEST_F(MemberLookupTest, ValueCopiesAndDirectCalls) {
       {"see(type(n:getSpot().sum))", "function Point:sum() return self.x + self.y end",
        "nil function"},
       {"see(n:getSpot():sum())", "Point.sum = function() return 'new' end", "11 new"},
+      // Keys that read as numbers are an index, as in tolua++; names are not.
+      {"see(tostring(n['5']) .. ' ' .. n.info .. ' ' .. n.nano .. ' ' .. tostring(n[' x']))", "",
+       "nil i n nil"},
       // __index called as a function with other arguments than Lua passes.
       {"see(select('#', pcall(Node.__index, n, 'getTag', 1)))", "", "2"},
       {"see(select(2, pcall(Node.__index, n)))", "", "wrong call of the class event __index"},
       {"see(Node.__index(n, 'getTag') == getTag)", "", "true"},
   };
-  run("getTag = Node.getTag");
+  run("getTag = Node.getTag rawset(ProbeNode, '5', 'five') rawset(ProbeNode, 'info', 'i') "
+      "rawset(ProbeNode, 'nano', 'n')");
   expectCases(cases);
   EXPECT_EQ(run("return select(2, pcall(Node.__index, n, 'getTag', 1))"),
             "wrong call of the class event __index");
