@@ -20,7 +20,11 @@
 // scripts add) with the class's events but no __gc, known under the type's
 // name (tolua.type, type checks) and sharing the class's __eq, __lt and
 // __le, so copies compare as objects of the class do. `delete` (and the
-// class's ".collector") of a copy makes it invalid, as for any copy.
+// class's ".collector") of a copy makes it invalid, as for any copy; it is
+// in the class's table of values by pointer, so tolua.cast of it gives it
+// back. getmetatable of a copy is the value metatable: of the class's own
+// entries only the collect hook is read through it (the class table itself
+// has them all).
 #pragma once
 
 extern "C" {
