@@ -1,6 +1,8 @@
 // 10^6 calls from LuaJIT of an actor's generated members (getHP,
 // getCurrentX, HasState(3)) beside plain lua_CFunctions making the same
-// native calls, registered in the same class table.
+// native calls, registered in the same class table; the inherited member
+// (getCurrentX, two classes up) beside the own one (getHP) and beside the
+// plain function (ratios).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -16,6 +18,7 @@ extern "C" {
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "qzgame/actor/BaseActor.h"
 #include "bench/bindings/LuaLoop.h"
+#include "bench/bindings/SideBySide.h"
 #include "qzgame/bindings/ScriptModules.h"
 
 namespace {
@@ -96,11 +99,62 @@ void BM_ActorHasState(benchmark::State& state) {
 void BM_PlainActorHasState(benchmark::State& state) {
   runCalls(state, "plainHasState(3)");
 }
+// 10^6 calls of `ours` beside 10^6 of `reference` on the same actor.
+void runBeside(benchmark::State& state, const std::string& ours, const std::string& reference) {
+  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  tolua_beginmodule(L, nullptr);
+  tolua_beginmodule(L, "BaseActor");
+  tolua_function(L, "plainGetCurrentX", plainGetCurrentX);
+  tolua_endmodule(L);
+  tolua_endmodule(L);
+  BaseActor* actor = new BaseActor(7);
+  engine::script::pushEngineObject(L, actor, "BaseActor");
+  lua_setglobal(L, "actor");
+  auto loop = [](const std::string& call) {
+    return "function(N) local a, n = actor, 0 for i = 1, N do if a:" + call +
+           " then n = n + 1 end end return n end";
+  };
+  const std::string code = "return " + loop(ours) + ", " + loop(reference);
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_settop(L, 0);
+  } else {
+    const int second = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int first = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto calls = [L](int ref) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      lua_pushinteger(L, kCalls);
+      const bool ok = lua_pcall(L, 1, 1, 0) == 0 && lua_tonumber(L, -1) == kCalls;
+      lua_pop(L, 1);
+      return ok;
+    };
+    qzbench::runSideBySide(
+        state, [&] { return calls(first); }, [&] { return calls(second); });
+    luaL_unref(L, LUA_REGISTRYINDEX, first);
+    luaL_unref(L, LUA_REGISTRYINDEX, second);
+  }
+  lua_pushnil(L);
+  lua_setglobal(L, "actor");
+  actor->release();
+  engine::LuaEngine::purgeDefaultEngine();
+}
+
+void BM_InheritedBesideOwnMember(benchmark::State& state) {
+  runBeside(state, "getCurrentX()", "getHP()");
+}
+void BM_InheritedBesidePlainFunction(benchmark::State& state) {
+  runBeside(state, "getCurrentX()", "plainGetCurrentX()");
+}
+
 BENCHMARK(BM_ActorGetHP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainActorGetHP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActorGetCurrentX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainActorGetCurrentX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActorHasState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainActorHasState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InheritedBesideOwnMember)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InheritedBesidePlainFunction)->Unit(benchmark::kMillisecond);
 
 }  // namespace

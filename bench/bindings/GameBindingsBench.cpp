@@ -3,7 +3,8 @@
 // the same read, registered in the same class table; a frame of 10^5 map
 // cells by value (each a copy the script owns) under LuaJIT's default
 // collector, with the collector stopped, and the full collection of one
-// frame's copies.
+// frame's copies; the frame of cells with its collection beside the same
+// frame of boolean lookups with theirs (ratio).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -22,6 +23,7 @@ extern "C" {
 #include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptEngineProtocol.h"
 #include "bench/bindings/LuaLoop.h"
+#include "bench/bindings/SideBySide.h"
 #include "qzgame/bindings/ScriptModules.h"
 
 namespace {
@@ -132,10 +134,51 @@ void BM_GetCellFrameCollection(benchmark::State& state) {
 void BM_IsMoveableFrame(benchmark::State& state) {
   runCellFrames(state, FrameGc::kDefaults, "local c = m:isMoveable(i % 64, 7)");
 }
+// One state, one map: a frame of cells and a frame of boolean lookups, each
+// followed by the full collection of what it left, run side by side.
+void BM_GetCellFrameBesideIsMoveable(benchmark::State& state) {
+  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
+  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
+  openScriptModules(L);
+  const std::string bytes = qztest::mapFile(qztest::MapSpec::open(64, 64));
+  const char code[] =
+      "m = BaseMap:new() "
+      "return function(N) for i = 1, N do local c = m:getCell(i % 64, 7) end end, "
+      "function(N) for i = 1, N do local c = m:isMoveable(i % 64, 7) end end";
+  if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
+    state.SkipWithError(lua_tostring(L, -1));
+    return;
+  }
+  const int moves = luaL_ref(L, LUA_REGISTRYINDEX);
+  const int cells = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "m");
+  BaseMap* map = engine::script::toEngineObject(L, -1, nullptr);
+  lua_pop(L, 1);
+  map->loadFromData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "bench");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  auto frame = [L](int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushinteger(L, kCellsPerFrame);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+      lua_pop(L, 1);
+      return false;
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return true;
+  };
+  qzbench::runSideBySide(
+      state, [&] { return frame(cells); }, [&] { return frame(moves); });
+  luaL_unref(L, LUA_REGISTRYINDEX, cells);
+  luaL_unref(L, LUA_REGISTRYINDEX, moves);
+  luaL_dostring(L, "m:delete() m = nil");
+  engine::LuaEngine::purgeDefaultEngine();
+}
+
 BENCHMARK(BM_GetCellFrameDefaultGc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetCellFrameGcStopped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetCellFrameCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsMoveableFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetCellFrameBesideIsMoveable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_BufferReadInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBufferReadInt)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,10 @@
 --    and pushed as engine::Object pointers: the script bridge gives one
 --    native object one script value, and an engine base that is not the
 --    first native base still converts correctly.
+--  * A struct result by value is pushed by qzPushValueCopy: a value copy
+--    held in the script value itself when its type has a trivial destructor
+--    (points, sizes, rectangles, map cells: no collect hook, no collection
+--    mark), tolua++'s copy with its collection mark otherwise.
 --  * The collect hook of a class, and its `delete`, go through the class's
 --    engine::script::DeletePolicy (release for engine objects, delete for
 --    the others); objects made by `new` are recorded as owned by the
@@ -33,7 +37,6 @@ local own_push_functions = {
   QZAnimalAI = 'qzPushActorSystem',
   CMovementSystem = 'qzPushActorSystem',
   CSkillFlagSystem = 'qzPushActorSystem',
-  MapCell = 'qzPushMapCell',  -- a copy with its collect hook
 }
 
 for _, t in ipairs({'char', 'short', 'int', 'long', 'unsigned'}) do
@@ -144,6 +147,12 @@ function post_output_hook(package)
   -- mark, which is their ownership; only `new` records ownership itself.
   text = string.gsub(text, 'void%* tolua_obj = Mtolua_new%(', 'void* tolua_obj = Mtolua_copy(')
   text = string.gsub(text, '(static int [%w_]+_local%(lua_State%* tolua_S%)\n.-)Mtolua_new%(', '%1Mtolua_copy(')
+  -- Struct results by value: one push of the value copy.
+  text = string.gsub(text,
+    'void%* tolua_obj = Mtolua_copy%(%([%w_:]+%)%(tolua_ret%)%);%s*' ..
+    'tolua_pushusertype%(tolua_S,tolua_obj,("[%w_:]+")%);%s*' ..
+    'tolua_register_gc%(tolua_S,lua_gettop%(tolua_S%)%);',
+    'qzPushValueCopy(tolua_S,tolua_ret,%1);')
   -- No build date: the same packages give the same source.
   text = string.gsub(text, '(Generated automatically by [^\n]-) on [^\n]*%.', '%1.')
   -- The loader entry point has C linkage, as module loaders look it up.

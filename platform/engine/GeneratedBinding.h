@@ -17,6 +17,15 @@
 
 typedef engine::script::FunctionArg LUA_FUNCTION;
 
+// A struct result by value (the hooks write it for tolua++'s copy, its
+// push and its collection mark): a value copy where the type allows it
+// (ScriptBinding.h), each push remembering its value metatable.
+#define qzPushValueCopy(L, value, type)                \
+  ::engine::script::pushValueCopy(L, value, type, [] { \
+    static ::engine::script::ValueTypeSite s_site;     \
+    return &s_site;                                    \
+  }())
+
 // Each type check remembers the classes that passed it (ScriptClassCache.h).
 #define tolua_isusertype(L, lo, type, def, err)              \
   ::engine::script::isUserTypeAt(L, lo, type, def, err, [] { \

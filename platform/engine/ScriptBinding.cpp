@@ -4,6 +4,8 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <string>
+
 #include "platform/engine/ScriptClassCache.h"
 
 namespace engine {
@@ -91,6 +93,13 @@ const Event kEvents[] = {
     {"__lt", 2, 2},    {"__le", 2, 2},       {"__eq", 2, 2},
 };
 constexpr int kEventCount = static_cast<int>(sizeof(kEvents) / sizeof(kEvents[0]));
+constexpr int kGcEvent = 3;
+
+// A type of our own: its metatable shows which functions tolua++ uses for
+// its events.
+const char kEventsType[] = "engine.events";
+// Registry key prefix of a value metatable's reference, by type name.
+const char kValueTypeKey[] = "engine.value ";
 
 bool isObjectOrTable(lua_State* L, int index) {
   int type = lua_type(L, index);
@@ -137,9 +146,30 @@ int guardedEvent(lua_State* L) {
     }
   }
   if (!ok) return luaL_error(L, "wrong call of the class event %s", event.name);
+  if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TUSERDATA) {
+    // A new field of an object goes to a peer table made for it, which its
+    // member lookup must know of.
+    lua_getfenv(L, 1);
+    const void* peer = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    if (!lua_toboolean(L, lua_upvalueindex(3))) {
+      lua_tocfunction(L, lua_upvalueindex(1))(L);  // leaves the object at 1
+    } else {
+      lua_pushvalue(L, lua_upvalueindex(1));
+      lua_insert(L, 1);
+      lua_pushvalue(L, 2);
+      lua_insert(L, 1);  // the object, kept below the call
+      lua_call(L, top, 0);
+    }
+    lua_getfenv(L, 1);
+    const bool changed = lua_topointer(L, -1) != peer;
+    lua_pop(L, 1);
+    if (changed) detail::notePeer(L, 1);
+    return 0;
+  }
   if (event.name[2] == 'n' && lua_type(L, 1) == LUA_TTABLE) {
     // A member set on a class table may hide one a class below found higher up.
-    detail::forgetInheritedMembers();
+    detail::forgetInheritedMembers(L);
     // A new member of a class table (no variable of that name to write):
     // the table gets it, as a script expects.
     if (!hasVariableSetter(L)) {
@@ -191,12 +221,44 @@ void guardTable(lua_State* L, int reference) {
 
 }  // namespace
 
+namespace {
+
+// tolua.setpeer, and a note of the object's peer for its member lookup.
+int setPeerNoted(lua_State* L) {
+  const int top = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  for (int i = 1; i <= top; ++i) lua_pushvalue(L, i);
+  lua_call(L, top, LUA_MULTRET);
+  const int results = lua_gettop(L) - top;
+  if (top >= 1) detail::notePeer(L, 1);
+  return results;
+}
+
+void notePeersSet(lua_State* L) {
+  lua_getglobal(L, "tolua");
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, "setpeer");
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != setPeerNoted) {
+      lua_pushcclosure(L, setPeerNoted, 1);
+      lua_pushstring(L, "setpeer");
+      lua_insert(L, -2);
+      lua_rawset(L, -3);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
 void guardClassEvents(lua_State* L) {
   int top = lua_gettop(L);
-  detail::forgetInheritedMembers();  // modules opened since may add members
-  // A type of our own shows which functions tolua++ uses for its events.
-  tolua_usertype(L, "engine.events");
-  luaL_getmetatable(L, "engine.events");
+  detail::forgetInheritedMembers(L);  // modules opened since may add members
+  detail::prepareMemberLookups(L);    // before the walk over the registry
+  tolua_usertype(L, kEventsType);
+  luaL_getmetatable(L, kEventsType);
   int reference = lua_gettop(L);
   lua_pushnil(L);
   while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
@@ -206,6 +268,161 @@ void guardClassEvents(lua_State* L) {
     lua_pop(L, 1);
   }
   lua_settop(L, top);
+  notePeersSet(L);
+}
+
+namespace {
+
+// Copies the entries of the table at index from into the table on top.
+void copyEntries(lua_State* L, int from) {
+  lua_pushnil(L);
+  while (lua_next(L, from) != 0) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, -4);
+  }
+}
+
+// Makes the value metatable of the type and leaves it on top (true), or
+// leaves nothing (false: no such type).
+bool makeValueMetatable(lua_State* L, const char* typeName) {
+  const int top = lua_gettop(L);
+  luaL_getmetatable(L, typeName);
+  if (!lua_istable(L, -1)) {
+    lua_settop(L, top);
+    return false;
+  }
+  const int cls = top + 1;
+  tolua_usertype(L, kEventsType);
+  luaL_getmetatable(L, kEventsType);
+  const int reference = top + 2;
+  lua_newtable(L);
+  const int value = top + 3;
+  // The class's events, the same functions (operators compare as the
+  // class's), except the collection.
+  for (int i = 1; i < kEventCount; ++i) {
+    if (i == kGcEvent) continue;
+    lua_pushstring(L, kEvents[i].name);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, cls);
+    lua_rawset(L, value);
+  }
+  // The lookup of members, with its own cache, on tolua++'s.
+  lua_pushstring(L, kEvents[0].name);
+  lua_pushstring(L, kEvents[0].name);
+  lua_rawget(L, reference);
+  detail::pushCachedClassIndex(L, value, false);
+  lua_rawset(L, value);
+  // The values of the class by pointer (tolua.cast of a copy finds it),
+  // and its collect hook as scripts reach it through the metatable.
+  for (const char* name : {"tolua_ubox", ".collector"}) {
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, cls);
+    lua_rawset(L, value);
+  }
+  // The type's name, and the types it passes checks for: the class's and
+  // the class itself.
+  lua_pushvalue(L, value);
+  lua_pushstring(L, typeName);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushstring(L, "tolua_super");
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    const int supers = lua_gettop(L);
+    lua_pushvalue(L, value);
+    lua_newtable(L);
+    lua_pushvalue(L, cls);
+    lua_rawget(L, supers);
+    if (lua_istable(L, -1)) {
+      lua_insert(L, -2);
+      copyEntries(L, lua_gettop(L) - 1);
+      lua_remove(L, -2);
+    } else {
+      lua_pop(L, 1);
+    }
+    lua_pushstring(L, typeName);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_rawset(L, supers);
+  }
+  lua_pushvalue(L, cls);
+  lua_setmetatable(L, value);
+  lua_pushvalue(L, value);
+  lua_replace(L, top + 1);
+  lua_settop(L, top + 1);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The registry reference kept under key (a number), or LUA_NOREF.
+int storedRef(lua_State* L, const std::string& key) {
+  lua_getfield(L, LUA_REGISTRYINDEX, key.c_str());
+  const int ref =
+      lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tointeger(L, -1)) : LUA_NOREF;
+  lua_pop(L, 1);
+  return ref;
+}
+
+// A reference to the value on top (popped), kept under key.
+int storeRef(lua_State* L, const std::string& key) {
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushinteger(L, ref);
+  lua_setfield(L, LUA_REGISTRYINDEX, key.c_str());
+  return ref;
+}
+
+}  // namespace
+
+bool pushValueMetatable(lua_State* L, const char* typeName, ValueTypeSite* site) {
+  const unsigned epoch = scriptStateEpoch();
+  if (site->state == L && site->epoch == epoch) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, site->ref);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+  }
+  const std::string key = std::string(kValueTypeKey) + typeName;
+  int ref = storedRef(L, key);
+  int ubox = storedRef(L, key + " ubox");
+  if (ref == LUA_NOREF) {
+    if (!makeValueMetatable(L, typeName)) return false;
+    lua_pushstring(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    ubox = lua_istable(L, -1) ? storeRef(L, key + " ubox") : LUA_NOREF;
+    if (ubox == LUA_NOREF) lua_pop(L, 1);
+    ref = storeRef(L, key);
+  }
+  site->state = L;
+  site->epoch = epoch;
+  site->ref = ref;
+  site->ubox = ubox;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  return true;
+}
+
+void finishValueCopy(lua_State* L, void* copy, const ValueTypeSite* site) {
+  lua_pushvalue(L, LUA_REGISTRYINDEX);  // tolua++'s "no peer"
+  lua_setfenv(L, -2);
+  if (site->ubox == LUA_NOREF) return;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, site->ubox);
+  lua_pushlightuserdata(L, copy);
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+bool isValueCopy(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) <= sizeof(void*)) return false;
+  void* block = lua_touserdata(L, index);
+  return *static_cast<void**>(block) == static_cast<char*>(block) + sizeof(void*);
+}
+
+void endValueCopy(lua_State* L, void* pointer) {
+  releaseOwnership(L, pointer);  // tolua.takeownership may have marked it
+  invalidateValue(L, 1);
 }
 
 void markOwned(lua_State* L, void* pointer) {

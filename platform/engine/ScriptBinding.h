@@ -11,6 +11,20 @@
 // object the script does not own (a factory result, one already deleted or
 // collected) is a Lua error and changes nothing. Collecting an owned value
 // runs the same policy.
+//
+// A struct result of a type with a trivial destructor (points, sizes,
+// rectangles, map cells) is a value copy: the script value holds the copy
+// itself, so it needs no collect hook and no collection mark, and Lua frees
+// it with the value. Its metatable is the type's value metatable, a table
+// below the class table (found through it: members, variables, members
+// scripts add) with the class's events but no __gc, known under the type's
+// name (tolua.type, type checks) and sharing the class's __eq, __lt and
+// __le, so copies compare as objects of the class do. `delete` (and the
+// class's ".collector") of a copy makes it invalid, as for any copy; it is
+// in the class's table of values by pointer, so tolua.cast of it gives it
+// back. getmetatable of a copy is the value metatable: of the class's own
+// entries only the collect hook is read through it (the class table itself
+// has them all).
 #pragma once
 
 extern "C" {
@@ -19,7 +33,9 @@ extern "C" {
 #include <tolua++.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <new>
 #include <type_traits>
 
 #include "platform/engine/LuaStack.h"
@@ -117,6 +133,59 @@ void invalidateValue(lua_State* L, int index);
 // one: for a pointer whose memory is handed to somebody else next.
 void invalidatePointerValue(lua_State* L, void* pointer, const char* typeName);
 
+// Value copies (see the top of this file).
+template <class T>
+constexpr bool kIsValueCopy =
+    std::is_trivially_destructible<T>::value&& std::is_trivially_copyable<T>::value &&
+    alignof(T) <= alignof(void*);
+
+// Where one push of a value type finds its value metatable: the registry
+// reference of the state that used it last.
+struct ValueTypeSite {
+  lua_State* state = nullptr;
+  unsigned epoch = 0;
+  int ref = 0;   // the value metatable
+  int ubox = 0;  // the class's values by pointer (LUA_NOREF: none)
+};
+
+// Pushes the value metatable of the type (made on first use in a state);
+// false, with nothing pushed, for a type the state does not know.
+bool pushValueMetatable(lua_State* L, const char* typeName, ValueTypeSite* site);
+// The new copy on top of the stack, its metatable set, gets what tolua++
+// gives every value it pushes: no peer table, and its entry by pointer.
+void finishValueCopy(lua_State* L, void* copy, const ValueTypeSite* site);
+// Whether the value at index is a value copy (its pointer is to the copy
+// it holds).
+bool isValueCopy(lua_State* L, int index);
+
+// Pushes a copy of value as a new script value of the type: a value copy
+// where the type allows it, otherwise a new object with its collection
+// mark (tolua++'s way).
+template <class T>
+void pushValueCopy(lua_State* L, const T& value, const char* typeName, ValueTypeSite* site) {
+  if constexpr (kIsValueCopy<T>) {
+    if (pushValueMetatable(L, typeName, site)) {
+      struct Held {
+        void* pointer;
+        T value;
+      };
+      static_assert(offsetof(Held, value) == sizeof(void*), "the copy follows its pointer");
+      Held* held = static_cast<Held*>(lua_newuserdata(L, sizeof(Held)));
+      held->pointer = new (&held->value) T(value);
+      lua_insert(L, -2);
+      lua_setmetatable(L, -2);
+      finishValueCopy(L, held->pointer, site);
+      return;
+    }
+  }
+  tolua_pushusertype(L, new T(value), typeName);
+  tolua_register_gc(L, lua_gettop(L));
+}
+
+// Ends a value copy at index 1 (its `delete` or collect hook called): it
+// becomes invalid; Lua frees it.
+void endValueCopy(lua_State* L, void* pointer);
+
 // tolua++ keeps its own event functions (__index, __newindex, __call, __gc,
 // the operators) in every class table, where scripts can also call them
 // directly with any arguments. This wraps each of them in a check of the
@@ -174,6 +243,10 @@ void letGo(lua_State* L, T* object, int index) {
 // The `delete` member; self is the object at index 1.
 template <class T>
 void scriptDelete(lua_State* L, T* self) {
+  if (isValueCopy(L, 1)) {
+    endValueCopy(L, storedPointer(self));
+    return;
+  }
   if (!releaseOwnership(L, storedPointer(self))) {
     tolua_error(L, "object not owned by the script in function 'delete'", nullptr);
     return;
@@ -188,6 +261,10 @@ template <class T>
 int collect(lua_State* L) {
   if (!lua_isuserdata(L, 1) || lua_islightuserdata(L, 1)) return 0;
   void* pointer = *static_cast<void**>(lua_touserdata(L, 1));
+  if (pointer && isValueCopy(L, 1)) {
+    endValueCopy(L, pointer);
+    return 0;
+  }
   if (!pointer || !releaseOwnership(L, pointer)) return 0;
   letGo(L, fromStoredPointer<T>(pointer), 1);
   return 0;

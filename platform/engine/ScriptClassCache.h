@@ -15,13 +15,20 @@
 //    first, as in tolua++;
 //  - a base class's entry replaced or removed by a script is read as it is
 //    now (a removed one falls back to the walk);
-//  - the caches are emptied when a class table gets a member through the
-//    class events' __newindex and when modules open (guardClassEvents),
-//    which is when variables (".get") come. An entry set raw (rawset,
-//    lua_rawset) on a class between an object's class and the one its
-//    member was found in is seen only once the caches are emptied next
-//    (checking the classes between on every lookup would cost what the
-//    cache saves).
+//  - the caches of a state are emptied when one of its class tables gets a
+//    member through the class events' __newindex and when modules open
+//    (guardClassEvents), which is when variables (".get") come. An entry
+//    set raw (rawset, lua_rawset) on a class between an object's class and
+//    the one its member was found in is seen only once the caches are
+//    emptied next (checking the classes between on every lookup would cost
+//    what the cache saves).
+// What the cache knows is read by a small Lua function (LuaJIT compiles it
+// into the calling script, no C call); everything else (the walk, variables,
+// peers, numeric keys, direct calls of __index with other arguments) goes
+// to the C closure as before. That function knows which objects may have a
+// peer table from the places tolua++ gives one: an assignment of a new
+// field to an object (the guarded __newindex) and tolua.setpeer (wrapped by
+// guardClassEvents).
 //
 // The type check of an argument (isUserTypeAt, which generated code calls
 // for tolua_isusertype): tolua++ answers a check for a base class of the
@@ -49,8 +56,17 @@ namespace detail {
 // a table, and a key) is a Lua error, as for the other guarded events.
 void pushCachedClassIndex(lua_State* L, int classIndex, bool hasUpvalues);
 
-// Empties every class's cache of inherited members (a class table changed).
-void forgetInheritedMembers();
+// Makes what the state's member lookups share (registry entries), before
+// pushCachedClassIndex runs while the registry is walked.
+void prepareMemberLookups(lua_State* L);
+
+// Empties every cache of inherited members of the state (a class table
+// changed).
+void forgetInheritedMembers(lua_State* L);
+
+// Records whether the object at index (a full userdata) now has a peer
+// table, after something may have given it one or taken it away.
+void notePeer(lua_State* L, int index);
 
 }  // namespace detail
 
@@ -71,6 +87,10 @@ int isUserTypeAt(lua_State* L, int lo, const char* type, int def, tolua_Error* e
                  TypeCheckSite* site);
 // Forgets the passed checks of every site (a state opened or closed).
 void forgetPassedTypeChecks();
+// Which states may be alive: changes whenever a state opens or closes, so
+// that anything remembered with an older one is stale (also the value
+// types' push sites, ScriptBinding.h).
+unsigned scriptStateEpoch();
 
 }  // namespace script
 }  // namespace engine

@@ -17,6 +17,9 @@ extern "C" {
 #include "qzgame/actor/CharDescription.h"
 #include "qzgame/actor/QZActorProperty.h"
 
+// The generated getCell pushes value copies (no collect hook of its own).
+static_assert(engine::script::kIsValueCopy<MapCell>, "a map cell is a value copy for scripts");
+
 namespace {
 
 QZLog& log() {
@@ -128,21 +131,6 @@ int qzMapSceneId(GameMap* self) {
 
 bool qzMapLoading(GameMap* self) {
   return self->isLoadingMap();
-}
-
-void qzPushMapCell(lua_State* L, void* cell, const char* typeName) {
-  tolua_pushusertype(L, cell, typeName);
-  if (!lua_getmetatable(L, -1)) return;
-  lua_pushstring(L, ".collector");
-  lua_rawget(L, -2);
-  const bool has = !lua_isnil(L, -1);
-  lua_pop(L, 1);
-  if (!has) {
-    lua_pushstring(L, ".collector");
-    lua_pushcfunction(L, engine::script::collect<MapCell>);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 1);
 }
 
 int qzDropSceneId(MapDropItemPacket* self) {

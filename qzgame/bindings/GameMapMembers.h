@@ -3,9 +3,10 @@
 // Native exceptions stop here: a cell outside the grid (BaseMap::getCell
 // throws the point) and one scene given twice to findLinkPos (its GBK text
 // is thrown) become Lua errors naming the member, with the cell or the
-// text in UTF-8. A map cell goes to the script as a copy it owns. The
-// variables of map items and dropped items are hand-written accessors of
-// the native fields they stand for.
+// text in UTF-8. A map cell goes to the script as a value copy (held in
+// the script value itself, ScriptBinding.h). The variables of map items and
+// dropped items are hand-written accessors of the native fields they stand
+// for.
 #pragma once
 
 #include <string>
@@ -47,8 +48,6 @@ int qzMapVCellCount(RenderMap* self);
 engine::Array* qzMapGetPath(GameMap* self, int targetX, int targetY, int fromX, int fromY);
 int qzMapSceneId(GameMap* self);
 bool qzMapLoading(GameMap* self);
-// Pushes a map cell copy (tolua++'s new value) with its collect hook.
-void qzPushMapCell(lua_State* L, void* cell, const char* typeName);
 
 int qzDropSceneId(MapDropItemPacket* self);
 // No item record is kept (setItemType does nothing): always 0.
