@@ -12,6 +12,15 @@
 // with them too. The pugixml document that xmlToLua parses into and frees is
 // inside our timing.
 //
+// Most of the parse's time here is the kernel handing out fresh pages: the
+// C heap gives the freed document's memory back to the system when it lies
+// at the top, so each round touches new pages, on both sides (the document
+// xmlToLua parses into too). Whether it lies at the top depends on what else
+// the program allocated, so a run may show the parse at a quarter of its
+// usual time. Run with
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432
+// to keep the memory on both sides and see the work alone.
+//
 // By default each runs 10 times, interleaved at random, and the run ends
 // with the ratio of the medians (ours / the parse alone). A third run, once,
 // calls xmlToLua 40 times dropping each result, as a script that reads
