@@ -118,16 +118,19 @@ Shape documentShape(const pugi::xml_node& root) {
 constexpr size_t kMinBytesPerNode = 3 * 64 + 4 * 24;
 
 // Holds the collector still while a document's tables are built, when the
-// tables will at least take the heap past the point where the collector's
-// pause ends. Every table built is alive until the array is handed over, so
-// a cycle run during the build only marks them, again and again as the heap
-// doubles; the cycle is run to its end before the build instead, while the
-// heap still holds only what the scripts had, and the build runs without
-// steps. The collector then resumes as after any cycle: the next one starts
-// when the heap, tables included, has grown by the state's pause. Nothing is
-// put off, so repeated documents dropped by the scripts are collected as
-// before. A collector stopped by the scripts is left alone, and so is one
-// the document will not wake.
+// tables will take at least half of what the heap may grow by before the
+// collector's pause ends. Every table built is alive until the array is
+// handed over, so a cycle run during the build only marks them, again and
+// again as the heap doubles; the collector's current cycle (or a new one,
+// when it is between cycles) is run to its end before the build instead,
+// while the heap holds only what the scripts had, and the build runs without
+// steps. Such a cycle costs about what the build's steps would have done on
+// a heap that small, and it collects the documents the scripts dropped
+// before the next one is built. The collector then resumes as after any
+// cycle: the next one starts when the heap, tables included, has grown by
+// the state's pause. Nothing is put off. A collector stopped by the scripts
+// is left alone, and so is one that a document this small beside the heap
+// would hardly wake.
 class CollectorHold {
  public:
   CollectorHold(lua_State* L, size_t nodes) : m_L(L) {
@@ -136,7 +139,7 @@ class CollectorHold {
     lua_gc(L, LUA_GCSETPAUSE, pause);
     const double heapKB = lua_gc(L, LUA_GCCOUNT, 0);
     const double tablesKB = static_cast<double>(nodes) * kMinBytesPerNode / 1024;
-    if (tablesKB < heapKB * (pause - 100) / 100) return;
+    if (tablesKB < heapKB * (pause - 100) / 100 / 2) return;
     // The current cycle to its end, in steps as large as it needs.
     const int stepmul = lua_gc(L, LUA_GCSETSTEPMUL, 1 << 20);
     for (int i = 0; i < 1 << 16 && lua_gc(L, LUA_GCSTEP, 0) == 0; ++i) {
