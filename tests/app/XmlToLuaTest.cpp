@@ -147,9 +147,7 @@ TEST_F(XmlToLuaTest, DroppedDocumentsAreCollected) {
 // stays stopped and collects nothing, a running one keeps running.
 TEST_F(XmlToLuaTest, TheCollectorStaysAsTheScriptsSetIt) {
   ASSERT_EQ(m_pStack->executeString(R"lua(
-    local parts = {}
-    for i = 1, 5000 do parts[i] = '<q id="' .. i .. '"><n>text ' .. i .. '</n></q>' end
-    local text = '<all>' .. table.concat(parts) .. '</all>'
+    local text = '<all>' .. string.rep('<q id="7"><n>text</n></q>', 5000) .. '</all>'
     collectgarbage()
     collectgarbage('setpause', 150)
     collectgarbage('setstepmul', 300)
