@@ -1,5 +1,7 @@
 #include "qzgame/app/QZXmlToLua.h"
 
+#include <cstddef>
+
 #include <pugixml.hpp>
 
 #include "common/log/QZLog.h"
@@ -80,14 +82,22 @@ void pushNodeTable(lua_State* L, const pugi::xml_node& node, int depth, const Ke
   lua_rawset(L, -3);
 }
 
-// Deepest nesting below the document (its top-level nodes are depth 1),
-// walked without recursion; stops counting once past the limit.
-int documentDepth(const pugi::xml_node& root) {
-  int depth = 0, deepest = 0;
+// Deepest nesting below the document (its top-level nodes are depth 1) and
+// the number of nodes, walked without recursion; stops once past the depth
+// limit.
+struct Shape {
+  int depth = 0;
+  size_t nodes = 0;
+};
+
+Shape documentShape(const pugi::xml_node& root) {
+  Shape shape;
+  int depth = 0;
   pugi::xml_node n = root.first_child();
   if (n) depth = 1;
-  while (n && deepest <= kXmlToLuaMaxDepth) {
-    if (depth > deepest) deepest = depth;
+  while (n && shape.depth <= kXmlToLuaMaxDepth) {
+    ++shape.nodes;
+    if (depth > shape.depth) shape.depth = depth;
     if (n.first_child()) {
       n = n.first_child();
       ++depth;
@@ -100,8 +110,55 @@ int documentDepth(const pugi::xml_node& root) {
     }
     if (n) n = n.next_sibling();
   }
-  return deepest;
+  return shape;
 }
+
+// Bytes of script heap a node takes at the least: its table with four keys
+// and its two inner tables, strings and attributes not counted.
+constexpr size_t kMinBytesPerNode = 3 * 64 + 4 * 24;
+
+// Holds the collector still while a document's tables are built, when the
+// tables will take at least half of what the heap may grow by before the
+// collector's pause ends. Every table built is alive until the array is
+// handed over, so a cycle run during the build only marks them, again and
+// again as the heap doubles; the collector's current cycle (or a new one,
+// when it is between cycles) is run to its end before the build instead,
+// while the heap holds only what the scripts had, and the build runs without
+// steps. Such a cycle costs about what the build's steps would have done on
+// a heap that small, and it collects the documents the scripts dropped
+// before the next one is built. The collector then resumes as after any
+// cycle: the next one starts when the heap, tables included, has grown by
+// the state's pause. Nothing is put off. A collector stopped by the scripts
+// is left alone, and so is one that a document this small beside the heap
+// would hardly wake.
+class CollectorHold {
+ public:
+  CollectorHold(lua_State* L, size_t nodes) : m_L(L) {
+    if (!lua_gc(L, LUA_GCISRUNNING, 0)) return;
+    const int pause = lua_gc(L, LUA_GCSETPAUSE, 0);
+    lua_gc(L, LUA_GCSETPAUSE, pause);
+    const double heapKB = lua_gc(L, LUA_GCCOUNT, 0);
+    const double tablesKB = static_cast<double>(nodes) * kMinBytesPerNode / 1024;
+    if (tablesKB < heapKB * (pause - 100) / 100 / 2) return;
+    // The current cycle to its end, in steps as large as it needs.
+    const int stepmul = lua_gc(L, LUA_GCSETSTEPMUL, 1 << 20);
+    for (int i = 0; i < 1 << 16 && lua_gc(L, LUA_GCSTEP, 0) == 0; ++i) {
+    }
+    lua_gc(L, LUA_GCSETSTEPMUL, stepmul);
+    lua_gc(L, LUA_GCSTOP, 0);
+    m_bHeld = true;
+  }
+  // Also when an error leaves the build.
+  ~CollectorHold() {
+    if (m_bHeld) lua_gc(m_L, LUA_GCRESTART, -1);  // next cycle after the pause
+  }
+  CollectorHold(const CollectorHold&) = delete;
+  CollectorHold& operator=(const CollectorHold&) = delete;
+
+ private:
+  lua_State* m_L;
+  bool m_bHeld = false;
+};
 
 }  // namespace
 
@@ -133,9 +190,11 @@ void xmlToLua(lua_State* L, const char* xml) {
     }
     // Checked before any table is built, so the error below leaves no
     // document behind.
-    const int depth = documentDepth(doc);
-    tooDeep = depth > kXmlToLuaMaxDepth || !lua_checkstack(L, (depth + 1) * kSlotsPerLevel);
+    const Shape shape = documentShape(doc);
+    tooDeep =
+        shape.depth > kXmlToLuaMaxDepth || !lua_checkstack(L, (shape.depth + 1) * kSlotsPerLevel);
     if (!tooDeep) {
+      const CollectorHold hold(L, shape.nodes);
       const int array = lua_gettop(L);
       const Keys keys = pushKeys(L);
       int i = 1;

@@ -142,6 +142,50 @@ TEST_F(XmlToLuaTest, DroppedDocumentsAreCollected) {
   lua_settop(L, 0);
 }
 
+// A document larger than the heap, read with the collector as the scripts
+// set it: its pause and step multiplier stay theirs, a stopped collector
+// stays stopped and collects nothing, a running one keeps running.
+TEST_F(XmlToLuaTest, TheCollectorStaysAsTheScriptsSetIt) {
+  ASSERT_EQ(m_pStack->executeString(R"lua(
+    local text = '<all>' .. string.rep('<q id="7"><n>text</n></q>', 5000) .. '</all>'
+    collectgarbage()
+    collectgarbage('setpause', 150)
+    collectgarbage('setstepmul', 300)
+    xmlToLua(text)
+    pause = collectgarbage('setpause', 200)
+    stepmul = collectgarbage('setstepmul', 200)
+    running = collectgarbage('isrunning')
+    collectgarbage()
+    collectgarbage('stop')
+    local count = collectgarbage('count')
+    shrank = false
+    for i = 1, 3 do
+      xmlToLua(text)
+      local now = collectgarbage('count')
+      shrank = shrank or now < count
+      count = now
+    end
+    stopped = not collectgarbage('isrunning')
+    collectgarbage('restart')
+    xmlToLua(text)
+    restarted = collectgarbage('isrunning')
+  )lua"),
+            0);
+  auto global = [this](const char* name) {
+    lua_getglobal(L, name);
+    const double value = lua_isboolean(L, -1) ? lua_toboolean(L, -1) : lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+  };
+  EXPECT_EQ(global("pause"), 150);
+  EXPECT_EQ(global("stepmul"), 300);
+  EXPECT_EQ(global("running"), 1);
+  EXPECT_EQ(global("shrank"), 0);
+  EXPECT_EQ(global("stopped"), 1);
+  EXPECT_EQ(global("restarted"), 1);
+  lua_settop(L, 0);
+}
+
 TEST_F(XmlToLuaTest, TextThatDoesNotParseGivesAnEmptyArray) {
   QZLogCapture log;
   EXPECT_EQ(dump("<a><b></a>"), "0:");
