@@ -38,6 +38,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include "bench/support/QZBenchMain.h"
 #include "bench/support/QZHeapHooks.h"
 #include "bench/support/QZMedianReporter.h"
 #include "platform/engine/LuaStack.h"
@@ -220,30 +221,15 @@ class RatioReporter : public QZMedianReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions and random interleaving unless the command line says.
-  std::vector<char*> args(argv, argv + argc);
-  bool bRepetitions = false, bInterleaving = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    bRepetitions = bRepetitions || a.rfind("--benchmark_repetitions", 0) == 0;
-    bInterleaving = bInterleaving || a.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  // Repetitions (reported as their aggregates) and random interleaving
+  // unless the command line says.
+  std::vector<std::string> defaults = {"--benchmark_enable_random_interleaving=true"};
+  if (!qzbench::named(argc, argv, "--benchmark_repetitions")) {
+    defaults.push_back("--benchmark_repetitions=10");
+    defaults.push_back("--benchmark_report_aggregates_only=true");
   }
-  static char repetitions[] = "--benchmark_repetitions=10";
-  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  if (!bRepetitions) {
-    args.push_back(repetitions);
-    args.push_back(aggregates);
-  }
-  if (!bInterleaving) args.push_back(interleaving);
-  int n = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qzbench::runWithDefaults(argc, argv, defaults, reporter);
 }
 
 void qzbenchOnAlloc(void*, size_t n) {

@@ -10,13 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/QZBenchMain.h"
 #include "common/storage/AssetStorage.h"
 #include "common/storage/Sqlite3Storage.h"
 #include "tests/assets/StoreFaultVfs.h"
@@ -252,18 +252,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i)
-    given = given || std::strstr(argv[i], "--benchmark_enable_random_interleaving") == argv[i];
-  if (!given) args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qzbench::runWithDefaults(argc, argv, {"--benchmark_enable_random_interleaving=true"},
+                                  reporter);
 }
