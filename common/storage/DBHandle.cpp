@@ -158,6 +158,14 @@ bool DBHandle::isPending(const PathHash& key) {
   return m_setPendingKeys.count(key) != 0;
 }
 
+void DBHandle::flushPending() {
+  {
+    QZAutoLock lock(&m_pendingMutex);
+    if (m_setPendingKeys.empty()) return;
+  }
+  flush();
+}
+
 bool DBHandle::findByKey(CachedStatement which, const PathHash& key, uint32_t* first) {
   if (isPending(key)) {
     if (which == kExistenceOfKey) return true;
@@ -348,7 +356,7 @@ bool DBHandle::existFile(const PathHash& key) {
 }
 
 uint32_t DBHandle::getFileCount() {
-  flush();
+  flushPending();
   StorageAutoLock lock(&readLock());
   sqlite3_stmt* stmt = cachedRead(kCountOfRecords);
   if (!stmt) return 0;
@@ -358,7 +366,7 @@ uint32_t DBHandle::getFileCount() {
 }
 
 bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out) {
-  flush();
+  flushPending();
   StorageAutoLock lock(&readLock());
   sqlite3_stmt* stmt = cachedRead(kListOfRecords);
   if (!stmt) return false;
@@ -376,7 +384,7 @@ bool DBHandle::listFileInfo(std::vector<DBFileInfo*>& out) {
 }
 
 bool DBHandle::listFileVersion(std::map<PathHash, DBFileVersion*>& out) {
-  flush();
+  flushPending();
   StorageAutoLock lock(&readLock());
   sqlite3_stmt* stmt = prepare(getReadDB(), kListVersionsSql);
   if (!stmt) return false;

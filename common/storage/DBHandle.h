@@ -102,6 +102,9 @@ class DBHandle {
   static void done(sqlite3_stmt* stmt);
   bool stepImmediate(sqlite3_stmt* stmt);
   bool isPending(const PathHash& key);
+  // Runs the batch when a key is pending: a read of the whole file then
+  // takes the writer's lock only when there is something to commit.
+  void flushPending();
   // Runs a cached read of one key (takes the read lock): whether it gave a
   // row, whose first column goes to `first` when that is given.
   bool findByKey(CachedStatement which, const PathHash& key, uint32_t* first);
