@@ -6,6 +6,7 @@
 #include "platform/render/ClippingNode.h"
 #include "platform/render/Sprite.h"
 #include "qzgame/app/QZClipperSupport.h"
+#include "qzgui/base/QZHeldNode.h"
 
 CircleClipper* CircleClipper::create(float width, float height, float radius) {
   CircleClipper* node = new CircleClipper();
@@ -31,8 +32,7 @@ bool CircleClipper::init(float width, float height, float radius) {
     polygon.emplace_back(width / 2 + radius * std::cos(theta),
                          height / 2 + radius * std::sin(theta));
   }
-  m_pClipper = qzclip::addClipper(this, engine::Size(width, height), polygon);
-  m_pClipper->retain();
+  QZGUI::holdNode(m_pClipper, qzclip::addClipper(this, engine::Size(width, height), polygon));
   return true;
 }
 

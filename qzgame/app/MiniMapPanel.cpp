@@ -16,6 +16,7 @@
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
+#include "qzgui/base/QZHeldNode.h"
 
 int RaderWidth = 130;
 int RaderHeight = 130;
@@ -105,21 +106,15 @@ bool MiniMapPanel::init() {
   // The panel holds its own nodes: a script may take them from it
   // (removeAllChildren) while its moves and timer still draw into them.
   // Those of an earlier init are let go.
-  engine::safeRelease(m_pMarkers);
-  engine::safeRelease(m_pMapSprite);
-  engine::safeRelease(m_pClipper);
-  m_pClipper = qzclip::addClipper(this, engine::Size(w, h), circle);
-  m_pClipper->retain();
+  QZGUI::holdNode(m_pClipper, qzclip::addClipper(this, engine::Size(w, h), circle));
   m_pClipper->setTag(kClipperTag);
-  m_pMapSprite = engine::Sprite::create();
-  m_pMapSprite->retain();
+  QZGUI::holdNode(m_pMapSprite, engine::Sprite::create());
   m_pMapSprite->setAnchorPoint(engine::Point(0, 0));
   m_pMapSprite->setPosition(engine::Point(0, 0));
   m_pMapSprite->setScale(Sprite_Scale);
   m_pMapSprite->setTextureRect(engine::Rect(0, 0, w, h));
   m_pClipper->addChild(m_pMapSprite, 0, kMapSpriteTag);
-  m_pMarkers = engine::DrawNode::create();
-  m_pMarkers->retain();
+  QZGUI::holdNode(m_pMarkers, engine::DrawNode::create());
   addChild(m_pMarkers);
 
   bus().registerEventHandler(uint32_t(QZ_LOCAL_POSCHANGED), &MiniMapPanel::onPlayerPosChange, this);

@@ -3,6 +3,7 @@
 #include "platform/render/ClippingNode.h"
 #include "platform/render/DrawNode.h"
 #include "platform/render/LayerColor.h"
+#include "qzgui/base/QZHeldNode.h"
 
 QZGuideClippingNode* QZGuideClippingNode::create(const engine::Color4B& color) {
   QZGuideClippingNode* node = new QZGuideClippingNode();
@@ -21,16 +22,12 @@ QZGuideClippingNode::~QZGuideClippingNode() {
 
 bool QZGuideClippingNode::initClipper(const engine::Color4B& color) {
   if (!engine::Node::init()) return false;
-  engine::safeRelease(m_pStencil);
-  engine::safeRelease(m_pClipper);
-  m_pClipper = engine::ClippingNode::create();
-  m_pClipper->retain();
+  QZGUI::holdNode(m_pClipper, engine::ClippingNode::create());
   m_pClipper->setAnchorPoint(engine::Point(0, 0));
   m_pClipper->setPosition(0, 0);
   m_pClipper->setInverted(true);
   addChild(m_pClipper);
-  m_pStencil = engine::DrawNode::create();
-  m_pStencil->retain();
+  QZGUI::holdNode(m_pStencil, engine::DrawNode::create());
   m_pClipper->setStencil(m_pStencil);
   m_pClipper->addChild(engine::LayerColor::create(color));
   return true;

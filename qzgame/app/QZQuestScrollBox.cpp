@@ -11,6 +11,7 @@
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/render/GLHeaders.h"
 #include "platform/render/GLView.h"
+#include "qzgui/base/QZHeldNode.h"
 
 QZQuestScrollBox* QZQuestScrollBox::create(float width, float height, float rowHeight) {
   QZQuestScrollBox* box = new QZQuestScrollBox();
@@ -41,9 +42,7 @@ bool QZQuestScrollBox::init(float width, float height, float rowHeight) {
   unregisterScriptTapHandler();
   setContentSize(engine::Size(width, height));
   m_fContentHeight = 0;
-  engine::safeRelease(m_pContainer);
-  m_pContainer = engine::Node::create();
-  m_pContainer->retain();
+  QZGUI::holdNode(m_pContainer, engine::Node::create());
   addChild(m_pContainer);
   return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/render/ClippingNode.h"
 #include "platform/render/Sprite.h"
 #include "qzgame/app/QZClipperSupport.h"
+#include "qzgui/base/QZHeldNode.h"
 
 SquareClipper* SquareClipper::create(float width, float height) {
   SquareClipper* node = new SquareClipper();
@@ -20,10 +21,10 @@ SquareClipper::~SquareClipper() {
 }
 
 bool SquareClipper::init(float width, float height) {
-  m_pClipper = qzclip::addClipper(this, engine::Size(width, height),
-                                  {engine::Point(0, 0), engine::Point(width, 0),
-                                   engine::Point(width, height), engine::Point(0, height)});
-  m_pClipper->retain();
+  QZGUI::holdNode(m_pClipper,
+                  qzclip::addClipper(this, engine::Size(width, height),
+                                     {engine::Point(0, 0), engine::Point(width, 0),
+                                      engine::Point(width, height), engine::Point(0, height)}));
   return true;
 }
 
