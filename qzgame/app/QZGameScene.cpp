@@ -93,10 +93,16 @@ QZGameScene::QZGameScene() {
 }
 
 QZGameScene::~QZGameScene() {
+  bus().unregisterEventHandler(uint32_t(QZ_MAP_NEED_LOAD), &QZGameScene::onNeedLoadMap, this);
+  bus().unregisterEventHandler(uint32_t(QZ_MAP_LOAD_COMPLETE), &QZGameScene::onLoadMapComplete,
+                               this);
   std::vector<QZGameScene*>& scenes = liveScenes();
   scenes.erase(std::find(scenes.begin(), scenes.end(), this));
   if (!scenes.empty()) {
-    leaveToOthers(scenes.back());
+    // The map shown here goes on in the newest scene.
+    GameMap* map = GameMap::shareInstance();
+    if (map->getDisplayContainer() == this) map->setDisplayContainer(scenes.back());
+    removeAllChildrenWithCleanup(true);
     return;
   }
   if (g_pCoreApp != nullptr && QZGameWorld::hasInstance())
@@ -105,9 +111,6 @@ QZGameScene::~QZGameScene() {
   LocalPlayer::setMainPlayer(nullptr);
   QZGameWorld::freeShareInstance();
   GameMap::freeShareInstance();
-  bus().unregisterEventHandler(uint32_t(QZ_MAP_NEED_LOAD), &QZGameScene::onNeedLoadMap, this);
-  bus().unregisterEventHandler(uint32_t(QZ_MAP_LOAD_COMPLETE), &QZGameScene::onLoadMapComplete,
-                               this);
   GameSounds::getInstance()->stopMapSound();
   GameSounds::getInstance()->clearResources();
   // The map's display layers are children of this layer: they let go of
@@ -118,16 +121,6 @@ QZGameScene::~QZGameScene() {
   resources.clearUnusedMDP();
   engine::SpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
   engine::TextureCache::sharedTextureCache()->removeUnusedTextures();
-}
-
-void QZGameScene::leaveToOthers(QZGameScene* newest) {
-  bus().unregisterEventHandler(uint32_t(QZ_MAP_NEED_LOAD), &QZGameScene::onNeedLoadMap, this);
-  bus().unregisterEventHandler(uint32_t(QZ_MAP_LOAD_COMPLETE), &QZGameScene::onLoadMapComplete,
-                               this);
-  // The map shown here goes on in the newest scene.
-  GameMap* map = GameMap::shareInstance();
-  if (map->getDisplayContainer() == this) map->setDisplayContainer(newest);
-  removeAllChildrenWithCleanup(true);
 }
 
 bool QZGameScene::init() {

@@ -47,7 +47,5 @@ class QZGameScene : public engine::Layer {
   // Loading flag off, "HideLoadingPanel", the player placed again and its
   // suspended path resumed.
   static void finishLoading();
-  // The destruction of a scene while others live.
-  void leaveToOthers(QZGameScene* newest);
   static void playSceneMusic();
 };
