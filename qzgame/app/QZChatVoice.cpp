@@ -125,9 +125,7 @@ bool QZChatVoice::clipPath(char* out, const char* name) {
 
 void QZChatVoice::play(QZStreamBuffer* message, int duration, int handler) {
   Hold hold(this);
-  if (m_uClipId != 0) playComplete(0);
-  m_nDuration = duration;
-  setHandler(handler);
+  // The message is read first: the handler of the clip it ends may release it.
   VoiceClip* clip = new VoiceClip();
   clip->autorelease();
   if (message && message->is_read_able()) clip->m_uId = static_cast<uint32_t>(message->readInt());
@@ -145,6 +143,9 @@ void QZChatVoice::play(QZStreamBuffer* message, int duration, int handler) {
   if (size == kMaxClipBytes && message && message->get_data_size() > 0)
     logger().warn(" ... QZChatVoice: clip %u of %d bytes is followed by %d more, not part of it",
                   clip->m_uId, kMaxClipBytes, message->get_data_size());
+  if (m_uClipId != 0) playComplete(0);
+  m_nDuration = duration;
+  setHandler(handler);
   clip->m_nDuration = duration;
   clip->m_uSerial = nextSerial();
   m_uClipId = clip->m_uId;

@@ -39,7 +39,7 @@ class QZChatVoice : public engine::Object {
 
   // Stores the clip read from the message (id, 16-bit size, bytes) and
   // plays it once written; a clip in progress ends first (its handler
-  // runs).
+  // runs, after the message was read: it may release the message).
   void play(QZStreamBuffer* message, int duration, int handler);
   // Plays tmp/<name>.mp3 at once.
   void play(const char* name, int clipId, int duration, int handler);

@@ -403,6 +403,27 @@ TEST_F(ChatVoiceTest, AServiceTheScriptLetGoOfLivesThroughItsOwnCalls) {
   }
 }
 
+// A clip from the server ends the clip in progress, whose handler may
+// release the very message the new clip comes in: the message is read
+// before that handler runs.
+TEST_F(ChatVoiceTest, TheEndedClipsHandlerMayReleaseTheNewClipsMessage) {
+  m_dir.write("tmp/n.mp3", "x");
+  ASSERT_EQ(
+      m_pStack->executeString(
+          "ended = {} "
+          "local m = QZStreamBuffer:alloc_buffer(16) m:writeUnsignedInt(7) "
+          "m:writeUnsignedShort(0) "
+          "local v = QZChatVoice:getInstance() "
+          "v:play('n', 1, 100, function(id) ended[#ended + 1] = 'first:' .. id m:release() end) "
+          "v:play(m, 10, function(id) ended[#ended + 1] = 'second:' .. id end)"),
+      0);
+  EXPECT_EQ(ended(), "first:1");
+  EXPECT_TRUE(framesUntil([&] {
+    frame(0.05f);
+    return ended() == "first:1 second:7";
+  })) << ended();
+}
+
 // Two services saving at once: the save of one never starts the clip of
 // the other, whose file may not be written yet.
 TEST_F(ChatVoiceTest, SavesOfTwoServicesNeverStartEachOthersClips) {
