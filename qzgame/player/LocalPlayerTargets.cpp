@@ -9,6 +9,7 @@
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzcore/core/qzMathUtils.h"
 #include "qzgame/actor/GameActions.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/map/QZSceneProvider.h"
 #include "qzgame/player/AttackModes.h"
@@ -113,10 +114,11 @@ void LocalPlayer::stopAutoFight() {
   if (!m_bAutoFighting) return;
   m_bAutoFighting = false;
   m_vMonsterNames.clear();
-  retain();  // the path's end is told to the scripts
-  abortFindPath();
-  stopAction();
-  release();
+  {
+    CombatHold<LocalPlayer> self(this);  // the path's end is told to the scripts
+    abortFindPath();
+    stopAction();
+  }
   sendFightEvent(11);
 }
 
