@@ -83,6 +83,7 @@ int LocalPlayer::checkAroundActorCount(int n) {
 }
 
 BaseActor* LocalPlayer::setAttackTarget(BaseActor* pActor, bool bStop) {
+  CombatHold<LocalPlayer> self(this);  // a stopped path's end is told to the scripts
   if (bStop) {
     stopAction();
     abortFindPath();

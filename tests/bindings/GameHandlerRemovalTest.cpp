@@ -276,6 +276,23 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
   }
 }
 
+// The scripts choose a target for the main player, stopping what it does
+// first: its path ends (event 2), and a handler that drops the player there
+// leaves the choice made for a player still there until it returns.
+TEST_F(MainPlayerRemoval, ATargetChosenByTheScriptsWhoseStopDropsThePlayer) {
+  ASSERT_NE(appear(101, 1, 7, 5), nullptr);
+  run("p = LocalPlayer:getMainPlayer() function QZDataEventDispatcher_dispatchEvent() end");
+  ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
+  engine::AutoreleasePool::sharedPool()->clear();  // the scripts' drop frees the player
+  run("function QZDataEventDispatcher_dispatchEvent(e) if e == 2 then "
+      "LocalPlayer:setMainPlayer(nil) p = nil end end");
+  EXPECT_EQ(run("local mon = QZGameWorld:shareInstance():findActor(101) "
+                "return tostring(p:setAttackTarget(mon, true) == mon)"),
+            "true");
+  player = nullptr;
+  EXPECT_TRUE(dropped());
+}
+
 // A property record the scripts apply to the main player tells them of its
 // new state (event 7) or of its revival (event 18) half way through. A
 // handler that deletes the record, or drops the player too, leaves the rest
