@@ -388,6 +388,7 @@ void LocalPlayer::addNormalSkill(QZUserSkill* pSkill) {
 
 void LocalPlayer::startPassiveAttacking() {
   if (getSwimming() || getSwimmingKiss()) return;
+  CombatHold<LocalPlayer> self(this);  // a stopped chase's end is told to the scripts
   if (getAction() != ACT_HIT1) stopAction();
   m_bPassiveAttacking = true;
   releasePath();

@@ -200,6 +200,8 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
       {"path aborted by the scripts", Doing::kWalking, "2", "p:abortFindPath()"},
       {"path aborted by a map change", Doing::kWalking, "2", nullptr, mapChange(3, 5)},
       {"a chase stopped by the scripts", Doing::kChasing, "2", "p:stopAction()"},
+      {"a chase given up for passive attacking by the scripts", Doing::kChasing, "2",
+       "p:startPassiveAttacking()"},
       {"a chase stopped by the server's cell", Doing::kChasing, "2", nullptr,
        qztest::ServerMsg(0, 8).u16(2).u16(6).bytes()},
       {"a sprint ended by the scripts", Doing::kWalking, "2", "p:endSprint()"},
