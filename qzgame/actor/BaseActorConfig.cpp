@@ -24,6 +24,7 @@
 #include "qzgame/combat/CQueenAI.h"
 #include "qzgame/combat/CTowerAI.h"
 #include "qzgame/combat/CTrapAI.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/combat/CombatNumbers.h"
 #include "qzgame/combat/CombatWorld.h"
 #include "qzgame/combat/QZAnimalAI.h"
@@ -270,10 +271,9 @@ bool BaseActor::addBuff(QZDynamicBuff* pBuff) {
   if (QZDynamicBuff* pHeld = getBuff(pBuff->btType, pBuff->btGroup)) {
     // The handler may remove the held buff: it takes the new times all the
     // same, whether or not it is still the actor's.
-    pHeld->retain();
+    CombatHold<QZDynamicBuff> held(pHeld);
     if (onIfSendBuffEvent(pBuff)) sendDataEvent(14, pBuff);
     pHeld->copyBuff(pBuff);
-    pHeld->release();
     return false;
   }
   m_pBuffs->addObject(pBuff);
@@ -411,9 +411,8 @@ void BaseActor::onChangeDescription(const CharDescription& desc) {
 
 void BaseActor::changePropertys(const QZActorProperty& prop) {
   const QZActorProperty copy = prop;
-  retain();
+  CombatHold<BaseActor> self(this);
   onChangePropertys(copy);
-  release();
 }
 
 void BaseActor::onChangePropertys(const QZActorProperty& p) {

@@ -22,6 +22,7 @@
 #include "qzgame/actor/BaseActor.h"
 #include "qzgame/actor/GameActions.h"
 #include "qzgame/actor/QZEntityMsg.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/combat/CombatNumbers.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/overlay/QZEffectLabel.h"
@@ -225,24 +226,22 @@ void BaseActor::doMakeDamageEffect() {
 
 // Both tell the scripts, whose handler may let go of the actor.
 void BaseActor::die() {
-  retain();
+  CombatHold<BaseActor> self(this);
   m_bDied = true;
   if (m_nHP > 0) changeHealth(0);
   if (m_nMainActor || s_pSelectedActor == this)
     engine::NotificationCenter::sharedNotificationCenter()->postNotification("ACTOR_DIE", this);
   sendDataEvent(17);
   setProgressBarVisible(false);
-  release();
 }
 
 void BaseActor::relive() {
-  retain();
+  CombatHold<BaseActor> self(this);
   m_bDied = false;
   removeMessage(20006);
   postActionMessage(20004, 0, 0, getDirection());
   sendDataEvent(18);
   setProgressBarVisible(true);
-  release();
 }
 
 void BaseActor::setProgressBarVisible(bool bVisible) {

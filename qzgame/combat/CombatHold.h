@@ -1,7 +1,9 @@
 #pragma once
-// Keeps an engine object alive for the length of a scope. Casts and results
-// call into scripts (every HP change reaches them), and a script may let go
-// of the caster, the target or a learned skill meanwhile.
+// Keeps an engine object alive for the length of a scope: code that calls
+// into the scripts holds what it still uses after the call. Casts and
+// results call into scripts (every HP change reaches them), and a script
+// may let go of the caster, the target or a learned skill meanwhile; an
+// actor's events and the local player's path ends reach them too.
 #include "platform/engine/Object.h"
 
 template <typename T>

@@ -1,6 +1,7 @@
 // The local player's side of the server's answers: the action result, a
 // stop, and the server's correction of its cell.
 #include "qzgame/actor/GameActions.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 
@@ -12,7 +13,7 @@ void LocalPlayer::actionAccepted(int nAction, uint32_t dwValue, bool bSuccess) {
 }
 
 void LocalPlayer::actionRefused() {
-  retain();  // a ride's path ends, which the scripts are told of
+  CombatHold<LocalPlayer> self(this);  // a ride's path ends, which the scripts are told of
   setCurrentXY(m_nConfirmedX, m_nConfirmedY);
   m_dwWaitDeadline = 0;
   clearReadyEndTime();
@@ -20,7 +21,6 @@ void LocalPlayer::actionRefused() {
   if (isBarrierFreeRide()) abortFindPath();
   setAction(0, getDirection());
   if (m_pWaitingSkill != nullptr || m_pPrepareSkill != nullptr) useSkillResult(false);
-  release();
 }
 
 void LocalPlayer::stopAction() {

@@ -13,6 +13,7 @@
 #include "qzgame/actor/GameActions.h"
 #include "qzgame/actor/QZTableNumber.h"
 #include "qzgame/combat/CSkillSubSystem.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/combat/QZUserSkill.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/QZGameWorld.h"
@@ -259,7 +260,7 @@ void LocalPlayer::setActionBySkill(int nDir, BaseActor* pActor, QZUserSkill* pSk
 }
 
 void LocalPlayer::useSkillResult(bool bSuccess) {
-  retain();  // the cooldown's handler may let go of the main player
+  CombatHold<LocalPlayer> self(this);  // the cooldown's handler may let go of the main player
   if (QZUserSkill* pSkill = m_pWaitingSkill) {
     const uint32_t now = qzAppTime();
     const int nCommon = rowInt(pSkill->stdSkill, "commonCd");
@@ -276,7 +277,6 @@ void LocalPlayer::useSkillResult(bool bSuccess) {
     setSkillRef(m_pWaitingSkill, nullptr);
   }
   if (!bSuccess && m_pPrepareSkill != nullptr) onBreakSkillPreparative();
-  release();
 }
 
 bool LocalPlayer::castNextSkill(int nParamDir) {
@@ -388,6 +388,7 @@ void LocalPlayer::addNormalSkill(QZUserSkill* pSkill) {
 
 void LocalPlayer::startPassiveAttacking() {
   if (getSwimming() || getSwimmingKiss()) return;
+  CombatHold<LocalPlayer> self(this);  // a stopped chase's end is told to the scripts
   if (getAction() != ACT_HIT1) stopAction();
   m_bPassiveAttacking = true;
   releasePath();

@@ -9,6 +9,7 @@
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzcore/core/qzMathUtils.h"
 #include "qzgame/actor/GameActions.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/map/QZSceneProvider.h"
 #include "qzgame/player/AttackModes.h"
@@ -82,6 +83,7 @@ int LocalPlayer::checkAroundActorCount(int n) {
 }
 
 BaseActor* LocalPlayer::setAttackTarget(BaseActor* pActor, bool bStop) {
+  CombatHold<LocalPlayer> self(this);  // a stopped path's end is told to the scripts
   if (bStop) {
     stopAction();
     abortFindPath();
@@ -113,10 +115,11 @@ void LocalPlayer::stopAutoFight() {
   if (!m_bAutoFighting) return;
   m_bAutoFighting = false;
   m_vMonsterNames.clear();
-  retain();  // the path's end is told to the scripts
-  abortFindPath();
-  stopAction();
-  release();
+  {
+    CombatHold<LocalPlayer> self(this);  // the path's end is told to the scripts
+    abortFindPath();
+    stopAction();
+  }
   sendFightEvent(11);
 }
 

@@ -12,6 +12,7 @@
 #include "qzcore/core/qzLuaFunction.h"
 #include "qzcore/core/qzMathUtils.h"
 #include "qzcore/core/qzGameSounds.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/map/ASPath.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/map/QZSceneProvider.h"
@@ -187,12 +188,10 @@ bool LocalPlayer::mayLeave() const {
 
 int LocalPlayer::leaveFor(int x, int y, PathEndAction& endAction, const char* szMapName) {
   if (!mayLeave()) return 0;
-  retain();  // the end of the old path is told to the scripts
+  CombatHold<LocalPlayer> self(this);  // the end of the old path is told to the scripts
   stopAction();
   abortFindPath();
-  const int nResult = pathTo(x, y, endAction, szMapName);
-  release();
-  return nResult;
+  return pathTo(x, y, endAction, szMapName);
 }
 
 int LocalPlayer::internalPathTo(int x, int y, PathEndAction& endAction, const char* szMapName) {
@@ -266,14 +265,13 @@ bool LocalPlayer::isAcrossPath() const {
 
 void LocalPlayer::abortFindPath() {
   if (!m_bUnderPath) return;
-  retain();  // the handler may let go of the main player
+  CombatHold<LocalPlayer> self(this);  // the handler may let go of the main player
   sendPathEvent(2, nullptr);
   m_bUnderPath = false;
   m_bPathSuspended = false;
   m_bChasePath = false;
   releasePath();
   m_strTargetMap.clear();
-  release();
 }
 
 void LocalPlayer::suspendFindPath() {
@@ -461,12 +459,11 @@ int LocalPlayer::onRunSprint() {
 }
 
 void LocalPlayer::onEndSprint() {
-  retain();  // the path's end is told to the scripts
+  CombatHold<LocalPlayer> self(this);  // the path's end is told to the scripts
   abortFindPath();
   stopAction();
   Human::onEndSprint();
   sceneMap()->setCurrentPosition(getCurrentX(), getCurrentY());
-  release();
 }
 
 void LocalPlayer::setMoveSpeed(uint32_t nSpeed) {

@@ -83,10 +83,11 @@ class QZGameWorld : public QZCoreWorld {
   BaseActor* findActor(unsigned long long qwId) final {
     BaseActor* pMain = getMainPlayer();
     if (pMain != nullptr && pMain->getServerRecog() == qwId) return pMain;
-    BaseActor* pFirst = indexAsItStands().firstById(qwId);
+    const QZActorIndex& index = indexAsItStands();
+    BaseActor* pFirst = index.firstById(qwId);
     if (pFirst != nullptr && !pFirst->isDisappeared()) return pFirst;
-    if (pFirst == nullptr && !listChangedPast()) return nullptr;
-    return actorIndex().findById(qwId);
+    if (listChangedPast()) return actorIndex().findById(qwId);
+    return pFirst != nullptr ? index.laterById(qwId) : nullptr;
   }
   // The first actor of the list on the cell (died and disappeared ones
   // too); else the main player when it stands there.

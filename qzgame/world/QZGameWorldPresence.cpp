@@ -16,6 +16,7 @@
 #include "qzgame/actor/QZActorProperty.h"
 #include "qzgame/actor/QZTableNumber.h"
 #include "qzgame/actor/Human.h"
+#include "qzgame/combat/CombatHold.h"
 #include "qzgame/map/GameMap.h"
 #include "qzgame/player/LocalPlayer.h"
 #include "qzgame/world/MapItemObject.h"
@@ -381,7 +382,7 @@ void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
   if (BaseActor* pPlayer = getMainPlayer()) {
     // Told that its path ended, the scripts may let go of the player: it is
     // placed on the new map only while it is still the main one.
-    pPlayer->retain();
+    CombatHold<BaseActor> held(pPlayer);
     mainPlayerLeavesMap(pPlayer);
     if (pPlayer == getMainPlayer()) {
       if (std::strcmp(szFile, pMap->getMapFile()) == 0)
@@ -390,7 +391,6 @@ void QZGameWorld::doMapChange(QZStreamBuffer* pBody) {
         pPlayer->setNewXY(x, y);
       pPlayer->postActionMessage(20017, 0, 0, pPlayer->getDirection());
     }
-    pPlayer->release();
   }
   pMap->showMap(wScene, szFile, szName, x, y, btFlag);
   m_nNextClearTime = qzAppTime() + kClearAfterMapChange;
@@ -474,13 +474,12 @@ void QZGameWorld::doSetMainActorPos(QZStreamBuffer* pBody) {
   const uint16_t x = field<unsigned short>(pBody);
   const uint16_t y = field<unsigned short>(pBody);
   // Stopping a chase tells the scripts, which may let go of the player.
-  pPlayer->retain();
+  CombatHold<LocalPlayer> held(pPlayer);
   pPlayer->stopAction();
   if (pPlayer == LocalPlayer::getMainPlayer()) {
     pPlayer->syncCurrentXY(x, y);
     pPlayer->actionRefused();
   }
-  pPlayer->release();
 }
 
 void QZGameWorld::doActorGuildInfo(QZStreamBuffer* pBody) {

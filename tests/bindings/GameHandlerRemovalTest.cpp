@@ -200,6 +200,8 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
       {"path aborted by the scripts", Doing::kWalking, "2", "p:abortFindPath()"},
       {"path aborted by a map change", Doing::kWalking, "2", nullptr, mapChange(3, 5)},
       {"a chase stopped by the scripts", Doing::kChasing, "2", "p:stopAction()"},
+      {"a chase given up for passive attacking by the scripts", Doing::kChasing, "2",
+       "p:startPassiveAttacking()"},
       {"a chase stopped by the server's cell", Doing::kChasing, "2", nullptr,
        qztest::ServerMsg(0, 8).u16(2).u16(6).bytes()},
       {"a sprint ended by the scripts", Doing::kWalking, "2", "p:endSprint()"},
@@ -274,6 +276,23 @@ TEST_F(MainPlayerRemoval, AHandlerDroppingTheMainPlayer) {
     EXPECT_TRUE(dropped());
     player = nullptr;
   }
+}
+
+// The scripts choose a target for the main player, stopping what it does
+// first: its path ends (event 2), and a handler that drops the player there
+// leaves the choice made for a player still there until it returns.
+TEST_F(MainPlayerRemoval, ATargetChosenByTheScriptsWhoseStopDropsThePlayer) {
+  ASSERT_NE(appear(101, 1, 7, 5), nullptr);
+  run("p = LocalPlayer:getMainPlayer() function QZDataEventDispatcher_dispatchEvent() end");
+  ASSERT_EQ(run("return tostring(p:leaveFor(14, 5, PathEndAction()))"), "true");
+  engine::AutoreleasePool::sharedPool()->clear();  // the scripts' drop frees the player
+  run("function QZDataEventDispatcher_dispatchEvent(e) if e == 2 then "
+      "LocalPlayer:setMainPlayer(nil) p = nil end end");
+  EXPECT_EQ(run("local mon = QZGameWorld:shareInstance():findActor(101) "
+                "return tostring(p:setAttackTarget(mon, true) == mon)"),
+            "true");
+  player = nullptr;
+  EXPECT_TRUE(dropped());
 }
 
 // A property record the scripts apply to the main player tells them of its
