@@ -191,9 +191,8 @@ class RatioReporter : public QZMedianReporter {
     // The destruction's figure, kept as the time's is (the median's, else
     // the one run's).
     for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
+      bool median = false;
+      if (!givesFigure(r, &median)) continue;
       const auto it = r.counters.find("destroy_ms");
       if (it == r.counters.end()) continue;
       const std::string name = r.run_name.str();

@@ -41,7 +41,9 @@ int plainHasState(lua_State* L) {
   return 1;
 }
 
-void runCalls(benchmark::State& state, const std::string& call) {
+// The engine's state with the modules and the plain functions, and an
+// actor (with state 3) in the global `actor`.
+BaseActor* openActorState(lua_State** pL) {
   engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
   lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
   openScriptModules(L);
@@ -56,29 +58,39 @@ void runCalls(benchmark::State& state, const std::string& call) {
   actor->AddState(3);
   engine::script::pushEngineObject(L, actor, "BaseActor");
   lua_setglobal(L, "actor");
+  *pL = L;
+  return actor;
+}
+
+void closeActorState(lua_State* L, BaseActor* actor) {
+  lua_pushnil(L);
+  lua_setglobal(L, "actor");
+  actor->release();
+  engine::LuaEngine::purgeDefaultEngine();
+}
+
+// A function(N) making N calls of `call` on the actor: how many were true.
+std::string callLoop(const std::string& call) {
+  return "function(N) local a, n = actor, 0 for i = 1, N do if a:" + call +
+         " then n = n + 1 end end return n end";
+}
+
+void runCalls(benchmark::State& state, const std::string& call) {
+  lua_State* L = nullptr;
+  BaseActor* actor = openActorState(&L);
   // A member of a base class may not be bound yet: say so instead.
   const std::string name = call.substr(0, call.find('('));
   const std::string check = "return actor." + name + " ~= nil";
   if (luaL_loadstring(L, check.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0 ||
       !lua_toboolean(L, -1)) {
     lua_settop(L, 0);
-    lua_pushnil(L);
-    lua_setglobal(L, "actor");
-    actor->release();
-    engine::LuaEngine::purgeDefaultEngine();
+    closeActorState(L, actor);
     state.SkipWithError(("no member " + name).c_str());
     return;
   }
   lua_pop(L, 1);
-  const std::string code =
-      "return function(N) local a, n = actor, 0 for i = 1, N do "
-      "if a:" +
-      call + " then n = n + 1 end end return n end";
-  qzbench::runLuaLoop(state, L, code, kCalls, kCalls);
-  lua_pushnil(L);
-  lua_setglobal(L, "actor");
-  actor->release();
-  engine::LuaEngine::purgeDefaultEngine();
+  qzbench::runLuaLoop(state, L, "return " + callLoop(call), kCalls, kCalls);
+  closeActorState(L, actor);
 }
 
 void BM_ActorGetHP(benchmark::State& state) {
@@ -101,22 +113,9 @@ void BM_PlainActorHasState(benchmark::State& state) {
 }
 // 10^6 calls of `ours` beside 10^6 of `reference` on the same actor.
 void runBeside(benchmark::State& state, const std::string& ours, const std::string& reference) {
-  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
-  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-  openScriptModules(L);
-  tolua_beginmodule(L, nullptr);
-  tolua_beginmodule(L, "BaseActor");
-  tolua_function(L, "plainGetCurrentX", plainGetCurrentX);
-  tolua_endmodule(L);
-  tolua_endmodule(L);
-  BaseActor* actor = new BaseActor(7);
-  engine::script::pushEngineObject(L, actor, "BaseActor");
-  lua_setglobal(L, "actor");
-  auto loop = [](const std::string& call) {
-    return "function(N) local a, n = actor, 0 for i = 1, N do if a:" + call +
-           " then n = n + 1 end end return n end";
-  };
-  const std::string code = "return " + loop(ours) + ", " + loop(reference);
+  lua_State* L = nullptr;
+  BaseActor* actor = openActorState(&L);
+  const std::string code = "return " + callLoop(ours) + ", " + callLoop(reference);
   if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
     state.SkipWithError(lua_tostring(L, -1));
     lua_settop(L, 0);
@@ -135,10 +134,7 @@ void runBeside(benchmark::State& state, const std::string& ours, const std::stri
     luaL_unref(L, LUA_REGISTRYINDEX, first);
     luaL_unref(L, LUA_REGISTRYINDEX, second);
   }
-  lua_pushnil(L);
-  lua_setglobal(L, "actor");
-  actor->release();
-  engine::LuaEngine::purgeDefaultEngine();
+  closeActorState(L, actor);
 }
 
 void BM_InheritedBesideOwnMember(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // Costs of the generated script bindings from LuaJIT, 10^6 calls per run:
 // a generated getter and setter against plain lua_CFunctions making the
 // same native call, the first against the last overload of a five-form
-// member, a point returned by value (with its collection), DSLData reads
+// member, a variable of a point and of a node (read through its getter),
+// a point returned by value (with its collection), DSLData reads
 // over a 1,000-row table, and opening the modules (time and Lua memory);
 // hot widget members against plain functions making the same calls, the
 // first and the last form of a widget factory, and opening the widget
@@ -156,6 +157,14 @@ void BM_GeneratedSetter(benchmark::State& state) {
 void BM_PlainSetter(benchmark::State& state) {
   runCalls(state, kNode, "n:plainSetTag(i)");
 }
+// A variable (read through its getter on every lookup, past the member
+// cache) of a point and of a node.
+void BM_PointVariableRead(benchmark::State& state) {
+  runCalls(state, std::string(kNode) + " p = Point(7, 0)", "local x = p.x");
+}
+void BM_NodeVariableRead(benchmark::State& state) {
+  runCalls(state, kNode, "local c = n.m_nCount");
+}
 void BM_FirstOfFiveOverloads(benchmark::State& state) {
   runCalls(state, kNode, "n:pick(8)");
 }
@@ -296,6 +305,8 @@ BENCHMARK(BM_GeneratedGetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedSetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSetter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointVariableRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeVariableRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOfFiveOverloads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastOfFiveOverloads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointByValueWithCollection)->Unit(benchmark::kMillisecond);

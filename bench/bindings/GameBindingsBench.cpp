@@ -72,24 +72,43 @@ constexpr int kCellsPerFrame = 100000;
 // How a frame's collection is run.
 enum class FrameGc { kDefaults, kStopped, kCollectOnly };
 
-// A 64 x 64 map in `m`; each frame asks for kCellsPerFrame cells by value.
-void runCellFrames(benchmark::State& state, FrameGc mode, const char* body) {
+// The engine's state with the modules, after a chunk (code) that makes a
+// map in `m` and returns `results` frame functions, kept as references
+// (refs, in order); the map loaded as 64 x 64 cells and the heap collected.
+// Null after the chunk failed (the benchmark skipped).
+lua_State* openMapState(benchmark::State& state, const std::string& code, int results, int* refs) {
   engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
   lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
   openScriptModules(L);
   const std::string bytes = qztest::mapFile(qztest::MapSpec::open(64, 64));
-  const std::string code =
-      std::string("m = BaseMap:new() return function(N) for i = 1, N do ") + body + " end end";
-  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+  if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, results, 0) != 0) {
     state.SkipWithError(lua_tostring(L, -1));
-    return;
+    return nullptr;
   }
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (int k = results - 1; k >= 0; --k) refs[k] = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_getglobal(L, "m");
   BaseMap* map = engine::script::toEngineObject(L, -1, nullptr);
   lua_pop(L, 1);
   map->loadFromData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "bench");
   lua_gc(L, LUA_GCCOLLECT, 0);
+  return L;
+}
+
+// Drops the references and the map, and ends the state.
+void closeMapState(lua_State* L, const int* refs, int results) {
+  for (int k = 0; k < results; ++k) luaL_unref(L, LUA_REGISTRYINDEX, refs[k]);
+  luaL_dostring(L, "m:delete() m = nil");
+  engine::LuaEngine::purgeDefaultEngine();
+}
+
+// A 64 x 64 map in `m`; each frame asks for kCellsPerFrame cells by value.
+void runCellFrames(benchmark::State& state, FrameGc mode, const char* body) {
+  int ref = LUA_NOREF;
+  lua_State* L = openMapState(
+      state,
+      std::string("m = BaseMap:new() return function(N) for i = 1, N do ") + body + " end end", 1,
+      &ref);
+  if (L == nullptr) return;
   const int kbBefore = lua_gc(L, LUA_GCCOUNT, 0);
   double kbPeak = kbBefore;
   for (auto _ : state) {
@@ -117,8 +136,7 @@ void runCellFrames(benchmark::State& state, FrameGc mode, const char* body) {
   }
   state.counters["peak_kb_over_start"] = kbPeak - kbBefore;
   state.SetItemsProcessed(state.iterations() * kCellsPerFrame);
-  luaL_dostring(L, "m:delete() m = nil");
-  engine::LuaEngine::purgeDefaultEngine();
+  closeMapState(L, &ref, 1);
 }
 
 void BM_GetCellFrameDefaultGc(benchmark::State& state) {
@@ -137,25 +155,15 @@ void BM_IsMoveableFrame(benchmark::State& state) {
 // One state, one map: a frame of cells and a frame of boolean lookups, each
 // followed by the full collection of what it left, run side by side.
 void BM_GetCellFrameBesideIsMoveable(benchmark::State& state) {
-  engine::ScriptEngineManager::setScriptEngine(engine::LuaEngine::defaultEngine());
-  lua_State* L = engine::LuaEngine::defaultEngine()->getLuaStack()->getLuaState();
-  openScriptModules(L);
-  const std::string bytes = qztest::mapFile(qztest::MapSpec::open(64, 64));
-  const char code[] =
-      "m = BaseMap:new() "
-      "return function(N) for i = 1, N do local c = m:getCell(i % 64, 7) end end, "
-      "function(N) for i = 1, N do local c = m:isMoveable(i % 64, 7) end end";
-  if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 2, 0) != 0) {
-    state.SkipWithError(lua_tostring(L, -1));
-    return;
-  }
-  const int moves = luaL_ref(L, LUA_REGISTRYINDEX);
-  const int cells = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_getglobal(L, "m");
-  BaseMap* map = engine::script::toEngineObject(L, -1, nullptr);
-  lua_pop(L, 1);
-  map->loadFromData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "bench");
-  lua_gc(L, LUA_GCCOLLECT, 0);
+  int refs[2] = {LUA_NOREF, LUA_NOREF};  // the cells', the lookups'
+  lua_State* L =
+      openMapState(state,
+                   "m = BaseMap:new() "
+                   "return function(N) for i = 1, N do local c = m:getCell(i % 64, 7) end end, "
+                   "function(N) for i = 1, N do local c = m:isMoveable(i % 64, 7) end end",
+                   2, refs);
+  if (L == nullptr) return;
+  const int cells = refs[0], moves = refs[1];
   auto frame = [L](int ref) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_pushinteger(L, kCellsPerFrame);
@@ -168,10 +176,7 @@ void BM_GetCellFrameBesideIsMoveable(benchmark::State& state) {
   };
   qzbench::runSideBySide(
       state, [&] { return frame(cells); }, [&] { return frame(moves); });
-  luaL_unref(L, LUA_REGISTRYINDEX, cells);
-  luaL_unref(L, LUA_REGISTRYINDEX, moves);
-  luaL_dostring(L, "m:delete() m = nil");
-  engine::LuaEngine::purgeDefaultEngine();
+  closeMapState(L, refs, 2);
 }
 
 BENCHMARK(BM_GetCellFrameDefaultGc)->Unit(benchmark::kMillisecond);

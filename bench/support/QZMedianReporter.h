@@ -23,9 +23,8 @@ class QZMedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type != Run::RT_Iteration && !median) continue;
+      bool median = false;
+      if (!givesFigure(r, &median)) continue;
       const double value = m_figure(r);
       if (value <= 0) continue;
       const std::string name = r.run_name.str();
@@ -40,6 +39,16 @@ class QZMedianReporter : public benchmark::ConsoleReporter {
     return it == m_figures.end() ? 0 : it->second;
   }
   bool fromMedian(const std::string& name) const { return m_medians.count(name) != 0; }
+
+ protected:
+  // Whether the run gives its benchmark's figure: the median of its
+  // repetitions (*pMedian), or a run of its own; not a failed run or
+  // another aggregate. A median replaces the one run's figure.
+  static bool givesFigure(const Run& r, bool* pMedian) {
+    if (r.error_occurred) return false;
+    *pMedian = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+    return r.run_type == Run::RT_Iteration || *pMedian;
+  }
 
  private:
   Figure m_figure;

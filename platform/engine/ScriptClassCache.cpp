@@ -6,6 +6,8 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include <initializer_list>
+
 namespace engine {
 namespace script {
 namespace detail {
@@ -46,7 +48,7 @@ local function member(class, owners, state, key)
   end
   return value
 end
-return function(class, owners, state, peers, walk)
+return function(class, owners, state, peers, walk, missed)
   return function(...)
     local object, key = ...
     if type(object) == "userdata" and type(key) == "string" and select("#", ...) == 2 and
@@ -57,8 +59,11 @@ return function(class, owners, state, peers, walk)
       elseif getmetatable(peer) == nil then
         value = rawget(peer, key)
         if value == nil then value = member(class, owners, state, key) end
+      else
+        return walk(object, key)
       end
       if value ~= nil then return value end
+      return missed(object, key)  -- what the walk finds, without the above again
     end
     return walk(...)
   end
@@ -195,6 +200,17 @@ void remember(lua_State* L, int result) {
 
 // The walk: every lookup the Lua half does not answer, with the checks of
 // a direct call.
+// The walk of the classes on copies of the arguments (obj, key), which
+// stay below its result, and a note of where it found the member.
+int walkAndRemember(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(kOriginal));
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_call(L, 2, 1);
+  remember(L, 3);
+  return 1;
+}
+
 int walkIndex(lua_State* L) {
   const int top = lua_gettop(L);
   const int type = top >= 1 ? lua_type(L, 1) : LUA_TNONE;
@@ -204,22 +220,21 @@ int walkIndex(lua_State* L) {
   if (type == LUA_TUSERDATA && isNameKey(L)) {
     if (findCached(L, &cached)) return 1;
   }
-  if (cached) {
-    // The walk of the classes on copies of the arguments, which stay below
-    // its result (the peer table had nothing).
-    lua_pushvalue(L, lua_upvalueindex(kOriginal));
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_call(L, 2, 1);
-    remember(L, 3);
-    return 1;
-  }
+  if (cached) return walkAndRemember(L);  // the peer table had nothing
   if (!lua_toboolean(L, lua_upvalueindex(kHasUpvalues)))
     return lua_tocfunction(L, lua_upvalueindex(kOriginal))(L);
   lua_pushvalue(L, lua_upvalueindex(kOriginal));
   lua_insert(L, 1);
   lua_call(L, top, 1);
   return 1;
+}
+
+// The walk after the Lua half found nothing where findCached would look
+// (an object of the class, a name, a peer table without a metatable if
+// any): the same walk and note, without those lookups again.
+int walkMissed(lua_State* L) {
+  if (lua_gettop(L) != 2 || lua_type(L, 1) != LUA_TUSERDATA || !isNameKey(L)) return walkIndex(L);
+  return walkAndRemember(L);
 }
 
 // Pushes the maker of the Lua half, compiled once per state (nil when it
@@ -252,16 +267,19 @@ void pushCachedClassIndex(lua_State* L, int classIndex, bool hasUpvalues) {
   lua_rawgeti(L, state, 1);
   lua_rawseti(L, owners, 1);
   pushRegistryTable(L, kPeersKey, "kv");
-  lua_pushvalue(L, original);
-  lua_pushboolean(L, hasUpvalues ? 1 : 0);
-  lua_pushvalue(L, classIndex);
-  lua_pushvalue(L, owners);
-  lua_pushvalue(L, state);
-  lua_pushcclosure(L, walkIndex, 5);
+  for (lua_CFunction walk : {walkIndex, walkMissed}) {
+    lua_pushvalue(L, original);
+    lua_pushboolean(L, hasUpvalues ? 1 : 0);
+    lua_pushvalue(L, classIndex);
+    lua_pushvalue(L, owners);
+    lua_pushvalue(L, state);
+    lua_pushcclosure(L, walk, 5);
+  }
   if (lua_isnil(L, original + 1)) {
+    lua_pop(L, 1);
     lua_replace(L, original);  // the walk alone
   } else {
-    lua_call(L, 5, 1);
+    lua_call(L, 6, 1);
     lua_replace(L, original);
   }
   lua_settop(L, original);

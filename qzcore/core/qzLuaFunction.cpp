@@ -128,46 +128,17 @@ void keepTexts(lua_State* L, int nBase, const char* szResults, int nResults) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-}  // namespace
-
-int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) {
-  va_list vl;
-  va_start(vl, szSignature);
-  int n = vcallGlobalLuaFunction(" ... error in callLuaFunction, calling '%s' : %s", szFunction,
-                                 szSignature, vl);
-  va_end(vl);
-  return n;
-}
-
-int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
-                           const char* szSignature, va_list vlArgs) {
-  engine::LuaStack* pStack = engine::LuaEngine::defaultEngine()->getLuaStack();
-  lua_State* L = pStack ? pStack->getLuaState() : nullptr;
-  if (L == nullptr || szFunction == nullptr || szSignature == nullptr) {
-    QZSingleton<QZLog>::get_instance().error(szErrorFormat, szFunction ? szFunction : "",
-                                             "no script state");
-    return 0;
-  }
-
-  // Called from a member a script called, the stack below the top is that
-  // member's own (its arguments, which it may still be reading): the call
-  // leaves it as it found it.
-  const int nTop = lua_gettop(L);
-  if (!lua_checkstack(L, 2)) {
-    QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
-    return 0;
-  }
-  va_list vl;
-  va_copy(vl, vlArgs);
+// Pushes the function and its arguments, calls it and stores its results
+// (1), or logs why not (0). What it pushes stays on the stack: the caller
+// restores the top on every path.
+int pushCallAndRead(lua_State* L, engine::LuaStack* pStack, const char* szErrorFormat,
+                    const char* szFunction, const char* szSignature, va_list vl) {
   lua_getglobal(L, szFunction);
-
   int nArgs = 0;
   const char* p = szSignature;
   for (; *p != '\0' && *p != '>'; ++p, ++nArgs) {
     if (!lua_checkstack(L, 1)) {
       QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
-      va_end(vl);
-      lua_settop(L, nTop);
       return 0;
     }
     bool bRoom = true;
@@ -205,14 +176,10 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
       }
       default:
         invalidOption(*p);
-        va_end(vl);
-        lua_settop(L, nTop);
         return 0;
     }
     if (!bRoom) {
       QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
-      va_end(vl);
-      lua_settop(L, nTop);
       return 0;
     }
   }
@@ -221,8 +188,6 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
   const int nResults = static_cast<int>(strlen(szResults));
   if (!lua_checkstack(L, nResults + 4)) {
     QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
-    va_end(vl);
-    lua_settop(L, nTop);
     return 0;
   }
 
@@ -230,8 +195,6 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
     const char* szError =
         lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
     QZSingleton<QZLog>::get_instance().error(szErrorFormat, szFunction, szError);
-    va_end(vl);
-    lua_settop(L, nTop);
     return 0;
   }
 
@@ -278,13 +241,46 @@ int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
         break;
       default:
         invalidOption(szResults[k]);
-        va_end(vl);
-        lua_settop(L, nTop);
         return 0;
     }
   }
-  va_end(vl);
   keepTexts(L, nBase, szResults, nResults);
-  lua_settop(L, nTop);
   return 1;
+}
+
+}  // namespace
+
+int callGlobalLuaFunction(const char* szFunction, const char* szSignature, ...) {
+  va_list vl;
+  va_start(vl, szSignature);
+  int n = vcallGlobalLuaFunction(" ... error in callLuaFunction, calling '%s' : %s", szFunction,
+                                 szSignature, vl);
+  va_end(vl);
+  return n;
+}
+
+int vcallGlobalLuaFunction(const char* szErrorFormat, const char* szFunction,
+                           const char* szSignature, va_list vlArgs) {
+  engine::LuaStack* pStack = engine::LuaEngine::defaultEngine()->getLuaStack();
+  lua_State* L = pStack ? pStack->getLuaState() : nullptr;
+  if (L == nullptr || szFunction == nullptr || szSignature == nullptr) {
+    QZSingleton<QZLog>::get_instance().error(szErrorFormat, szFunction ? szFunction : "",
+                                             "no script state");
+    return 0;
+  }
+
+  // Called from a member a script called, the stack below the top is that
+  // member's own (its arguments, which it may still be reading): the call
+  // leaves it as it found it.
+  const int nTop = lua_gettop(L);
+  if (!lua_checkstack(L, 2)) {
+    QZSingleton<QZLog>::get_instance().error(" ... too many arguments.");
+    return 0;
+  }
+  va_list vl;
+  va_copy(vl, vlArgs);
+  const int n = pushCallAndRead(L, pStack, szErrorFormat, szFunction, szSignature, vl);
+  va_end(vl);
+  lua_settop(L, nTop);
+  return n;
 }

@@ -13,22 +13,16 @@ extern "C" {
 #include <string>
 
 #include "platform/engine/AutoreleasePool.h"
-#include "platform/engine/LuaEngine.h"
 #include "platform/engine/ScriptBinding.h"
-#include "platform/engine/ScriptEngineProtocol.h"
-#include "qzgame/bindings/ScriptModules.h"
 #include "qzgame/map/BaseMap.h"
-#include "tests/bindings/LuaRun.h"
+#include "tests/bindings/ScriptStateTest.h"
 #include "tests/support/MapWriter.h"
 
 namespace {
 
-struct ValueCopyTest : ::testing::Test {
+struct ValueCopyTest : qztest::ScriptStateTest {
   void SetUp() override {
-    engine::LuaEngine* e = engine::LuaEngine::defaultEngine();
-    engine::ScriptEngineManager::setScriptEngine(e);
-    L = e->getLuaStack()->getLuaState();
-    openScriptModules(L);
+    ScriptStateTest::SetUp();
     // A 64 x 64 map as `m`, cell (5, 7) blocked; a node at (2, 3) as `n`.
     qztest::MapSpec spec = qztest::MapSpec::open(64, 64);
     spec.setFlag(5, 7, kMapCellBlocked);
@@ -44,12 +38,9 @@ struct ValueCopyTest : ::testing::Test {
   }
   void TearDown() override {
     run("m:delete() n:release() m = nil n = nil");
-    EXPECT_EQ(lua_gettop(L), 0);
-    engine::LuaEngine::purgeDefaultEngine();
+    ScriptStateTest::TearDown();
     engine::AutoreleasePool::sharedPool()->clear();
   }
-
-  std::string run(const std::string& code) { return qztest::runLua(L, code); }
 
   // The entries of a registry table of tolua++ (tolua_gc, tolua_ubox).
   int registryEntries(const char* key) {
@@ -65,8 +56,6 @@ struct ValueCopyTest : ::testing::Test {
     lua_pop(L, 1);
     return count;
   }
-
-  lua_State* L = nullptr;
 };
 
 TEST_F(ValueCopyTest, CopiesKeepTypeMembersChecksAndEquality) {
