@@ -58,11 +58,12 @@ part() { [[ "$parts" == *",$1,"* ]]; }
 # The game's package is written at build time from the scripts of
 # tools/demo-game/: a script edited since is not in it.
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-if part scripted || part game; then
-  package="$build/demo-assets/game/game.apk"
+gamedir="$build/demo-assets/game"
+package="$gamedir/game.apk"
+if { part scripted || part game; } && [ -f "$package" ]; then
   for f in "$src"/tools/demo-game/preMain.lua "$src"/tools/demo-game/demo/*.lua \
            "$src"/tools/demo-game/*-touches.txt; do
-    if [ -f "$package" ] && [ "$f" -nt "$package" ]; then
+    if [ "$f" -nt "$package" ]; then
       echo "demo: ${1%/}/demo-assets/game/game.apk is older than ${f#"$src"/};" \
            "build it again first (make demo, or cmake --build ${1%/} --target qz_demo_game)" >&2
       exit 1
@@ -128,7 +129,7 @@ log_settings() { mkdir -p "$1/config"; echo "qzlog_level=INFO" > "$1/config/qzlo
 captures=0
 status=0
 n_parts=0
-for p in core widgets scripted game; do part "$p" && n_parts=$((n_parts + 1)); done
+for p in "${all_parts[@]}"; do part "$p" && n_parts=$((n_parts + 1)); done
 
 if part core; then
   echo "core: the core alone: connection, a fresh asset store updated, map tiles, UI atlas, animation"
@@ -193,8 +194,7 @@ fi
 # moment comes; the script's summary line. The run fails when the game
 # never gets past its login (--expect-login).
 if part scripted; then
-  gamedir="$build/demo-assets/game"
-  [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
+  [ -f "$package" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
   echo "scripted: the demo game from its scripts: update, login, server's scene, walk, chat, fight"
   mkdir -p "$out/scripted/writable"
   log_settings "$out/scripted"
@@ -209,7 +209,7 @@ return {
 LUA
   sstatus=0
   run "$out/scripted" "$out/scripted.log" '^game:|^qzhost:' "$host" \
-      --size 800x480 --seconds 40 --game "$gamedir/game.apk" --writable "$out/scripted/writable" \
+      --size 800x480 --seconds 40 --game "$package" --writable "$out/scripted/writable" \
       --touches "$gamedir/login-touches.txt" --expect-login --capture last.png || sstatus=$?
   # The script names what went wrong: no actor shown, no arrival, no fight.
   grep -q '^game: map .* shown .* fight: ' "$out/scripted.log" || sstatus=1
@@ -226,21 +226,20 @@ fi
 # folder of its own and drives its renderer natives; it asks the started
 # scripts for their spid and a greeting.
 if part game; then
-  gamedir="$build/demo-assets/game"
-  [ -f "$gamedir/game.apk" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
+  [ -f "$package" ] || { echo "demo: no demo game package in $gamedir" >&2; exit 1; }
   echo "game: the game's package started as the shell starts it, then the Java stand-in shell"
   mkdir -p "$out/game/writable"
   log_settings "$out/game"
   gstatus=0
   # In real time: the label's time on screen goes by the clock.
   run "$out/game" "$out/game.log" '^game:|^qzhost:' "$host" --size 800x480 --frames 60 \
-      --game "$gamedir/game.apk" --writable "$out/game/writable" \
+      --game "$package" --writable "$out/game/writable" \
       --touches "$gamedir/game-touches.txt" --capture last.png || gstatus=$?
   java=$(readlink -f "$(command -v javac)" | sed 's|/bin/javac$|/bin/java|')
   jar="$build/tests/jni/qzstandins.jar"
   if [ -x "$java" ] && [ -f "$jar" ] && [ -f "$build/qzgame/libqzgame.so" ]; then
     run "$out/game" "$out/shell.log" '^shell:' "$java" -Djava.library.path="$build/qzgame" \
-        -cp "$jar" com.dovrant.kelmcommon.Shell 800 480 20 "$gamedir/game.apk" \
+        -cp "$jar" com.dovrant.kelmcommon.Shell 800 480 20 "$package" \
         "$out/game/shell-writable" || gstatus=$((gstatus | $?))
     if ! grep -q '^shell: getSPID demo-0001, callLua the scripts greet the shell$' "$out/shell.log"; then
       echo "demo: the Java shell's game did not answer; see $show/shell.log"

@@ -15,8 +15,8 @@ class HostCaptures {
  public:
   // Writes the frame drawn last to the file (PNG or JPEG by its
   // extension), or leaves it out when it repeats the capture before; a
-  // line either way ("frame N, capture FILE", or "frames N, capture FILE"
-  // for the last). False when the file cannot be written.
+  // line either way, led by WHEN ("frame N, capture FILE", or "N frames,
+  // capture FILE" for the last). False when the file cannot be written.
   bool write(const std::string& path, const std::string& when);
   // Gives the scripts of the state "QZHost_capture(file)": the capture is
   // taken once the frame that asked for it has been drawn.

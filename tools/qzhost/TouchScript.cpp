@@ -65,7 +65,8 @@ bool loadTouchScript(const std::string& path, std::vector<ScriptedTouch>* touche
       continue;
     }
     if (phase == "tap") {
-      // The widget's place is looked up when the tap begins.
+      // The widget's place is looked up when the tap begins; its end comes
+      // right after it, on the next frame.
       if (!(fields >> t.text)) {
         std::fprintf(stderr, "qzhost: %s:%d: tap needs a widget's name\n", path.c_str(), number);
         return false;
@@ -140,14 +141,11 @@ bool placeTap(std::vector<ScriptedTouch>& touches, size_t began, int frame) {
       widget->convertToWorldSpace(engine::Point(size.width / 2, size.height / 2));
   t.x = middle.x;
   t.y = director->getWinSize().height - middle.y;
-  // Its end lifts the finger where it went down.
-  for (size_t i = began + 1; i < touches.size(); ++i)
-    if (touches[i].phase == ScriptedTouch::kEnded && touches[i].text == t.text &&
-        touches[i].frame == t.frame + 1) {
-      touches[i].x = t.x;
-      touches[i].y = t.y;
-      break;
-    }
+  // Its end, the touch after it (see loadTouchScript), lifts the finger
+  // where it went down.
+  ScriptedTouch& end = touches[began + 1];
+  end.x = t.x;
+  end.y = t.y;
   std::printf("qzhost: frame %d, tap %s at (%.0f, %.0f)\n", frame, t.text.c_str(), t.x, t.y);
   return true;
 }

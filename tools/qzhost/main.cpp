@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     if (coreDemo) coreDemo->beforeFrame();
     if (!qzhost::injectTouches(touches, frame)) status = 1;
     director->mainLoop(static_cast<float>(interval));
-    if (game && LocalPlayer::getMainPlayer() != nullptr) loggedIn = true;
+    // The main player is looked for while a login is expected, until seen.
+    if (options.expectLogin && !loggedIn) loggedIn = LocalPlayer::getMainPlayer() != nullptr;
     if (!qzhost::writeCaptures(touches, frame, captures)) status = 1;
     if (!captures.writeAsked(frame)) status = 1;
     counted = coreDemo ? qzhost::CoreDemoApplication::playedFrames() : frame + 1;
