@@ -56,6 +56,7 @@ TEST(DemoRunner, HelpAndWrongInvocations) {
       {{build, "widget"}, "widget: unknown part (the parts: core, widgets, scripted, game)"},
       {{build, "core,scripted,bogus"}, "bogus: unknown part"},
       {{build, "core,,game"}, "an empty name: unknown part"},
+      {{build, "core widgets"}, "core widgets: unknown part"},
       {{build, ""}, "PARTS: empty"},
       {{}, "BUILD: missing"},
       {{dir.file("nope")}, "nope: no such folder"},

@@ -48,8 +48,9 @@ done
 IFS=',' read -r -a named <<< "${2-core,widgets,scripted,game}"
 [ "${#named[@]}" -gt 0 ] || wrong "PARTS: empty (the parts: $listed)"
 for n in "${named[@]}"; do
-  [[ " ${all_parts[*]} " == *" $n "* ]] ||
-    wrong "${n:-an empty name}: unknown part (the parts: $listed)"
+  known=0
+  for p in "${all_parts[@]}"; do [ "$n" = "$p" ] && known=1; done
+  [ "$known" -eq 1 ] || wrong "${n:-an empty name}: unknown part (the parts: $listed)"
 done
 build=$(cd "$1" && pwd)
 parts=",$(IFS=','; echo "${named[*]}"),"
